@@ -1,0 +1,11 @@
+#pragma once
+
+namespace app {
+
+// Base of the frame timers.
+class TimerBase {
+ public:
+  virtual ~TimerBase() = default;
+};
+
+}  // namespace app

@@ -1,0 +1,45 @@
+#pragma once
+// The process side of the application: folders, command line, message pump and main loop.
+// On Linux it stands on the platform System and message pump.
+
+#include <string>
+#include <vector>
+
+#include "Core/App/Thread.h"
+#include "Core/Base/Result.h"
+
+namespace app {
+
+class ApplicationWin32 : public Thread {
+ public:
+  using Thread::Thread;
+
+  // Runs Init (its result is not looked at), then the main loop; returns when it ends.
+  virtual void Execute();
+  // Finds the program folder and the per-user application-data folder.
+  virtual QSResultEnum InitSystem();
+  virtual QSResultEnum OnInit() { return QS_OK; }
+
+  // Per-user application-data folder: '/' separators, ends with '/'.
+  const std::wstring& GetAppDataFolder() const { return mAppDataFolder; }
+  // The executable's folder, ends with a separator.
+  const std::wstring& GetProgramFolder() const { return mProgramFolder; }
+  const std::wstring& GetLogFolder() const { return mLogFolder; }
+  // Command-line arguments without the program name.
+  const std::vector<std::wstring>& GetArguments() const { return mArguments; }
+  void SetArguments(std::vector<std::wstring> arguments) { mArguments = std::move(arguments); }
+
+ protected:
+  // Pumps at most one window message.
+  QSResultEnum OnUpdate(float dt) override;
+
+  std::wstring mAppDataFolder;
+  std::wstring mProgramFolder;
+  std::wstring mLogFolder;
+  std::vector<std::wstring> mArguments;
+};
+
+// The folder of the running executable, with its trailing separator.
+QSResultEnum GetModuleDirectory(std::wstring& directory);
+
+}  // namespace app

@@ -1,0 +1,5 @@
+// The process entry point.
+
+#include "Core/App/Win32/WinMain.h"
+
+int main() { return app::WinMain(); }

@@ -1,0 +1,119 @@
+#include "Core/Base/Encoding.h"
+
+#include <utf8.h>
+
+#include <iterator>
+
+namespace base {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsScalarValue(wchar_t c) {
+  // wchar_t is signed on Linux: a negative unit is no code point either.
+  auto u = static_cast<std::uint32_t>(c);
+  return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
+}
+
+void AppendUtf8(std::string& out, std::uint32_t codePoint) {
+  utf8::unchecked::append(codePoint, std::back_inserter(out));
+}
+
+// Decodes UTF-8 whose bytes were validated, appending code points.
+void DecodeValid(std::string::const_iterator begin, std::string::const_iterator end, std::wstring& out) {
+  utf8::unchecked::utf8to32(begin, end, std::back_inserter(out));
+}
+
+// Code-page decoding: UTF-8, with each byte that starts no valid sequence read as Latin-1.
+// The text ends at the first NUL.
+std::wstring DecodeCodePage(const std::string& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  auto it = text.begin();
+  while (it != text.end()) {
+    auto invalid = utf8::find_invalid(it, text.end());
+    DecodeValid(it, invalid, out);
+    if (invalid == text.end()) break;
+    out.push_back(static_cast<wchar_t>(static_cast<unsigned char>(*invalid)));
+    it = invalid + 1;
+  }
+  if (auto nul = out.find(L'\0'); nul != std::wstring::npos) out.resize(nul);
+  return out;
+}
+
+// Code-page encoding: UTF-8 up to the first NUL or the first unit that is no code point.
+std::string EncodeCodePage(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t c : text) {
+    if (c == L'\0' || !IsScalarValue(c)) break;
+    AppendUtf8(out, static_cast<std::uint32_t>(c));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::wstring WidenBytes(const std::string& text) {
+  std::wstring out(text.size(), L'\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<unsigned char>(text[i]);
+    out[i] = static_cast<wchar_t>(b < 0x80 ? b : 0xFF00u | b);
+  }
+  return out;
+}
+
+std::string NarrowBytes(const std::wstring& text) {
+  std::string out(text.size(), '\0');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    out[i] = static_cast<char>(static_cast<std::uint32_t>(text[i]) & 0xFFu);
+  return out;
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+  std::wstring out;
+  out.reserve(text.size());
+  if (utf8::find_invalid(text.begin(), text.end()) == text.end()) {
+    DecodeValid(text.begin(), text.end(), out);
+    return out;
+  }
+  std::string repaired;
+  repaired.reserve(text.size() + 8);
+  utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(repaired), kReplacement);
+  DecodeValid(repaired.cbegin(), repaired.cend(), out);
+  return out;
+}
+
+std::string WideToUtf8(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (wchar_t c : text) AppendUtf8(out, IsScalarValue(c) ? static_cast<std::uint32_t>(c) : kReplacement);
+  return out;
+}
+
+std::wstring AnsiToWide(const std::string& text) { return DecodeCodePage(text); }
+std::string WideToAnsi(const std::wstring& text) { return EncodeCodePage(text); }
+std::wstring OemToWide(const std::string& text) { return DecodeCodePage(text); }
+std::string WideToOem(const std::wstring& text) { return EncodeCodePage(text); }
+
+std::wstring ToWide(const std::string& text, Encoding encoding) {
+  switch (encoding) {
+    case EncodingBytes: return WidenBytes(text);
+    case EncodingUtf8: return Utf8ToWide(text);
+    case EncodingAnsi: return AnsiToWide(text);
+    case EncodingOem: return OemToWide(text);
+  }
+  return {};
+}
+
+std::string ToNarrow(const std::wstring& text, Encoding encoding) {
+  switch (encoding) {
+    case EncodingBytes: return NarrowBytes(text);
+    case EncodingUtf8: return WideToUtf8(text);
+    case EncodingAnsi: return WideToAnsi(text);
+    case EncodingOem: return WideToOem(text);
+  }
+  return {};
+}
+
+}  // namespace base

@@ -1,0 +1,30 @@
+#pragma once
+// Conversions between narrow text (bytes) and wide text (one code point per wchar_t).
+// No conversion throws: what cannot be converted is replaced or cut as each one says.
+
+#include <string>
+
+namespace base {
+
+enum Encoding : int {
+  EncodingBytes = 0,  // one unit per byte: b below 0x80, else 0xFF00 | b; back: the low byte
+  EncodingUtf8 = 1,   // UTF-8; an invalid sequence or code point becomes U+FFFD
+  EncodingAnsi = 2,   // the system code page: UTF-8, a byte that is not valid UTF-8 read as
+                      // Latin-1; the text ends at the first NUL or unencodable character
+  EncodingOem = 3,    // as EncodingAnsi
+};
+
+// An encoding outside 0-3 gives an empty string.
+std::wstring ToWide(const std::string& text, Encoding encoding);
+std::string ToNarrow(const std::wstring& text, Encoding encoding);
+
+std::wstring WidenBytes(const std::string& text);
+std::string NarrowBytes(const std::wstring& text);
+std::wstring Utf8ToWide(const std::string& text);
+std::string WideToUtf8(const std::wstring& text);
+std::wstring AnsiToWide(const std::string& text);
+std::string WideToAnsi(const std::wstring& text);
+std::wstring OemToWide(const std::string& text);
+std::string WideToOem(const std::wstring& text);
+
+}  // namespace base

@@ -1,0 +1,11 @@
+#include "Core/Base/SingletoneBase.h"
+
+#include "Core/Base/SingletoneRegistry.h"
+
+namespace base {
+
+SingletoneBase::SingletoneBase() { SingletoneRegistry::Register(this); }
+
+std::vector<SingletoneBase*> SingletoneBase::GetDependencies() { return {}; }
+
+}  // namespace base

@@ -1,0 +1,7 @@
+#include "MessagePump.h"
+
+namespace platform {
+
+bool PumpOneMessage() { return false; }
+
+}  // namespace platform
