@@ -16,9 +16,12 @@ class ApplicationWin32 : public Thread {
 
   // Runs Init (its result is not looked at), then the main loop; returns when it ends.
   virtual void Execute();
-  // Finds the program folder and the per-user application-data folder.
+  // Finds the program folder, sends the main log to the debug output and finds the
+  // per-user application-data folder.
   virtual QSResultEnum InitSystem();
   virtual QSResultEnum OnInit() { return QS_OK; }
+  // Opens "log.html" in `folder` (ends with '/') as the main log's HTML output.
+  QSResultEnum InitLogFile(const std::wstring& folder);
 
   // Per-user application-data folder: '/' separators, ends with '/'.
   const std::wstring& GetAppDataFolder() const { return mAppDataFolder; }

@@ -1,0 +1,17 @@
+#include "Core/Base/LogUtf8File.h"
+
+#include "Core/Base/Encoding.h"
+
+namespace base {
+
+LogUtf8File::LogUtf8File(const std::wstring& path) {
+  mFile.Open(ToNarrow(path, EncodingUtf8), platform::FileAccess::Write, platform::FileDisposition::CreateAlways);
+}
+
+void LogUtf8File::Write(const std::wstring& text) {
+  if (!mFile.IsOpen()) return;
+  const std::string bytes = ToNarrow(text, EncodingUtf8);
+  mFile.Write(bytes.data(), bytes.size());
+}
+
+}  // namespace base
