@@ -2,6 +2,7 @@
 
 #include <utf8.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace base {
@@ -52,7 +53,27 @@ std::string EncodeCodePage(const std::wstring& text) {
   return out;
 }
 
+// A key whose order is the order of the first UTF-16 unit, and then of the second for
+// the code points that have one.
+std::uint32_t Utf16Key(wchar_t c) {
+  auto u = static_cast<std::uint32_t>(c);
+  if (!IsScalarValue(c)) u = kReplacement;  // written as U+FFFD, so sorted as it
+  if (u < 0xD800) return u;
+  if (u >= 0x10000) return 0xD800 + (u - 0x10000);  // surrogate pairs: D800..DBFF first
+  return 0x200000 + u;                              // E000..FFFF after every pair
+}
+
 }  // namespace
+
+bool Utf16Less::operator()(std::wstring_view a, std::wstring_view b) const {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t ka = Utf16Key(a[i]);
+    const std::uint32_t kb = Utf16Key(b[i]);
+    if (ka != kb) return ka < kb;
+  }
+  return a.size() < b.size();
+}
 
 std::wstring WidenBytes(const std::string& text) {
   std::wstring out(text.size(), L'\0');

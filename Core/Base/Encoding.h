@@ -3,6 +3,7 @@
 // No conversion throws: what cannot be converted is replaced or cut as each one says.
 
 #include <string>
+#include <string_view>
 
 namespace base {
 
@@ -26,5 +27,12 @@ std::wstring AnsiToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
 std::wstring OemToWide(const std::string& text);
 std::string WideToOem(const std::wstring& text);
+
+// Orders wide strings as their UTF-16 forms compare unit by unit, which is how stored
+// formats order names (code points above U+FFFF sort before U+E000-U+FFFF).
+struct Utf16Less {
+  using is_transparent = void;
+  bool operator()(std::wstring_view a, std::wstring_view b) const;
+};
 
 }  // namespace base

@@ -43,6 +43,8 @@ class FileHandleWin32 {
   std::uint32_t Seek(std::int64_t offset, int origin);
   // QS_FAIL when no file is open or closing fails; on success the path is cleared.
   QSResultEnum Close();
+  // Forces what was written to the device, before a rename that must not lose it.
+  bool Sync() { return mFile.Sync(); }
 
   bool IsValid() const { return mFile.IsOpen(); }
   // 0 when no file is open.

@@ -1,0 +1,224 @@
+#include "Core/File/Profiles.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Core/Base/Encoding.h"
+#include "Core/Base/FileStream.h"
+#include "Core/Base/LogStatement.h"
+#include "Core/Base/Stream.h"
+#include "Core/File/FileInfo.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Platform/System/Directory.h"
+
+namespace file {
+namespace {
+
+constexpr const char* kRootElement = "Profiles";
+constexpr const char* kProfileElement = "Profile";
+constexpr const char* kNameAttribute = "name";
+constexpr const char* kCurrentAttribute = "currentProfile";
+constexpr std::wstring_view kTemporarySuffix = L".tmp";
+constexpr std::wstring_view kSetAsideSuffix = L".bad";
+// Far beyond any real profile list; a larger file is not read into memory.
+constexpr std::size_t kMaxFileSize = 64u << 20;
+
+std::wstring FilePath() {
+  return UserDataFileContainer::Instance()->GetRootPath() + std::wstring(kProfilesFileName);
+}
+
+std::string Native(const std::wstring& path) { return base::ToNarrow(path, base::EncodingUtf8); }
+
+// Attributes come from the file: a missing one reads as empty.
+std::string AttributeOf(const tinyxml2::XMLElement& element, const char* name) {
+  const char* value = element.Attribute(name);
+  return value ? value : "";
+}
+
+std::wstring NameOf(const tinyxml2::XMLElement& profile) {
+  return base::ToWide(AttributeOf(profile, kNameAttribute), base::EncodingUtf8);
+}
+
+// The whole file, or false when it cannot be opened or read. Reads up to a short read
+// instead of trusting the size, and stops at kMaxFileSize.
+bool ReadWholeFile(Container& container, std::string& text) {
+  std::unique_ptr<FileInfo> info = container.Open(std::wstring(kProfilesFileName));
+  std::unique_ptr<base::Stream> stream = info ? info->OpenStream() : nullptr;
+  if (!stream) return false;
+  const std::uint32_t expected = stream->GetSize();
+  constexpr std::size_t kChunk = 64u << 10;
+  text.clear();
+  while (text.size() <= kMaxFileSize) {
+    const std::size_t used = text.size();
+    text.resize(used + kChunk);
+    const std::uint32_t got = stream->Read(text.data() + used, static_cast<std::uint32_t>(kChunk));
+    text.resize(used + got);
+    if (got < kChunk) break;
+  }
+  // A read that fails returns nothing, like the end of the file: the size tells them apart.
+  return text.size() <= kMaxFileSize && text.size() >= expected;
+}
+
+}  // namespace
+
+Profiles::Profiles() = default;
+
+Profiles::~Profiles() {
+  if (mDocument) Save();
+}
+
+std::vector<base::SingletoneBase*> Profiles::GetDependencies() { return {UserDataFileContainer::Instance()}; }
+
+void Profiles::Load() {
+  mDocument = std::make_unique<tinyxml2::XMLDocument>();
+  mRoot = nullptr;
+  mCurrentProfile = nullptr;
+  UserDataFileContainer& container = *UserDataFileContainer::Instance();
+  if (!container.Exists(std::wstring(kProfilesFileName))) {
+    StartFresh();
+    return;
+  }
+
+  std::string text;
+  if (!ReadWholeFile(container, text)) {
+    SetAside(L"cannot be read");
+    StartFresh();
+    return;
+  }
+  if (mDocument->Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+    SetAside(L"is not valid XML (" + base::ToWide(mDocument->ErrorStr(), base::EncodingUtf8) + L")");
+    StartFresh();
+    return;
+  }
+  mRoot = mDocument->FirstChildElement(kRootElement);
+  if (!mRoot) {
+    SetAside(L"has no root element \"Profiles\"");
+    StartFresh();
+    return;
+  }
+
+  if (const char* current = mRoot->Attribute(kCurrentAttribute)) {
+    const std::wstring name = base::ToWide(current, base::EncodingUtf8);
+    if (!FindProfile(name)) {
+      QS_LOG(L"%s(0): the current profile \"%s\" is missing; it is created\n") << FilePath() << name;
+    }
+    SelectProfile(name);
+    return;
+  }
+  // The profiles are still good: keep them and fall back to the first one.
+  const tinyxml2::XMLElement* first = mRoot->FirstChildElement(kProfileElement);
+  const std::wstring name = first ? NameOf(*first) : std::wstring(kDefaultProfileName);
+  QS_LOG(L"%s(0): no current profile; selecting \"%s\"\n") << FilePath() << name;
+  SelectProfile(name);
+}
+
+void Profiles::StartFresh() {
+  mDocument->Clear();
+  mRoot = mDocument->NewElement(kRootElement);
+  mDocument->InsertEndChild(mRoot);
+  mCurrentProfile = nullptr;
+  SelectProfile(std::wstring(kDefaultProfileName));
+}
+
+void Profiles::SetAside(const std::wstring& reason) {
+  const std::wstring path = FilePath();
+  const std::wstring aside = path + std::wstring(kSetAsideSuffix);
+  if (platform::RenameFile(Native(path), Native(aside))) {
+    QS_LOG(L"%s(0): the profile file %s; moved to %s, starting with a new profile\n") << path << reason << aside;
+  } else {
+    QS_LOG(L"%s(0): the profile file %s and cannot be moved aside; the next save replaces it\n") << path << reason;
+  }
+}
+
+QSResultEnum Profiles::Save() {
+  if (!mDocument) {
+    QS_LOG(L"profiles: nothing loaded to save\n");
+    return QS_FAIL;
+  }
+  tinyxml2::XMLPrinter printer;
+  mDocument->Print(&printer);
+  const auto size = static_cast<std::uint32_t>(std::max(printer.CStrSize() - 1, 0));
+
+  const std::wstring path = FilePath();
+  const std::wstring temporary = path + std::wstring(kTemporarySuffix);
+  base::FileStream file;
+  bool written = file.Open(temporary, kAccessWrite, kCreateAlways) == QS_OK;
+  if (written) {
+    written = file.Write(printer.CStr(), size) == size;
+    // The bytes must be on the device before the rename makes them the only copy.
+    written = file.GetHandle().Sync() && written;
+    written = file.GetHandle().Close() == QS_OK && written;
+  }
+  if (!written) {
+    QS_LOG(L"%s(0): cannot write the profiles\n") << temporary;
+    platform::RemoveFile(Native(temporary));
+    return QS_FAIL;
+  }
+  if (!platform::RenameFile(Native(temporary), Native(path))) {
+    QS_LOG(L"%s(0): cannot replace the profiles with %s\n") << path << temporary;
+    platform::RemoveFile(Native(temporary));
+    return QS_FAIL;
+  }
+  return QS_OK;
+}
+
+tinyxml2::XMLElement* Profiles::FindProfile(const std::wstring& name) const {
+  if (!mRoot) return nullptr;
+  for (tinyxml2::XMLElement* profile = mRoot->FirstChildElement(kProfileElement); profile;
+       profile = profile->NextSiblingElement(kProfileElement)) {
+    if (NameOf(*profile) == name) return profile;
+  }
+  return nullptr;
+}
+
+void Profiles::SelectProfile(const std::wstring& name) {
+  if (!mRoot) Load();  // Load selects through here only once the root exists
+  tinyxml2::XMLElement* profile = FindProfile(name);
+  if (!profile) {
+    profile = mDocument->NewElement(kProfileElement);
+    profile->SetAttribute(kNameAttribute, base::ToNarrow(name, base::EncodingUtf8).c_str());
+    mRoot->InsertEndChild(profile);
+  }
+  mCurrentProfile = profile;
+  mRoot->SetAttribute(kCurrentAttribute, AttributeOf(*profile, kNameAttribute).c_str());
+}
+
+QSResultEnum Profiles::RenameCurrentProfile(const std::wstring& name) {
+  if (!mCurrentProfile) return QS_FAIL;
+  if (NameOf(*mCurrentProfile) == name) return QS_OK;
+  // Two profiles of one name could not be told apart: selecting either finds the first.
+  if (FindProfile(name)) return QS_FAIL;
+  const std::string narrow = base::ToNarrow(name, base::EncodingUtf8);
+  mCurrentProfile->SetAttribute(kNameAttribute, narrow.c_str());
+  mRoot->SetAttribute(kCurrentAttribute, narrow.c_str());
+  return QS_OK;
+}
+
+QSResultEnum Profiles::DeleteProfile(const std::wstring& name) {
+  tinyxml2::XMLElement* profile = FindProfile(name);
+  if (!profile) return QS_FAIL;
+  const bool wasCurrent = profile == mCurrentProfile;
+  mRoot->DeleteChild(profile);
+  if (wasCurrent) {
+    mCurrentProfile = nullptr;
+    const tinyxml2::XMLElement* first = mRoot->FirstChildElement(kProfileElement);
+    SelectProfile(first ? NameOf(*first) : std::wstring(kDefaultProfileName));
+  }
+  return QS_OK;
+}
+
+std::wstring Profiles::GetCurrentProfileName() const {
+  return mCurrentProfile ? NameOf(*mCurrentProfile) : std::wstring();
+}
+
+std::vector<std::wstring> Profiles::GetProfileNames() const {
+  std::vector<std::wstring> names;
+  if (!mRoot) return names;
+  for (const tinyxml2::XMLElement* profile = mRoot->FirstChildElement(kProfileElement); profile;
+       profile = profile->NextSiblingElement(kProfileElement)) {
+    names.push_back(NameOf(*profile));
+  }
+  return names;
+}
+
+}  // namespace file

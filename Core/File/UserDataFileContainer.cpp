@@ -1,0 +1,7 @@
+#include "Core/File/UserDataFileContainer.h"
+
+namespace file {
+
+UserDataFileContainer* UserDataFileContainer::CreateInstance() { return Instance(); }
+
+}  // namespace file
