@@ -1,10 +1,15 @@
 #include "Core/File/FileContainer.h"
 
+#include <span>
+#include <string_view>
+
 #include "Core/Base/Path.h"
 #include "Core/File/Archiver.h"
 #include "Core/File/FileInfo.h"
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
+#include "Core/File/PsdFile.h"
+#include "Core/File/PsdFolder.h"
 
 namespace file {
 
@@ -78,7 +83,14 @@ QSResultEnum FileContainer::FindFolders(const std::wstring& folder, std::vector<
 std::unique_ptr<ImageContainer> FileContainer::OpenImageContainer(const std::wstring& path) {
   std::wstring rest;
   if (Archiver* archiver = FindArchive(path, rest)) return archiver->OpenImageContainer(rest);
-  return nullptr;  // layered documents and layer folders are read by the image containers
+  if (NativeIsDirectory(path)) return std::make_unique<PsdFolder>(path, *this);
+  // A document may be named with or without its extension.
+  static constexpr std::wstring_view kDocumentExtensions[] = {L".psd", L""};
+  int found = 0;
+  if (!NativeExists(path, ExtensionList(std::span<const std::wstring_view>(kDocumentExtensions)), &found)) {
+    return nullptr;
+  }
+  return std::make_unique<PsdFile>(path + std::wstring(kDocumentExtensions[static_cast<std::size_t>(found)]), *this);
 }
 
 }  // namespace file
