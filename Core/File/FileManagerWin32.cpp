@@ -1,5 +1,7 @@
 #include "Core/File/FileManagerWin32.h"
 
+#include <algorithm>
+
 #include "Core/Base/Encoding.h"
 #include "Core/Base/FileStream.h"
 #include "Platform/System/Directory.h"
@@ -16,6 +18,20 @@ std::vector<platform::DirectoryEntry> List(const std::wstring& folder) {
   return entries;
 }
 
+// The files below base + relativePart, named relative to `base`, in no particular order.
+void CollectFiles(const std::wstring& base, const std::wstring& relativePart, bool recursive,
+                  std::vector<std::wstring>& names) {
+  for (const platform::DirectoryEntry& entry : List(base + relativePart)) {
+    std::wstring name = relativePart + base::ToWide(entry.name, base::EncodingUtf8);
+    if (entry.isDirectory) {
+      // Linked folders are not followed: a link back up the tree would never end.
+      if (recursive && !entry.isSymlink) CollectFiles(base, name + L"/", recursive, names);
+    } else {
+      names.push_back(std::move(name));
+    }
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<base::Stream> FileManagerWin32::OpenStream(const std::wstring& fullPath) {
@@ -27,26 +43,26 @@ std::unique_ptr<base::Stream> FileManagerWin32::OpenStream(const std::wstring& f
 QSResultEnum FileManagerWin32::EnumerateFiles(const std::wstring& root, const std::wstring& base,
                                               const std::wstring& relativePart, bool recursive,
                                               std::vector<std::wstring>& list, bool relativeNames) {
-  for (const platform::DirectoryEntry& entry : List(base + relativePart)) {
-    const std::wstring name = relativePart + base::ToWide(entry.name, base::EncodingUtf8);
-    if (entry.isDirectory) {
-      // Linked folders are not followed: a link back up the tree would never end.
-      if (recursive && !entry.isSymlink) EnumerateFiles(root, base, name + L"/", recursive, list, relativeNames);
-    } else {
-      list.push_back(relativeNames ? name : root + name);
-    }
-  }
+  std::vector<std::wstring> names;
+  CollectFiles(base, relativePart, recursive, names);
+  // Packs list full names in UTF-16 order; loose files list the same way, so that the same
+  // data gives the same order from either ("ui-x.txt" before "ui/b.png").
+  std::sort(names.begin(), names.end(), base::Utf16Less());
+  list.reserve(list.size() + names.size());
+  for (std::wstring& name : names) list.push_back(relativeNames ? std::move(name) : root + name);
   return QS_OK;
 }
 
 QSResultEnum FileManagerWin32::EnumerateFolders(const std::wstring& root, const std::wstring& base,
                                                 const std::wstring& relativePart, std::vector<std::wstring>& list,
                                                 bool relativeNames) {
+  std::vector<std::wstring> names;
   for (const platform::DirectoryEntry& entry : List(base + relativePart)) {
-    if (!entry.isDirectory) continue;
-    const std::wstring name = relativePart + base::ToWide(entry.name, base::EncodingUtf8);
-    list.push_back(relativeNames ? name : root + name);
+    if (entry.isDirectory) names.push_back(relativePart + base::ToWide(entry.name, base::EncodingUtf8));
   }
+  std::sort(names.begin(), names.end(), base::Utf16Less());
+  list.reserve(list.size() + names.size());
+  for (std::wstring& name : names) list.push_back(relativeNames ? std::move(name) : root + name);
   return QS_OK;
 }
 

@@ -359,6 +359,11 @@ void ComposePixels(std::uint16_t mode, std::uint16_t depth, const PlaneSet& plan
   }
 }
 
+bool AlphaPlaneFirst(std::uint16_t mode, std::size_t colorPlanes) {
+  return (mode == kGrayscale && colorPlanes == 2) || (mode == kRgb && colorPlanes == 4) ||
+         (mode == kCmyk && colorPlanes == 5);
+}
+
 PlaneSet MergedPlaneSet(std::uint16_t mode, std::span<const std::uint8_t* const> planes, std::size_t rowBytes) {
   PlaneSet set;
   set.rowBytes = rowBytes;
@@ -366,7 +371,7 @@ PlaneSet MergedPlaneSet(std::uint16_t mode, std::span<const std::uint8_t* const>
   std::size_t first = 0;
   if (mode == kMultichannel) {
     if (count >= 4) set.alpha = planes[3];
-  } else if (mode != kBitmap && mode != kIndexed && (count == 2 || count == 4 || count == 5)) {
+  } else if (AlphaPlaneFirst(mode, count)) {
     set.alpha = planes[0];
     first = 1;
   }

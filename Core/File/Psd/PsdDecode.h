@@ -74,10 +74,14 @@ bool CanCompose(std::uint16_t mode, std::uint16_t depth);
 void ComposePixels(std::uint16_t mode, std::uint16_t depth, const PlaneSet& planes, std::uint32_t width,
                    std::uint32_t height, const IndexedColors& indexed, std::span<std::uint32_t> pixels);
 
-// The roles of the merged image's planes, given in file order: with 2 (grey), 4 (RGB, Lab)
-// or 5 (CMYK) planes the first is the alpha and the colours follow; multichannel takes
-// planes 0 to 2 as inks and plane 3 as black; otherwise the colours in order, opaque.
-// Patterns compose with the same rule.
+// Whether a flat image (the merged image, a pattern) stores an alpha plane before its
+// colours: grey with 2, RGB with 4 and CMYK with 5 colour planes. The count alone can't
+// tell, since a plain CMYK image has as many planes as RGB with alpha.
+bool AlphaPlaneFirst(std::uint16_t mode, std::size_t colorPlanes);
+
+// The roles of the merged image's planes, given in file order: the alpha first when
+// AlphaPlaneFirst, then the colours; multichannel takes planes 0 to 2 as inks and plane 3
+// as black; otherwise the colours in order, opaque. Patterns compose with the same rule.
 PlaneSet MergedPlaneSet(std::uint16_t mode, std::span<const std::uint8_t* const> planes, std::size_t rowBytes);
 
 // Colour conversions, all opaque 0xAARRGGBB. HSL: hue in degrees, saturation and lightness

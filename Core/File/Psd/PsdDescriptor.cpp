@@ -25,6 +25,13 @@ void SkipSized(ByteReader& reader) { reader.Skip(reader.ReadU32()); }
 
 int Finish(const ByteReader& reader) { return reader.Overrun() ? kShortData : kOk; }
 
+// Within the walk only: a value type or reference item whose size isn't known. Nothing
+// after it can be found, but the enclosing block bounds it, so the walk ends there without
+// failing the document. Never a load status.
+constexpr int kUnknownType = 1;
+
+int Unknown(const ByteReader& reader) { return reader.Overrun() ? kShortData : kUnknownType; }
+
 int SkipBody(ByteReader& reader, int depth);
 int SkipValue(ByteReader& reader, std::uint32_t type, int depth);
 
@@ -64,7 +71,7 @@ int SkipReference(ByteReader& reader) {
         SkipUnicode(reader);
         break;
       default:
-        return kShortData;
+        return Unknown(reader);
     }
   }
   return Finish(reader);
@@ -119,7 +126,7 @@ int SkipValue(ByteReader& reader, std::uint32_t type, int depth) {
       SkipId(reader);
       break;
     default:
-      return kShortData;
+      return Unknown(reader);
   }
   return Finish(reader);
 }
@@ -141,6 +148,9 @@ int SkipBody(ByteReader& reader, int depth) {
 
 }  // namespace
 
-int SkipDescriptor(ByteReader& reader) { return SkipBody(reader, 1); }
+int SkipDescriptor(ByteReader& reader) {
+  const int status = SkipBody(reader, 1);
+  return status == kUnknownType ? kOk : status;
+}
 
 }  // namespace psd

@@ -10,8 +10,9 @@ namespace psd {
 inline constexpr int kMaxDescriptorDepth = 32;
 
 // Steps over one descriptor (Unicode name, class, items) starting at the reader's position.
-// kOk, or kShortData for a descriptor that runs past its reader, nests too deeply or holds
-// a value type the walker does not know.
+// kOk, or kShortData for a descriptor that runs past its reader or nests too deeply. A
+// value type (or reference item) the walker does not know has no known size: the walk
+// stops right after its key with kOk, and the caller's block bounds what is left.
 int SkipDescriptor(ByteReader& reader);
 
 }  // namespace psd

@@ -45,9 +45,8 @@ void AddFlatLayer(Context& context) {
   record.right = static_cast<std::int32_t>(context.width);
   record.width = context.width;
   record.height = context.height;
-  const bool alphaFirst = (context.colorMode == kRgb && context.colorChannelCount == 4) ||
-                          (context.colorMode == kCmyk && context.colorChannelCount == 5);
-  std::int16_t id = alphaFirst ? -1 : 0;
+  // The same planes the merged pixels took their alpha from.
+  std::int16_t id = AlphaPlaneFirst(context.colorMode, context.colorChannelCount) ? -1 : 0;
   for (std::uint16_t i = 0; i < context.colorChannelCount; ++i) record.channels.push_back({id++, 0, false});
   // Open ranges: everything blends.
   record.greyBlendingRanges = {0, 0xFFFF, 0, 0xFFFF};

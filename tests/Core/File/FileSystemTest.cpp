@@ -136,6 +136,15 @@ TEST_F(FileSystemTest, ExtensionListsInPackAndOnDisk) {
 
 TEST_F(FileSystemTest, ListingsAreTheSameFromPackAndLooseFiles) {
   for (const char* f : {"td/a.txt", "td/sub/b.txt", "td/sub/c/d.txt", "td/z.txt", "td/e/f.txt"}) Put(f, "x");
+  // Names that sort around '/' ('-' and '.' come before it), and names whose UTF-16 order
+  // differs from their UTF-8 bytes' (U+1F600 is a surrogate pair, below U+FF01).
+  const char* const kFullwidth = "\xEF\xBC\x81";  // U+FF01
+  const char* const kEmoji = "\xF0\x9F\x98\x80";  // U+1F600
+  for (const char* f : {"td/sub/ui/b.png", "td/sub/ui-x.txt", "td/sub/ui.xml"}) Put(f, "x");
+  for (const char* name : {kFullwidth, kEmoji}) {
+    Put(std::string("td/sub/") + name + ".txt", "x");
+    Put(std::string("td/") + name + "/g.txt", "x");
+  }
   struct Listing {
     std::vector<std::wstring> recursiveRelative, flatAbsolute, folders;
   };
@@ -147,9 +156,10 @@ TEST_F(FileSystemTest, ListingsAreTheSameFromPackAndLooseFiles) {
     return l;
   };
   const Listing loose = list();
-  EXPECT_EQ(loose.recursiveRelative, (std::vector<std::wstring>{L"b.txt", L"c/d.txt"}));
+  EXPECT_EQ(loose.recursiveRelative, (std::vector<std::wstring>{L"b.txt", L"c/d.txt", L"ui-x.txt", L"ui.xml",
+                                                                 L"ui/b.png", L"\U0001F600.txt", L"\uFF01.txt"}));
   EXPECT_EQ(loose.flatAbsolute, (std::vector<std::wstring>{L"td/a.txt", L"td/z.txt"}));
-  EXPECT_EQ(loose.folders, (std::vector<std::wstring>{L"e", L"sub"}));
+  EXPECT_EQ(loose.folders, (std::vector<std::wstring>{L"e", L"sub", L"\U0001F600", L"\uFF01"}));
 
   ASSERT_EQ(file::WritePack(L"td/", L"data.dat"), QS_OK);
   std::filesystem::remove_all(dir / "td");

@@ -114,6 +114,36 @@ TEST(PsdDescriptorTest, EveryTruncationIsShortData) {
   }
 }
 
+// A value type without a known size ends the walk right after its key, without failing:
+// the enclosing block bounds the rest. Types such as "ObAr" and "UnFl" occur in real
+// documents.
+TEST(PsdDescriptorTest, UnknownTypeEndsTheWalk) {
+  const Bytes nestedObject = Bytes().Descriptor("null", 1).Id("Obj ").Tag("Objc").Descriptor("null", 2)
+                                 .Id("enab").Tag("bool").U8(1).Id("Arr ").Tag("ObAr");
+  const Bytes inList = Bytes().Descriptor("null", 1).Id("Lst ").Tag("VlLs").U32(2).Tag("long").U32(1).Tag("UnFl");
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"top level", Bytes().Descriptor("null", 2).Id("what").Tag("UnFl")},
+      {"nested object", nestedObject},
+      {"list", inList},
+      {"reference item", Bytes().Descriptor("null", 1).Id("Ref ").Tag("obj ").U32(2).Tag("Idnt").U32(1).Tag("????")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = c.bytes;
+    bytes.Zeros(16).Tag("next");  // what follows can't be told from the unknown value
+    std::size_t position = 0;
+    EXPECT_EQ(Skip(bytes, &position), psd::kOk);
+    EXPECT_EQ(position, c.bytes.Size());
+  }
+  // A type key cut short is still short data.
+  Bytes cut = Bytes().Descriptor("null", 1).Id("what");
+  cut.U16(0x5566);
+  EXPECT_EQ(Skip(cut), psd::kShortData);
+}
+
 TEST(PsdDescriptorTest, RefusesMalformedDescriptors) {
   Bytes listBomb = Bytes().Descriptor("null", 1).Id("Lst ").Tag("VlLs");
   for (int i = 0; i < 100000; ++i) listBomb.U32(1).Tag("VlLs");
@@ -126,9 +156,6 @@ TEST(PsdDescriptorTest, RefusesMalformedDescriptors) {
       {"one level too deep", NestedObjects(psd::kMaxDescriptorDepth + 1), psd::kShortData},
       {"object bomb", NestedObjects(100000), psd::kShortData},
       {"list bomb", listBomb, psd::kShortData},
-      {"unknown type", Bytes().Descriptor("null", 1).Id("what").Tag("????").Zeros(16), psd::kShortData},
-      {"unknown reference item", Bytes().Descriptor("null", 1).Id("Ref ").Tag("obj ").U32(1).Tag("????").Zeros(16),
-       psd::kShortData},
       {"huge item count", Bytes().Descriptor("null", 0xFFFFFFFF).Id("enab").Tag("bool").U8(1), psd::kShortData},
       {"huge list count", Bytes().Descriptor("null", 1).Id("Lst ").Tag("VlLs").U32(0xFFFFFFFF).Tag("long").U32(1),
        psd::kShortData},
@@ -234,8 +261,11 @@ TEST(PsdBlocksTest, ChecksVersionsAndSignatures) {
       {"effects version", Key("lfx2"), Bytes().U32(1).Add(EmptyDescriptorBlock()), psd::kBadEffectsVersion},
       {"effects descriptor version", Key("lfx2"), Bytes().U32(0).U32(15).Descriptor("null", 0),
        psd::kBadEffectsVersion},
+      // The block's length bounds a value of unknown size: the rest of the block is skipped.
       {"effects unknown type", Key("lfx2"), Bytes().U32(0).U32(16).Descriptor("null", 1).Id("Scl ").Tag("????"),
-       psd::kShortData},
+       psd::kOk},
+      {"fill unknown type", Key("GdFl"),
+       Bytes().U32(16).Descriptor("null", 2).Id("Grad").Tag("ObAr").Zeros(40).Id("Angl").Tag("doub"), psd::kOk},
       {"legacy effects, all kinds", Key("lrFX"),
        LegacyEffects({Effect("cmnS", 0, CommonState()), Effect("dsdw", 0, ShadowBody()),
                       Effect("isdw", 2, ShadowBody().Zeros(10)), Effect("oglw", 0, GlowBody()),
@@ -424,6 +454,33 @@ TEST(PsdPatternTest, IndexedPatternUsesItsOwnPalette) {
   ASSERT_EQ(context.patterns.size(), 1u);
   EXPECT_EQ(context.patterns[0].palette.size(), 256u);
   EXPECT_EQ(context.patterns[0].pixels, (std::vector<std::uint32_t>{0xFF112233, 0xFFAABBCC, 0xFF000000, 0xFFAABBCC}));
+}
+
+// Patterns take their planes' roles from the mode as flat documents do: four CMYK planes
+// are four inks, four RGB planes an alpha and three colours.
+TEST(PsdPatternTest, PlaneRolesFollowTheMode) {
+  auto plane = [](std::uint8_t first, std::uint8_t second) { return Array(0, Bytes().U8(first).U8(second)); };
+  const struct {
+    const char* name;
+    std::uint32_t mode;
+    std::vector<Bytes> arrays;  // 1 × 2 pixels each
+    std::vector<std::uint32_t> expected;
+  } cases[] = {
+      {"CMYK", psd::kCmyk, {plane(0, 255), plane(255, 255), plane(255, 255), plane(255, 0)}, {0xFF01FFFF, 0xFF000000}},
+      {"CMYK with alpha",
+       psd::kCmyk,
+       {plane(0x80, 0xFF), plane(0, 255), plane(255, 255), plane(255, 255), plane(255, 0)},
+       {0x8001FFFF, 0xFF000000}},
+      {"RGB with alpha", psd::kRgb, {plane(0x80, 0), plane(1, 2), plane(3, 4), plane(5, 6)}, {0x80010305, 0x00020406}},
+      {"grey with alpha", psd::kGrayscale, {plane(0x80, 0xFF), plane(0x40, 0x20)}, {0x80404040, 0xFF202020}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    psd::Context context = DocumentContext();
+    ASSERT_EQ(ReadPatternBytes(Pattern(PatternBody(c.mode, 1, 2, c.arrays)), context), psd::kOk);
+    ASSERT_EQ(context.patterns.size(), 1u);
+    EXPECT_EQ(context.patterns[0].pixels, c.expected);
+  }
 }
 
 TEST(PsdPatternTest, RefusesMalformedPatterns) {

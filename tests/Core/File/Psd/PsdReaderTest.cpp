@@ -230,6 +230,48 @@ TEST(PsdReaderTest, ModeFormulas) {
   }
 }
 
+// Flat documents: whether the first merged plane is an alpha depends on the mode, not just
+// on the plane count (plain CMYK has as many planes as RGB with alpha).
+TEST(PsdReaderTest, MergedImageFormulas) {
+  struct Case {
+    const char* name;
+    std::uint16_t mode, depth;
+    std::vector<PsdBytes> planes;  // one pixel each, in file order
+    std::uint32_t expected;
+    std::int16_t firstChannelId;  // of the flat layer
+  };
+  const std::vector<Case> cases = {
+      {"grey", 1, 8, {{0x40}}, 0xFF404040, 0},
+      {"grey with alpha", 1, 8, {{0x80}, {0x40}}, 0x80404040, -1},
+      {"grey 16-bit with alpha", 1, 16, {{0x80, 0}, {0x40, 0xFF}}, 0x80404040, -1},
+      {"RGB", 3, 8, {{0x12}, {0x34}, {0x56}}, 0xFF123456, 0},
+      {"RGB with alpha", 3, 8, {{0x80}, {0x12}, {0x34}, {0x56}}, 0x80123456, -1},
+      {"CMYK no ink", 4, 8, {{255}, {255}, {255}, {255}}, 0xFFFFFFFF, 0},
+      {"CMYK full cyan", 4, 8, {{0}, {255}, {255}, {255}}, 0xFF01FFFF, 0},
+      {"CMYK full black", 4, 8, {{255}, {255}, {255}, {0}}, 0xFF000000, 0},
+      {"CMYK 16-bit full black", 4, 16, {{255, 0}, {255, 0}, {255, 0}, {0, 0xFF}}, 0xFF000000, 0},
+      {"CMYK with alpha", 4, 8, {{0x7F}, {0}, {255}, {255}, {255}}, 0x7F01FFFF, -1},
+      {"Lab", 9, 8, {{255}, {128}, {128}}, 0xFFFDFDFD, 0},
+      {"Lab with a fourth plane stays opaque", 9, 8, {{255}, {128}, {128}, {0x40}}, 0xFFFDFDFD, 0},
+      {"multichannel", 7, 8, {{255}, {0}, {255}}, 0xFFFF01FF, 0},
+      {"multichannel fourth plane is black", 7, 8, {{255}, {255}, {255}, {0}}, 0xFF000000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PsdDocument doc{.width = 1, .height = 1, .channels = static_cast<std::uint16_t>(c.planes.size()), .depth = c.depth,
+                    .mode = c.mode};
+    doc.merged = c.planes;
+    std::unique_ptr<psd::Context> context;
+    ASSERT_EQ(Load(test::WritePsd(doc), context), psd::kOk);
+    ASSERT_EQ(context->merged.size(), 1u);
+    EXPECT_EQ(context->merged[0], c.expected) << std::hex << context->merged[0];
+    ASSERT_EQ(context->layers.size(), 1u);
+    EXPECT_EQ(context->layers[0].pixels, context->merged);
+    ASSERT_EQ(context->layers[0].channels.size(), c.planes.size());
+    EXPECT_EQ(context->layers[0].channels[0].id, c.firstChannelId);
+  }
+}
+
 TEST(PsdReaderTest, BitmapAndPaletteOfFlatDocuments) {
   PsdDocument bitmap{.width = 10, .height = 1, .channels = 1, .depth = 1, .mode = 0};
   bitmap.merged = {{0b10100000, 0b01000000}};
@@ -321,6 +363,24 @@ TEST(PsdReaderTest, LayerFieldsAndTaggedBlocks) {
   EXPECT_EQ(record.referenceY, -3);
   EXPECT_TRUE(record.channels[0].blendingRestricted);  // channel -1
   EXPECT_FALSE(record.channels[1].blendingRestricted);
+  EXPECT_EQ(record.pixels, (std::vector<std::uint32_t>{0xFFAABBCC, 0x11223344}));
+}
+
+// An effects descriptor with a value type of unknown size: the block's length bounds it,
+// so the rest of the block is skipped and the layer's later blocks are still read.
+TEST(PsdReaderTest, UnknownDescriptorTypeSkipsTheRestOfItsBlock) {
+  PsdBytes effects;
+  for (std::uint32_t v : {0u, 16u, 0u, 0u, psd::Key("null"), 1u, 0u, psd::Key("FrFX"), psd::Key("ObAr")})
+    test::PutU32(effects, v);
+  effects.insert(effects.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0xFF, 0xFF, 0xFF, 0xFF});
+  PsdDocument doc = LayeredDocument();
+  doc.layers[1].blocks = {{.key = "lfx2", .data = effects}, {.key = "nvrt"}};
+  std::unique_ptr<psd::Context> context;
+  ASSERT_EQ(Load(test::WritePsd(doc), context), psd::kOk);
+  const psd::LayerRecord& record = context->layers.at(1);
+  ASSERT_EQ(record.items.size(), 2u);
+  EXPECT_EQ(record.items[0].kind, 16);
+  EXPECT_EQ(record.items[1].kind, 8);
   EXPECT_EQ(record.pixels, (std::vector<std::uint32_t>{0xFFAABBCC, 0x11223344}));
 }
 
