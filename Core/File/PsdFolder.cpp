@@ -13,6 +13,7 @@
 #include "Core/File/FileContainer.h"
 #include "Core/File/FileInfo.h"
 #include "Core/File/ImageFileInfo.h"
+#include "Core/Render/TextureExtensions.h"
 
 namespace file {
 namespace {
@@ -22,8 +23,6 @@ constexpr const char* kRootElement = "Layers";
 constexpr const char* kLayerElement = "Layer";
 // Far beyond any real index; a larger file is not read into memory.
 constexpr std::uint32_t kMaxIndexSize = 64u << 20;
-// What texture loading tries, in order.
-constexpr std::wstring_view kTextureExtensions[] = {L"", L".dds", L".jpg", L".gif", L".png", L".tga"};
 
 // Only A to Z change: names are compared unit by unit, not by locale.
 std::wstring LowerAscii(std::wstring text) {
@@ -181,7 +180,7 @@ QSResultEnum PsdFolder::FindFolders(const std::wstring& folder, std::vector<std:
 bool PsdFolder::HasImage(const std::wstring& name) { return mImages.contains(LowerAscii(name)); }
 
 bool PsdFolder::HasImageFile(const std::wstring& name) {
-  const ExtensionList extensions(std::span<const std::wstring_view>{kTextureExtensions});
+  const ExtensionList extensions(std::span<const std::wstring_view>{render::kTextureExtensions});
   return GetFileContainer().Exists(FilePath(name), extensions);
 }
 

@@ -22,3 +22,16 @@ inline float Atan2(float y, float x) {
 inline double Pow(double x, double y) { return std::pow(x, y); }
 
 }  // namespace math
+
+namespace math {
+
+// (int)x for values read from data files: truncates toward zero like the cast, but a value
+// outside the int range saturates and NaN gives 0 instead of undefined behaviour.
+inline int TruncateToInt(double x) {
+  if (!(x == x)) return 0;
+  if (x >= 2147483647.0) return 2147483647;
+  if (x <= -2147483648.0) return -2147483647 - 1;
+  return static_cast<int>(x);
+}
+
+}  // namespace math

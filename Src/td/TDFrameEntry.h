@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Core/Math/Rect.h"
+#include "Core/Math/Transform2D.h"
+#include "Core/Math/Vector4.h"
+#include "Core/Render/Image.h"
+
+namespace render {
+class ParticleEmitter;
+}
+
+// One picture of the game: a layer of a sprite set or of a window layout, with its place in
+// its picture. Copies (the level drawing copies frames) show the same image but never own it.
+class TDFrameEntry {
+ public:
+  TDFrameEntry() = default;
+  // An entry that owns `image` and deletes it with itself.
+  TDFrameEntry(std::unique_ptr<render::Image> image, std::wstring name, const math::Rect& rect);
+  TDFrameEntry(const TDFrameEntry& other);
+  TDFrameEntry& operator=(const TDFrameEntry& other);
+  virtual ~TDFrameEntry();
+
+  // The base class does nothing for these.
+  virtual bool hitTest(int x, int y);
+  virtual void updateHover(float dt);
+
+  // Takes ownership of `image`, which becomes the entry's picture.
+  void setOwnedImage(std::unique_ptr<render::Image> image);
+  bool ownsImage() const { return mOwnedImage != nullptr; }
+
+  math::Vector4 color{1.0f, 1.0f, 1.0f, 1.0f};
+  render::Image* image = nullptr;  // owned only when ownsImage()
+  std::wstring name;               // the layer's full name in its folder
+  bool additive = false;
+  bool flipX = false;
+  math::Rect rect;  // place and size in its picture, design pixels
+  int layerOrder = 0;
+  math::Transform2D transform;
+  float depth = 0.0f;  // the level drawing sorts by it
+  render::ParticleEmitter* emitter = nullptr;  // an entry with an emitter stands for a particle draw
+  int visible = 1;
+
+ private:
+  std::unique_ptr<render::Image> mOwnedImage;
+};

@@ -1,0 +1,18 @@
+#include "Src/td/TDGeometry.h"
+
+#include <cmath>
+
+math::Vector2 bezierPoint(const math::Vector2& start, const math::Vector2& control, const math::Vector2& end,
+                          float t) {
+  const float u = 1.0f - t;
+  const float a = u * u;
+  const float b = 2.0f * t * u;
+  const float c = t * t;
+  return {a * start.x + b * control.x + c * end.x, a * start.y + b * control.y + c * end.y};
+}
+
+float distance(float x1, float y1, float x2, float y2) {
+  const float dx = x2 - x1;
+  const float dy = y2 - y1;
+  return std::sqrt(dx * dx + dy * dy);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// Where the game's pictures come from. The game application makes them through its
+// renderer; a headless run (tests, benchmarks, the simulation without a window) makes
+// size-only images from the layer descriptions, so sprite metadata is the same either way.
+
+#include <memory>
+#include <string>
+
+#include "Core/Render/Image.h"
+
+namespace file {
+class ImageContainer;
+}
+
+class TDImageSource {
+ public:
+  virtual ~TDImageSource() = default;
+  // A new image of the texture `name`, looked up inside `folder` when one is given; null
+  // when it cannot be made.
+  virtual std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) = 0;
+};
+
+// Sizes from the folder's entry (its rectangle); outside a folder, a file found with the
+// texture extensions gives a 0 x 0 image. Null when neither exists.
+class TDHeadlessImageSource : public TDImageSource {
+ public:
+  std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override;
+};
+
+// The source every game object uses: the headless one until the application installs its
+// own (and again after it uninstalls it with null). The installed source must outlive its use.
+void setImageSource(TDImageSource* source);
+TDImageSource& imageSource();
+// imageSource().createImage(name, folder).
+std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder = nullptr);

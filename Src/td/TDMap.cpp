@@ -1,0 +1,229 @@
+#include "Src/td/TDMap.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+
+#include "Core/Base/Encoding.h"
+#include "Core/Base/LogStatement.h"
+#include "Core/Base/TextFile.h"
+#include "Core/File/Profiles.h"
+#include "Core/Math/MathFunctions.h"
+#include "Src/td/TDImageSource.h"
+#include "Src/td/TDPrototypes.h"
+#include "Src/td/TDProfile.h"
+#include "Src/td/TDResources.h"
+#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSheets.h"
+#include "Src/td/TDSpellTable.h"
+#include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDUnlocks.h"
+#include "Src/td/TDUpgrades.h"
+
+namespace {
+
+// The picture folders whose sub-folders are the units', towers' and interface's sprite sets.
+constexpr const wchar_t* kSpriteSetFolders[] = {
+    L"td/units/t1units",    L"td/units/t2units",  L"td/units/t3units",   L"td/towers/artillery",
+    L"td/towers/dart",      L"td/towers/cannon",  L"td/towers/support",  L"td/data/ui_parts",
+};
+
+constexpr std::string_view kArtMarker = "/td/data/";
+constexpr int kIconSpacing = 33;
+
+// The art folder named by a level's "li" text: "td/data/" + what follows the last marker.
+std::wstring ArtPathOf(const std::string& li) {
+  const std::size_t marker = li.rfind(kArtMarker);
+  const std::string rest = marker != std::string::npos ? li.substr(marker + kArtMarker.size())
+                           : li.size() > 8                ? li.substr(8)
+                                                          : std::string();
+  return L"td/data/" + base::ToWide(rest, base::EncodingUtf8);
+}
+
+}  // namespace
+
+TDMap::TDMap() {
+  mUpgrades = std::make_unique<TDUpgrades>(L"td/upgrades.xml");
+  TDResources& resources = *TDResources::Instance();
+  for (const wchar_t* folder : kSpriteSetFolders) resources.loadSpriteSets(folder);
+  mUnlocks = std::make_unique<TDUnlocks>(L"td/unlocks.csv");
+  mProfile = std::make_unique<TDProfile>(*file::Profiles::Instance());
+  mProfile->setUpgradeIds(mUpgrades->ids());
+  mScoreKeeper = std::make_unique<TDScoreKeeper>(mProfile.get());
+  mSpellTable = std::make_unique<TDSpellTable>(L"td/spells_sheet.csv");
+  mProfile->getMode();
+  reloadSheets();
+}
+
+TDMap::~TDMap() {
+  clearMap();
+  mSpellTable.reset();
+  mScoreKeeper.reset();
+  mPrototypes.reset();
+  mUnlocks.reset();
+  mUpgrades.reset();
+  if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
+  mProfile.reset();
+}
+
+void TDMap::reloadSheets() {
+  tinyxml2::XMLDocument document;
+  const tinyxml2::XMLElement* data = buildSheetDocument(document);
+  if (mPrototypes) {
+    mPrototypes->clear();
+    if (data) mPrototypes->load(*data);
+  } else {
+    mPrototypes = data ? std::make_unique<TDPrototypes>(*data) : std::make_unique<TDPrototypes>();
+  }
+  readSetupSheet(startGems, sellRatio);
+  mProfile->setStartGems(startGems);
+}
+
+void TDMap::clearMap() {
+  prebuiltTowers.clear();
+  mSpotLayer.reset();
+  mSpots.clear();
+  mLinks.clear();
+  mPointById.clear();
+  mPoints.clear();
+}
+
+QSResultEnum TDMap::loadMap(const std::wstring& path) {
+  levelPath = path;
+  clearMap();
+
+  const std::string text = base::ReadFileToString(path);
+  tinyxml2::XMLDocument document;
+  if (text.empty() || document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+    QS_LOG(L"%s(0): cannot read the level file\n") << path;
+    return QS_FAIL;
+  }
+  const tinyxml2::XMLElement* map = document.FirstChildElement("map");
+  if (!map) {
+    QS_LOG(L"%s(0): no \"map\" element\n") << path;
+    return QS_FAIL;
+  }
+  if (QSResultEnum result = readMap(*map, path); result != QS_OK) {
+    clearMap();
+    return result;
+  }
+  mSpotLayer = std::make_unique<TDSpotLayer>(artPath);
+  if (QSResultEnum result = placeSpots(); result != QS_OK) {
+    QS_LOG(L"%s(0): the level's spots cannot be placed\n") << path;
+    clearMap();
+    return result;
+  }
+  mSpotLayer->sortDrawList();
+  state = 0;
+  return QS_OK;
+}
+
+QSResultEnum TDMap::readMap(const tinyxml2::XMLElement& map, const std::wstring& path) {
+  const tinyxml2::XMLElement* li = map.FirstChildElement("li");
+  const tinyxml2::XMLElement* budget = map.FirstChildElement("budget");
+  if (!li || !budget) {
+    QS_LOG(L"%s(0): a level needs \"li\" and \"budget\"\n") << path;
+    return QS_FAIL;
+  }
+
+  // The budget text goes through wide and back, as every text of the level does.
+  const char* budgetText = budget->GetText();
+  levelBudget = std::atoi(base::ToNarrow(base::ToWide(budgetText ? budgetText : "", base::EncodingUtf8),
+                                         base::EncodingUtf8)
+                              .c_str());
+  const int gold = levelBudget + math::TruncateToInt(static_cast<double>(startBudgetFactor) * levelBudget);
+  mScoreKeeper->addGold(gold);
+  mScoreKeeper->startGold = gold;
+
+  if (const tinyxml2::XMLElement* points = map.FirstChildElement("points")) {
+    for (const tinyxml2::XMLElement* e = points->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      auto point = std::make_unique<TDPoint>(*e, coordinateScale);
+      QS_LOG(L"new td point (%g, %g)#%d!\n") << e->FloatAttribute("x") << e->FloatAttribute("y") << point->id;
+      mPointById.try_emplace(point->id, point.get());
+      mPoints.push_back(std::move(point));
+    }
+  }
+  if (const tinyxml2::XMLElement* links = map.FirstChildElement("links")) {
+    for (const tinyxml2::XMLElement* e = links->FirstChildElement(); e; e = e->NextSiblingElement()) {
+      mLinks.push_back(std::make_unique<TDLink>(*e, coordinateScale));
+      QS_LOG(L"link loaded!\n");
+    }
+  }
+  if (const tinyxml2::XMLElement* spots = map.FirstChildElement("spots")) {
+    // Every sibling after the first "spot" is a spot, whatever its name.
+    for (const tinyxml2::XMLElement* e = spots->FirstChildElement("spot"); e; e = e->NextSiblingElement()) {
+      mSpots.push_back(std::make_unique<TDSpot>(*e));
+    }
+  }
+  const char* liText = li->GetText();
+  artFolder = liText ? liText : "";
+  artPath = ArtPathOf(artFolder);
+  return QS_OK;
+}
+
+QSResultEnum TDMap::placeSpots() {
+  TDResources& resources = *TDResources::Instance();
+  for (std::size_t i = 0; i < mSpots.size(); ++i) {
+    TDSpot& spot = *mSpots[i];
+    const std::wstring name = L"#" + std::to_wstring(i);
+    // A spot bought by the player shows the first look; a free one keeps its type's.
+    const bool owned = mProfile->isSpotOwned(name, episodeIndex, levelIndex);
+    if (owned) spot.bought = true;
+
+    auto frame = std::make_unique<TDSpotFrame>();
+    frame->name = name;
+    frame->spot = &spot;
+    frame->image = mSpotLayer->spotImage(owned ? 0 : spot.type);
+    const int width = frame->image ? static_cast<int>(std::min<std::uint32_t>(frame->image->GetWidth(), 1 << 20)) : 0;
+    const int height = frame->image ? static_cast<int>(std::min<std::uint32_t>(frame->image->GetHeight(), 1 << 20)) : 0;
+    frame->rect = {math::TruncateToInt(spot.x - width * 0.5f), math::TruncateToInt(spot.y - height * 0.5f), width,
+                   height};
+    frame->depth = static_cast<float>(std::int64_t{frame->rect.y} + frame->rect.height);
+    const TDSpotFrame& spotFrame = mSpotLayer->addFrame(std::move(frame));
+
+    // Bonus icons in a row under the spot; a multiplier of exactly 1 is no bonus.
+    std::vector<std::unique_ptr<TDSpotFrame>> icons;
+    auto addIcon = [&](render::Image* image, std::unique_ptr<render::Image> owned, const wchar_t* iconName) {
+      auto icon = std::make_unique<TDSpotFrame>();
+      if (owned) icon->setOwnedImage(std::move(owned));
+      else icon->image = image;
+      icon->name = iconName;
+      if (icon->image) {
+        icon->rect.width = static_cast<int>(std::min<std::uint32_t>(icon->image->GetWidth(), 1 << 20));
+        icon->rect.height = static_cast<int>(std::min<std::uint32_t>(icon->image->GetHeight(), 1 << 20));
+      }
+      icons.push_back(std::move(icon));
+    };
+    auto uiImage = [&](const wchar_t* frameName) {
+      const TDFrameEntry* entry = resources.findFrame(L"td/ui", frameName, "");
+      return entry ? entry->image : nullptr;
+    };
+    if (spot.params.getFloat("radius_mult") != 1.0f) addIcon(uiImage(L"ui/radius_boost"), nullptr, L"ui/radius_boost");
+    if (spot.params.getFloat("damage_mult") != 1.0f) addIcon(uiImage(L"ui/power_boost"), nullptr, L"ui/power_boost");
+    if (spot.params.getFloat("income_mult") != 1.0f) {
+      addIcon(nullptr, createImage(L"td/data/context/small_icons/income"), L"td/data/context/small_icons/income");
+    }
+    const float rowWidth = icons.empty() ? 0.0f : static_cast<float>(icons.size() - 1) * kIconSpacing;
+    const float rowLeft = static_cast<float>(spotFrame.rect.x) + spotFrame.rect.width / 2.0f - rowWidth / 2.0f;
+    for (std::size_t k = 0; k < icons.size(); ++k) {
+      TDSpotFrame& icon = *icons[k];
+      icon.rect.x = math::TruncateToInt(rowLeft + static_cast<float>(k) * kIconSpacing);
+      icon.rect.y = spotFrame.rect.y + spotFrame.rect.height + 5;
+      icon.depth = static_cast<float>(icon.rect.y + 25);
+      spot.icons.push_back(&icon);
+      mSpotLayer->addFrame(std::move(icons[k]));
+    }
+
+    const int towerId = math::TruncateToInt(spot.params.getFloat("tower_id"));
+    if (towerId != 0) {
+      if (!mPrototypes->find(towerId)) {
+        QS_LOG(L"%s(0): spot %d stands a tower %d that no prototype has\n") << levelPath << static_cast<int>(i)
+                                                                            << towerId;
+        return QS_FAIL;
+      }
+      prebuiltTowers.push_back({static_cast<int>(i), towerId});
+    }
+  }
+  return QS_OK;
+}

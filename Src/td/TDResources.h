@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Core/Base/Singletone.h"
+#include "Src/td/TDSpriteSet.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+// The registry of the game's sprite sets, in the order they were made. Lookups return the
+// first set of a name; sets live until clearSpriteSets or the end of the process.
+class TDResources : public base::Singletone<TDResources> {
+ public:
+  TDResources();
+  ~TDResources() override;
+
+  // The file manager, which the sets' folders read through.
+  std::vector<base::SingletoneBase*> GetDependencies() override;
+
+  // Opens `path` as a layered image and makes one set per top-level sub-folder S, named
+  // "td/" + S. A path that does not open adds nothing.
+  void loadSpriteSets(const std::wstring& path);
+  TDSpriteSet* findSpriteSet(const std::wstring& name) const;
+  // The set of that name, made (opening the name as a picture folder) when there is none.
+  TDSpriteSet* getSpriteSetByName(const std::wstring& name);
+  // The set of a prototype element: the first whose name is "td/" + "psd" or whose image
+  // path is "td/" + "img", made when none is; null when both attributes are empty.
+  TDSpriteSet* getSpriteSet(const tinyxml2::XMLElement& unit);
+  // findSpriteSet (no loading), then TDSpriteSet::findFrame.
+  TDFrameEntry* findFrame(const std::wstring& set, const std::wstring& frame, std::string_view group) const;
+  void clearSpriteSets();
+
+  const std::vector<std::unique_ptr<TDSpriteSet>>& spriteSets() const { return mSets; }
+
+ private:
+  std::vector<std::unique_ptr<TDSpriteSet>> mSets;
+};

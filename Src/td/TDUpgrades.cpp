@@ -1,0 +1,241 @@
+#include "Src/td/TDUpgrades.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Core/Base/Encoding.h"
+#include "Core/Base/LogStatement.h"
+#include "Core/Base/TextFile.h"
+#include "Core/Base/Tokenizer.h"
+#include "Src/td/TDProfile.h"
+#include "Src/td/TDPrototypes.h"
+
+namespace {
+
+int IntAttribute(const tinyxml2::XMLElement* e, const char* name) {
+  const char* value = e ? e->Attribute(name) : nullptr;
+  return value ? base::ParseInt(value) : 0;
+}
+
+// A float truncated towards zero, saturating at the int range.
+int TruncateToInt(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483648.0f) return INT_MAX;
+  if (value <= -2147483648.0f) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
+}
+
+}  // namespace
+
+// --- TDUpgradeStep ---
+
+TDUpgradeStep::TDUpgradeStep(const tinyxml2::XMLElement& step)
+    : goldPrice(IntAttribute(&step, "cost_g")), gemPrice(IntAttribute(&step, "cost_r")) {
+  if (const tinyxml2::XMLElement* set = step.FirstChildElement("attributes")) {
+    for (const tinyxml2::XMLElement* p = set->FirstChildElement(); p; p = p->NextSiblingElement()) {
+      const char* name = p->Attribute("name");
+      const char* value = p->Attribute("value");
+      mAttributes[name ? name : ""] = value ? base::ParseFloat(value) : 0.0f;
+    }
+  }
+  mEffect.cost = attribute("cost");
+  mEffect.strength = attribute("strength");
+  mEffect.radius = attribute("radius");
+  mEffect.cooldown = attribute("cooldown");
+  mEffect.goldIncome = attribute("goldIncome");
+  mEffect.speed = attribute("speed");
+  mEffect.maxHP = attribute("maxHP");
+  mEffect.enemyCost = attribute("enemyCost");
+  mEffect.startBudget = attribute("startBudget");
+}
+
+float TDUpgradeStep::attribute(std::string_view name) const {
+  auto found = mAttributes.find(name);
+  return found == mAttributes.end() ? 0.0f : found->second;
+}
+
+// --- TDUpgrade ---
+
+const TDUpgradeStep* TDUpgrade::getStep(int index) const {
+  if (index < 0 || static_cast<std::size_t>(index) >= steps.size()) return nullptr;
+  return steps[static_cast<std::size_t>(index)].get();
+}
+
+const TDUpgradeStep* TDUpgrade::ownedStep(int index) const {
+  if (index < 0 || steps.empty()) return nullptr;
+  return steps[std::min(static_cast<std::size_t>(index), steps.size() - 1)].get();
+}
+
+bool TDUpgrade::isAvailable(const TDUnlocks& unlocks, TDLevelPair reached) const {
+  return std::any_of(targets.begin(), targets.end(),
+                     [&](int target) { return target == -1 || unlocks.isUnlocked(target, reached); });
+}
+
+bool TDUpgrade::isAvailable(const TDUnlocks& unlocks, TDProfile& profile) const {
+  return isAvailable(unlocks, profile.getHighestLevel());
+}
+
+bool TDUpgrade::hasTarget(int protoId) const {
+  return protoId != -1 && std::find(targets.begin(), targets.end(), protoId) != targets.end();
+}
+
+// --- TDUpgrades ---
+
+TDUpgrades::TDUpgrades(const std::wstring& path) { parse(base::ReadTextFile(path), path); }
+
+TDUpgrades::~TDUpgrades() = default;
+
+TDUpgrades::TDUpgrades(TDUpgrades&&) noexcept = default;
+TDUpgrades& TDUpgrades::operator=(TDUpgrades&&) noexcept = default;
+
+TDUpgrades TDUpgrades::fromText(const std::string& xml, const std::wstring& source) {
+  TDUpgrades upgrades{Empty{}};
+  upgrades.parse(xml, source);
+  return upgrades;
+}
+
+void TDUpgrades::parse(const std::string& xml, const std::wstring& source) {
+  tinyxml2::XMLDocument document;
+  if (xml.empty() || document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) {
+    QS_LOG(L"%s: missing or not readable XML; no upgrades\n") << source;
+    return;
+  }
+  const tinyxml2::XMLElement* root = document.FirstChildElement("upgrades");
+  if (!root) {
+    QS_LOG(L"%s: no \"upgrades\" element; no upgrades\n") << source;
+    return;
+  }
+  for (const tinyxml2::XMLElement* e = root->FirstChildElement("upgrade"); e; e = e->NextSiblingElement()) {
+    auto upgrade = std::make_unique<TDUpgrade>();
+    upgrade->id = IntAttribute(e, "id");
+    upgrade->section = IntAttribute(e, "section");
+    const char* icon = e->Attribute("icon");
+    upgrade->icon = base::Utf8ToWide(icon ? icon : "");
+    if (const tinyxml2::XMLElement* unlock = e->FirstChildElement("unlock")) {
+      upgrade->unlockEpisode = IntAttribute(unlock, "episode");
+      upgrade->unlockLevel = IntAttribute(unlock, "level");
+    }
+    if (const tinyxml2::XMLElement* targets = e->FirstChildElement("targets"))
+      for (const tinyxml2::XMLElement* t = targets->FirstChildElement("target"); t; t = t->NextSiblingElement())
+        upgrade->targets.push_back(IntAttribute(t, "id"));
+    if (const tinyxml2::XMLElement* steps = e->FirstChildElement("steps"))
+      for (const tinyxml2::XMLElement* s = steps->FirstChildElement("step"); s; s = s->NextSiblingElement())
+        upgrade->steps.push_back(std::make_unique<TDUpgradeStep>(*s));
+    if (upgrade->targets.empty()) {
+      QS_LOG(L"%s: upgrade %d has no targets; skipped\n") << source << upgrade->id;
+      continue;
+    }
+    mUpgrades.push_back(std::move(upgrade));
+  }
+}
+
+const TDUpgrade* TDUpgrades::find(int id) const {
+  for (const auto& upgrade : mUpgrades)
+    if (upgrade->id == id) return upgrade.get();
+  return nullptr;
+}
+
+void TDUpgrades::listSection(int section, std::vector<const TDUpgrade*>& out) const {
+  for (const auto& upgrade : mUpgrades)
+    if (upgrade->section == section) out.push_back(upgrade.get());
+}
+
+std::vector<int> TDUpgrades::ids() const {
+  std::vector<int> ids;
+  ids.reserve(mUpgrades.size());
+  for (const auto& upgrade : mUpgrades) ids.push_back(upgrade->id);
+  return ids;
+}
+
+TDUpgrades::StepList TDUpgrades::collectOwnedSteps(int protoId, TDProfile& profile, const TDUnlocks& unlocks) const {
+  StepList steps;
+  const TDLevelPair reached = profile.getHighestLevel();
+  for (const auto& upgrade : mUpgrades) {
+    if (!upgrade->hasTarget(protoId) || !upgrade->isAvailable(unlocks, reached)) continue;
+    if (const TDUpgradeStep* step = upgrade->ownedStep(profile.getUpgradeLevel(upgrade->id))) steps.push_back(step);
+  }
+  return steps;
+}
+
+void TDUpgrades::invalidate() {
+  mHaveOwned = false;
+  mOwned.clear();
+  mByProto.clear();
+}
+
+void TDUpgrades::ensureFresh(TDProfile& profile, const TDUnlocks& unlocks) {
+  if (mCachedProfile != &profile || mCachedUnlocks != &unlocks) {
+    invalidate();
+    mCachedProfile = &profile;
+    mCachedUnlocks = &unlocks;
+  }
+  if (mHaveOwned) return;
+  // One pass over the profile for every upgrade; the per-prototype lists pick from it.
+  const TDLevelPair reached = profile.getHighestLevel();
+  mOwned.assign(mUpgrades.size(), nullptr);
+  for (std::size_t i = 0; i < mUpgrades.size(); ++i)
+    if (mUpgrades[i]->isAvailable(unlocks, reached))
+      mOwned[i] = mUpgrades[i]->ownedStep(profile.getUpgradeLevel(mUpgrades[i]->id));
+  mHaveOwned = true;
+}
+
+const TDUpgrades::StepList& TDUpgrades::ownedSteps(int protoId, TDProfile& profile, const TDUnlocks& unlocks) {
+  ensureFresh(profile, unlocks);
+  auto [entry, added] = mByProto.try_emplace(protoId);
+  if (added)
+    for (std::size_t i = 0; i < mUpgrades.size(); ++i)
+      if (mOwned[i] && mUpgrades[i]->hasTarget(protoId)) entry->second.push_back(mOwned[i]);
+  return entry->second;
+}
+
+void TDUpgrades::applyToTower(const TDUnitProto& current, TDUnitBoosts& bonus, TDProfile& profile,
+                              const TDUnlocks& unlocks) {
+  for (const TDUpgradeStep* step : ownedSteps(current.id, profile, unlocks)) {
+    const TDUpgradeStep::Effect& e = step->effect();
+    bonus.r += e.radius / 100.0f * current.r;
+    bonus.strength += std::ceil(e.strength / 100.0f * current.strength);
+    bonus.cooldown += e.cooldown / 100.0f * current.cooldown;
+  }
+}
+
+void TDUpgrades::applyToProto(TDUnitProto& copy, TDProfile& profile, const TDUnlocks& unlocks) {
+  for (const TDUpgradeStep* step : ownedSteps(copy.id, profile, unlocks)) {
+    const TDUpgradeStep::Effect& e = step->effect();
+    copy.r += e.radius / 100.0f * copy.r;
+    copy.strength += std::ceil(e.strength / 100.0f * copy.strength);
+    copy.cost += std::floor(e.cost / 100.0f * copy.cost);
+    copy.cooldown += e.cooldown / 100.0f * copy.cooldown;
+    copy.goldIncome =
+        SaturatingAdd(copy.goldIncome, TruncateToInt(e.goldIncome / 100.0f * static_cast<float>(copy.goldIncome)));
+    copy.speed += std::floor(e.speed / 100.0f * copy.speed);
+  }
+}
+
+void TDUpgrades::setup(TDProfile& profile, int& extraLives, float& enemyCostFactor, float& startBudgetFactor) const {
+  for (const auto& upgrade : mUpgrades) {
+    if (upgrade->targets.front() != -1) continue;
+    const TDUpgradeStep* step = upgrade->ownedStep(profile.getUpgradeLevel(upgrade->id));
+    if (!step) continue;
+    const TDUpgradeStep::Effect& e = step->effect();
+    if (e.maxHP > 0) extraLives = TruncateToInt(e.maxHP);
+    if (e.enemyCost > 0) enemyCostFactor = e.enemyCost / 100.0f;
+    if (e.startBudget > 0) startBudgetFactor = e.startBudget / 100.0f;
+  }
+}
+
+std::unique_ptr<TDUnitProto> makeUpgradedProto(const TDPrototypes& prototypes, TDUpgrades& upgrades, TDProfile& profile,
+                                               const TDUnlocks& unlocks, int id) {
+  const TDUnitProto* proto = prototypes.find(id);
+  if (!proto) return nullptr;
+  std::unique_ptr<TDUnitProto> copy = proto->makeCopy();
+  upgrades.applyToProto(*copy, profile, unlocks);
+  return copy;
+}

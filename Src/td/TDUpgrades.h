@@ -1,0 +1,142 @@
+#pragma once
+// Permanent upgrades bought in the shop ("td/upgrades.xml"). The profile stores the owned
+// step index per upgrade; during a level the owned steps raise a tower's working bonus
+// (applyToTower), change upgraded copies of prototypes (applyToProto, makeUpgradedProto),
+// and upgrades targeting -1 set the level's global start values (setup).
+//
+// File: <upgrades><upgrade id section icon><unlock episode level/>
+//         <targets><target id/>...</targets>
+//         <steps><step cost_g cost_r><attributes><p name value/>...</attributes></step>...</steps>
+//       </upgrade>...</upgrades>
+// Step attributes are percentages: "cost", "strength", "radius", "cooldown", "goldIncome",
+// "speed"; global ones: "maxHP" (extra lives), "enemyCost", "startBudget".
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDUnlocks.h"
+
+class TDPrototypes;
+class TDProfile;
+namespace tinyxml2 {
+class XMLElement;
+}
+
+inline constexpr const wchar_t* kUpgradesPath = L"td/upgrades.xml";
+
+class TDUpgradeStep {
+ public:
+  TDUpgradeStep() = default;
+  // Reads "cost_g", "cost_r" and the named values of the "attributes" child.
+  explicit TDUpgradeStep(const tinyxml2::XMLElement& step);
+
+  // The value of a named attribute; 0 when the step has no such name. A later entry of a
+  // name replaces an earlier one.
+  float attribute(std::string_view name) const;
+
+  int goldPrice = 0;  // "cost_g"; kept, the shop prices in gems
+  int gemPrice = 0;   // "cost_r"
+
+  // The attributes the level reads, resolved once.
+  struct Effect {
+    float cost = 0, strength = 0, radius = 0, cooldown = 0, goldIncome = 0, speed = 0;
+    float maxHP = 0, enemyCost = 0, startBudget = 0;
+  };
+  const Effect& effect() const { return mEffect; }
+
+ private:
+  std::map<std::string, float, std::less<>> mAttributes;
+  Effect mEffect;
+};
+
+class TDUpgrade {
+ public:
+  int id = 0;
+  int section = 0;
+  int unlockEpisode = 0;
+  int unlockLevel = 0;
+  std::wstring icon;
+  std::vector<int> targets;  // prototype ids; -1 = global
+  std::vector<std::unique_ptr<TDUpgradeStep>> steps;
+
+  // The step at `index`; null outside the list.
+  const TDUpgradeStep* getStep(int index) const;
+  // The step a stored index owns: null for an index below 0 or without steps; an index past
+  // the last step owns the last step.
+  const TDUpgradeStep* ownedStep(int index) const;
+  // True when a target is -1 or unlocked for `reached`.
+  bool isAvailable(const TDUnlocks& unlocks, TDLevelPair reached) const;
+  bool isAvailable(const TDUnlocks& unlocks, TDProfile& profile) const;
+  // Whether `protoId` is among the targets (-1 never matches a prototype).
+  bool hasTarget(int protoId) const;
+};
+
+class TDUpgrades {
+ public:
+  using StepList = std::vector<const TDUpgradeStep*>;
+
+  // Reads the table; a missing or malformed file gives an empty one (logged). Upgrades
+  // without targets are left out (logged).
+  explicit TDUpgrades(const std::wstring& path = kUpgradesPath);
+  // The same from XML text in memory; `source` names it in log lines.
+  static TDUpgrades fromText(const std::string& xml, const std::wstring& source);
+  ~TDUpgrades();
+  TDUpgrades(const TDUpgrades&) = delete;
+  TDUpgrades& operator=(const TDUpgrades&) = delete;
+  TDUpgrades(TDUpgrades&&) noexcept;
+  TDUpgrades& operator=(TDUpgrades&&) noexcept;
+
+  // The first upgrade with that id, or null.
+  const TDUpgrade* find(int id) const;
+  // Appends the upgrades of a shop section, in file order.
+  void listSection(int section, std::vector<const TDUpgrade*>& out) const;
+  const std::vector<std::unique_ptr<TDUpgrade>>& upgrades() const { return mUpgrades; }
+  // Upgrade ids in table order (TDProfile::setUpgradeIds).
+  std::vector<int> ids() const;
+
+  // The owned steps of prototype `protoId`, in file order: one per upgrade that targets the
+  // id, is available and is owned (profile level >= 0, clamped to its last step).
+  // Cached per id until invalidate() or until other profile/unlocks objects are passed.
+  const StepList& ownedSteps(int protoId, TDProfile& profile, const TDUnlocks& unlocks);
+  // The same computed afresh, without the cache.
+  StepList collectOwnedSteps(int protoId, TDProfile& profile, const TDUnlocks& unlocks) const;
+  // Drops the cache: call at level start and after a shop purchase (the owned steps depend
+  // on the profile's upgrade levels and its progress).
+  void invalidate();
+
+  // Adds the owned steps' percentages of `current` (the tower's prototype) to `bonus`; the
+  // prototype's values are the base of every step, so the steps add up.
+  void applyToTower(const TDUnitProto& current, TDUnitBoosts& bonus, TDProfile& profile, const TDUnlocks& unlocks);
+  // Applies the owned steps of `copy.id` to the copy in file order; the steps compound.
+  void applyToProto(TDUnitProto& copy, TDProfile& profile, const TDUnlocks& unlocks);
+  // The global values of the owned steps of upgrades whose first target is -1; a later step
+  // replaces an earlier value, values without a positive setting are left as they are (the
+  // caller zeroes them first).
+  void setup(TDProfile& profile, int& extraLives, float& enemyCostFactor, float& startBudgetFactor) const;
+
+ private:
+  struct Empty {};
+  explicit TDUpgrades(Empty) {}
+  void parse(const std::string& xml, const std::wstring& source);
+  void ensureFresh(TDProfile& profile, const TDUnlocks& unlocks);
+
+  std::vector<std::unique_ptr<TDUpgrade>> mUpgrades;
+
+  // Cache: the owned step of each upgrade (null when unavailable or not owned) and the
+  // collected lists per prototype id, valid for one profile/unlocks pair.
+  const TDProfile* mCachedProfile = nullptr;
+  const TDUnlocks* mCachedUnlocks = nullptr;
+  bool mHaveOwned = false;
+  std::vector<const TDUpgradeStep*> mOwned;
+  std::unordered_map<int, StepList> mByProto;
+};
+
+// A caller-owned copy of prototypes.find(id) with the owned upgrade steps applied; null
+// when there is no such prototype. Prices, incomes and spell values are read from it.
+std::unique_ptr<TDUnitProto> makeUpgradedProto(const TDPrototypes& prototypes, TDUpgrades& upgrades, TDProfile& profile,
+                                               const TDUnlocks& unlocks, int id);

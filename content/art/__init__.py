@@ -1,0 +1,1 @@
+"""Drawing code of the sample content generator (see ../generate.py)."""

@@ -1,0 +1,202 @@
+"""Small vector-drawing layer over PIL, and the writer of layer folders ("layers.xml" + PNG).
+
+Shapes are drawn at SS times the final size and scaled down, which gives clean anti-aliased
+edges without any other library. Every coordinate is in final pixels.
+"""
+import math
+import os
+import shutil
+
+from PIL import Image, ImageDraw
+
+SS = 2
+OUTLINE = (34, 28, 24, 255)
+
+
+def rgba(c, a=255):
+    return tuple(c[:3]) + (a,) if len(c) == 3 else tuple(c)
+
+
+def shade(c, f, a=None):
+    """Darker (f < 1) or lighter (f > 1, towards white) version of a colour."""
+    if f <= 1:
+        r, g, b = (int(v * f) for v in c[:3])
+    else:
+        t = min(f - 1, 1)
+        r, g, b = (int(v + (255 - v) * t) for v in c[:3])
+    return (r, g, b, c[3] if a is None and len(c) > 3 else (255 if a is None else a))
+
+
+def mix(c1, c2, t):
+    return tuple(int(round(a + (b - a) * t)) for a, b in zip(rgba(c1), rgba(c2)))
+
+
+class Canvas:
+    def __init__(self, w, h, ss=SS):
+        self.w, self.h, self.s = w, h, ss
+        self.im = Image.new("RGBA", (w * ss, h * ss), (0, 0, 0, 0))
+        self.d = ImageDraw.Draw(self.im)
+
+    def _pts(self, pts):
+        s = self.s
+        return [(x * s, y * s) for x, y in pts]
+
+    def _w(self, width):
+        return max(1, int(round(width * self.s)))
+
+    def ellipse(self, cx, cy, rx, ry, fill=None, outline=OUTLINE, width=1.5):
+        s = self.s
+        box = [(cx - rx) * s, (cy - ry) * s, (cx + rx) * s, (cy + ry) * s]
+        self.d.ellipse(box, fill=rgba(fill) if fill else None,
+                       outline=rgba(outline) if outline else None,
+                       width=self._w(width) if outline else 0)
+
+    def circle(self, cx, cy, r, fill=None, outline=OUTLINE, width=1.5):
+        self.ellipse(cx, cy, r, r, fill, outline, width)
+
+    def poly(self, pts, fill=None, outline=OUTLINE, width=1.5):
+        p = self._pts(pts)
+        if fill:
+            self.d.polygon(p, fill=rgba(fill))
+        if outline:
+            self.d.line(p + [p[0]], fill=rgba(outline), width=self._w(width), joint="curve")
+
+    def line(self, pts, fill=OUTLINE, width=1.5):
+        self.d.line(self._pts(pts), fill=rgba(fill), width=self._w(width), joint="curve")
+        # round caps
+        r = width / 2
+        if width >= 2:
+            for x, y in (pts[0], pts[-1]):
+                self.ellipse(x, y, r, r, fill=fill, outline=None)
+
+    def rect(self, x0, y0, x1, y1, fill=None, outline=OUTLINE, width=1.5, radius=0):
+        s = self.s
+        box = [x0 * s, y0 * s, x1 * s, y1 * s]
+        self.d.rounded_rectangle(box, radius=radius * s, fill=rgba(fill) if fill else None,
+                                 outline=rgba(outline) if outline else None,
+                                 width=self._w(width) if outline else 0)
+
+    def arc(self, cx, cy, r, start, end, fill=OUTLINE, width=1.5):
+        s = self.s
+        self.d.arc([(cx - r) * s, (cy - r) * s, (cx + r) * s, (cy + r) * s], start, end,
+                   fill=rgba(fill), width=self._w(width))
+
+    def star(self, cx, cy, r1, r2, n=5, rot=-90, fill=(255, 220, 60), outline=OUTLINE, width=1.2):
+        pts = []
+        for i in range(2 * n):
+            a = math.radians(rot + i * 180.0 / n)
+            r = r1 if i % 2 == 0 else r2
+            pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+        self.poly(pts, fill, outline, width)
+
+    def clone(self):
+        """A canvas that starts as a copy of this one."""
+        c = Canvas(self.w, self.h, self.s)
+        c.im = self.im.copy()
+        c.d = ImageDraw.Draw(c.im)
+        return c
+
+    def layer(self):
+        """A blank canvas of the same size, to be merged with `over` (for translucent parts)."""
+        return Canvas(self.w, self.h, self.s)
+
+    def over(self, other, opacity=1.0):
+        im = other.im
+        if opacity < 1.0:
+            im = fade(im, opacity)
+        self.im.alpha_composite(im)
+
+    def paste(self, image, x, y):
+        """Composite a final-size image at (x, y) in final pixels."""
+        big = image.resize((image.width * self.s, image.height * self.s), Image.BICUBIC)
+        self.im.alpha_composite(big, (int(round(x * self.s)), int(round(y * self.s))))
+
+    def image(self):
+        if self.s == 1:
+            return self.im.copy()
+        return self.im.convert("RGBa").resize((self.w, self.h), Image.LANCZOS).convert("RGBA")
+
+
+def fade(im, opacity):
+    r, g, b, a = im.split()
+    a = a.point(lambda v: int(v * opacity))
+    return Image.merge("RGBA", (r, g, b, a))
+
+
+def rotate_about(im, angle, cx, cy):
+    """Rotate an image counter-clockwise by `angle` degrees around (cx, cy), same size."""
+    return im.convert("RGBa").rotate(angle, resample=Image.BICUBIC, center=(cx, cy)).convert("RGBA")
+
+
+def fit(im, w, h):
+    """Scale an image down (keeping its shape) and centre it on a w x h transparent picture."""
+    box = im.getbbox() or (0, 0, im.width, im.height)
+    im = im.crop(box)
+    k = min(w / im.width, h / im.height, 1.0)
+    nw, nh = max(1, int(round(im.width * k))), max(1, int(round(im.height * k)))
+    im = im.convert("RGBa").resize((nw, nh), Image.LANCZOS).convert("RGBA")
+    out = Image.new("RGBA", (w, h), (0, 0, 0, 0))
+    out.alpha_composite(im, ((w - nw) // 2, (h - nh) // 2))
+    return out
+
+
+def save_png(im, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    im.save(path, "PNG", compress_level=1)
+
+
+class LayerFolder:
+    """A folder of PNG files with its "layers.xml" index, written in the order layers are added.
+
+    Layer names are full paths inside the folder ("unit01/walk/00"); the picture of a layer is
+    <folder>/<name>.png. Names are kept lower-case: the game lists a folder's layers by a
+    lower-cased prefix.
+    """
+
+    def __init__(self, root, rel):
+        self.rel = rel
+        self.path = os.path.join(root, rel)
+        if os.path.isdir(self.path):
+            shutil.rmtree(self.path)
+        os.makedirs(self.path)
+        self.layers = []
+        self.names = set()
+
+    def add(self, name, im, x=0, y=0, opacity=255):
+        assert name == name.lower() and " " not in name, name
+        assert name not in self.names, name
+        self.names.add(name)
+        save_png(im, os.path.join(self.path, name + ".png"))
+        self.layers.append((name, int(x), int(y), im.width, im.height, opacity))
+
+    def write(self):
+        lines = ["<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<Layers>"]
+        for i, (name, x, y, w, h, o) in enumerate(self.layers):
+            lines.append('  <Layer name="%s" x="%d" y="%d" width="%d" height="%d" opacity="%d" ind="%d"/>'
+                         % (name, x, y, w, h, o, i))
+        lines.append("</Layers>")
+        with open(os.path.join(self.path, "layers.xml"), "w", newline="\n") as f:
+            f.write("\n".join(lines) + "\n")
+
+
+def dot(w=2, h=2, color=(255, 40, 40, 160)):
+    """The picture of a marker layer (anchor and muzzle points): a tiny translucent square."""
+    return Image.new("RGBA", (w, h), color)
+
+
+class Grid:
+    """Places pictures of a sheet (e.g. the UI parts) in rows, like a document's layers."""
+
+    def __init__(self, width=1024, gap=4):
+        self.width, self.gap = width, gap
+        self.x = self.y = self.row_h = 0
+
+    def place(self, w, h):
+        if self.x + w > self.width and self.x > 0:
+            self.x = 0
+            self.y += self.row_h + self.gap
+            self.row_h = 0
+        pos = (self.x, self.y)
+        self.x += w + self.gap
+        self.row_h = max(self.row_h, h)
+        return pos

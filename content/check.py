@@ -1,0 +1,629 @@
+#!/usr/bin/python3
+"""Checks the generated game data: python3 check.py <output folder>.
+
+Reads only the output tree, the way the game reads it, and reports every broken reference:
+XML that does not parse, layer entries without their picture (or with another size), sheet rows
+that are not 48 columns, ids that name nothing (parents, ammo, pre-built towers, unlocks,
+upgrade targets, wave units, spell projectiles), sprite sets the game asks for and cannot find,
+and the level features the sample is meant to show. Exit status 1 when anything is wrong.
+"""
+import math
+import os
+import re
+import struct
+import sys
+import xml.etree.ElementTree as ET
+
+from PIL import Image
+
+COLS = ["marker", "id", "img", "psd", "health", "strength", "r", "type", "air", "healer", "summon",
+        "blocktower", "commander", "carrier", "ice", "stone", "straight", "speed", "cooldown", "aimed",
+        "rotating", "dot", "aoe", "splash", "hold", "stun", "pierce", "level", "req", "levelid",
+        "firesplash", "parent", "ammoid", "tierUpdates", "tierK", "cost", "tierCost", "fps", "onFire",
+        "onAmmo", "onHit", "towerBoost", "timeout", "goldIncome", "teleport", "stars", "dropChance", "addons"]
+TEXT_COLS = {"marker", "img", "psd", "onFire", "onAmmo", "onHit", "addons"}
+FLOAT_COLS = {"health", "strength", "r", "speed", "cooldown", "tierK", "cost", "tierCost", "fps", "timeout"}
+ADDONS = {"dot", "aimed", "splash", "firesplash", "stun", "towerBoost", "goldIncome", "teleportEnemy", "air", "stars1", "stars2"}
+SPRITE_FOLDERS = ["td/units/t1units", "td/units/t2units", "td/units/t3units", "td/towers/artillery",
+                  "td/towers/dart", "td/towers/cannon", "td/towers/support", "td/data/ui_parts"]
+NAMED_SETS = ["td/enemy_spot", "td/spell_cast", "td/mob_dot", "td/mob_heal", "td/disabletower", "td/crystall"]
+UI_FRAMES = (["ui/brush", "ui/radius", "ui/radius_boost", "ui/power_boost", "ui/power_buff", "ui/lvl2", "ui/lvl3",
+              "ui/sell", "ui/bar", "ui/l1", "ui/l2", "ui/l3", "ui/wave_hint", "ui/context_money", "ui/context_gem",
+              "ui/immune", "ui/money"] + ["ui/tower_%02d" % i for i in range(1, 13)] +
+             ["ui/" + a for a in ("acid_01", "beam_01", "aoe_01", "burn_01", "dazed_01", "hammer_01", "money_01",
+                                  "portal_01", "wing_01", "might_01", "might_02")])
+ICON_TOWER_IDS = [10000, 10001, 10002, 10100, 10200, 20000, 20001, 20002, 20100, 20200,
+                  30000, 30001, 30002, 30100, 30200, 40000, 40001, 40002, 40100, 40200]
+SPOT_PARAMS = ["cost_gold", "cost_real", "type", "radius_mult", "damage_mult", "income_mult", "tower_id"]
+UPGRADE_ATTRS = {"cost", "strength", "radius", "cooldown", "goldIncome", "speed", "maxHP", "enemyCost", "startBudget"}
+SCREEN = (1024, 768)
+
+
+class Report:
+    def __init__(self, root):
+        self.root = os.path.join(root, "")
+        self.errors = []
+
+    def __call__(self, where, text):
+        self.errors.append("%s: %s" % (where.replace(self.root, ""), text))
+
+
+def f32(v):
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+# ------------------------------------------------------------------ layer folders
+
+def read_layers(root, rel, err):
+    """The entries of a layer folder in file order, each checked against its picture."""
+    path = os.path.join(root, rel, "layers.xml")
+    if not os.path.isfile(path):
+        err(rel, "no layers.xml")
+        return []
+    try:
+        doc = ET.parse(path).getroot()
+    except ET.ParseError as e:
+        err(path, "does not parse: %s" % e)
+        return []
+    if doc.tag != "Layers":
+        err(path, "root is not Layers")
+    out, seen = [], set()
+    for i, l in enumerate(doc):
+        name = l.get("name")
+        if l.tag != "Layer" or not name:
+            err(path, "entry %d is not a named Layer" % i)
+            continue
+        if name != name.lower():
+            err(path, "%s: names must be lower-case (listings compare lower-cased prefixes)" % name)
+        if name in seen:
+            err(path, "%s: repeated" % name)
+        seen.add(name)
+        try:
+            x, y, w, h = (int(l.get(k)) for k in ("x", "y", "width", "height"))
+            int(l.get("opacity")), int(l.get("ind"))
+        except (TypeError, ValueError):
+            err(path, "%s: x, y, width, height, opacity, ind must be integers" % name)
+            continue
+        png = os.path.join(root, rel, name + ".png")
+        if not os.path.isfile(png):
+            err(path, "%s: picture %s missing" % (name, png))
+        else:
+            with Image.open(png) as im:
+                if im.size != (w, h):
+                    err(path, "%s: picture is %dx%d, entry says %dx%d" % (name, im.width, im.height, w, h))
+        out.append(dict(name=name, x=x, y=y, w=w, h=h))
+    return out
+
+
+def group(entries, subpath, grp):
+    """The frames the game's set loader reads for a group (non-recursive, file order)."""
+    parts = [p for p in (subpath, grp) if p]
+    prefix = "/".join(parts).lower() + "/" if parts else ""
+    return [e for e in entries if e["name"].lower().startswith(prefix) and "/" not in e["name"][len(prefix):]]
+
+
+def subfolders(entries):
+    return sorted({e["name"].split("/")[0] for e in entries if "/" in e["name"]})
+
+
+# ------------------------------------------------------------------ sheets
+
+def read_sheet(path, err):
+    rows = []
+    if not os.path.isfile(path):
+        err(path, "missing")
+        return rows
+    text = open(path, encoding="utf-8").read()
+    lines = [l for l in text.split("\n") if l.strip(" \t")]
+    if not lines or lines[0].split(";")[0].strip(" \t") != "#":
+        err(path, "the first row must be a '#' header row")
+    for n, line in enumerate(lines, 1):
+        if "\r" in line:
+            err(path, "line %d: carriage return" % n)
+        cells = [c.strip(" \t") for c in line.replace(",", ".").split(";")]
+        if cells[0] == "#":
+            if n == 1 and len(cells) != 48:
+                err(path, "header row has %d columns" % len(cells))
+            continue
+        if len(cells) != 48:
+            err(path, "line %d: %d columns, not 48" % (n, len(cells)))
+            continue
+        row = dict(zip(COLS, cells))
+        row["_line"] = n
+        for c in COLS[1:]:
+            if c in TEXT_COLS:
+                continue
+            try:
+                row[c] = float(row[c]) if c in FLOAT_COLS else int(row[c])
+            except ValueError:
+                err(path, "line %d: %s = %r is not a number" % (n, c, row[c]))
+                row[c] = 0
+        if "," in line:
+            err(path, "line %d: ',' (the reader turns every comma into '.')" % n)
+        rows.append(row)
+    return rows
+
+
+def check_sheets(root, err, sets):
+    sheets = {}
+    for name in ("towers", "units", "ammo"):
+        sheets[name] = read_sheet(os.path.join(root, "td", name + "_sheet.csv"), err)
+    protos, order = {}, []
+    for name, rows in sheets.items():
+        tops = {}
+        for r in rows:
+            where = "td/%s_sheet.csv line %d" % (name, r["_line"])
+            r["_sheet"] = name
+            if r["id"] in protos:
+                err(where, "id %d already used" % r["id"])
+            protos[r["id"]] = r
+            if r["parent"] == -1:
+                tops[r["id"]] = r
+                r["_children"] = []
+            elif r["parent"] in tops:
+                tops[r["parent"]]["_children"].append(r)
+            else:
+                err(where, "parent %d is no earlier top-level row of this sheet" % r["parent"])
+            if (r["type"] == 1) != (name == "towers"):
+                err(where, "type 1 is for tower rows only")
+            for a in filter(None, r["addons"].split(".")):
+                if a not in ADDONS:
+                    err(where, "unknown addon %r (one keyword per cell: commas become '.')" % a)
+            if r["img"] and not os.path.isfile(os.path.join(root, "td", r["img"])):
+                err(where, "img td/%s missing" % r["img"])
+            if r["psd"] and ("td/" + r["psd"]) not in sets:
+                err(where, "sprite set td/%s not found" % r["psd"])
+            if name != "ammo" and not r["psd"]:
+                err(where, "no psd")
+    # a prototype's set is found by its psd or by its img path: two rows with one img and
+    # different psd would share the first one's set
+    imgs = {}
+    for r in protos.values():
+        if r["img"]:
+            other = imgs.setdefault(r["img"], r)
+            if other["psd"] != r["psd"]:
+                err("td/%s_sheet.csv line %d" % (r["_sheet"], r["_line"]), "img shared with id %d of another psd" % other["id"])
+    for r in protos.values():
+        where = "td/%s_sheet.csv line %d" % (r["_sheet"], r["_line"])
+        if r["ammoid"] != -1 and (r["ammoid"] not in protos or protos[r["ammoid"]]["_sheet"] != "ammo"):
+            err(where, "ammoid %d is no ammo row" % r["ammoid"])
+        if r["_sheet"] == "towers" and r["strength"] != -1 and r["ammoid"] == -1:
+            err(where, "an attacking tower needs ammo")
+        if r["summon"] and r["ammoid"] == -1:
+            err(where, "a summoner needs its portal's ammo row")
+    for r in sheets["towers"]:
+        if r["parent"] == -1:
+            levels = {0} | {c["levelid"] for c in r["_children"]}
+            for c in r["_children"]:
+                if c["req"] not in levels or c["req"] >= c["levelid"]:
+                    err("td/towers_sheet.csv line %d" % c["_line"], "req %d is no lower level of the family" % c["req"])
+    for r in sheets["units"]:
+        if r["parent"] == -1 and sorted(c["levelid"] for c in r["_children"]) != [1, 2]:
+            err("td/units_sheet.csv line %d" % r["_line"], "unit %d needs the variants levelid 1 and 2" % r["id"])
+    for tid in ICON_TOWER_IDS:
+        if tid not in protos or protos[tid]["_sheet"] != "towers":
+            err("td/towers_sheet.csv", "tower %d missing" % tid)
+    must = {0: "the portal's unit", 11: "the carrier's brood", 31: "the wyvern (shadow)", 33: "the dragon (shadow)"}
+    for uid, what in must.items():
+        if uid not in protos or protos[uid]["_sheet"] != "units":
+            err("td/units_sheet.csv", "unit %d (%s) missing" % (uid, what))
+    for uid in (31, 33):
+        if uid in protos and protos[uid]["air"] != 1:
+            err("td/units_sheet.csv", "unit %d must fly" % uid)
+    flame = sets.get("td/" + protos[2003]["psd"], ([], "")) if 2003 in protos else ([], "")
+    if not group(flame[0], flame[1], "fire") or not group(flame[0], flame[1], ""):
+        err("td/ammo_sheet.csv", "ammo 2003 (flame) needs a sprite set with own frames and a fire group")
+    if 3004 not in protos or not protos[3004]["towerBoost"]:
+        err("td/ammo_sheet.csv", "prototype 3004 (tower boost) missing")
+    flags = {k: any(r[k] for r in protos.values()) for k in ("healer", "summon", "carrier", "ice", "stone", "straight", "blocktower")}
+    for k, v in flags.items():
+        if not v:
+            err("td/units_sheet.csv", "no unit is %s" % k)
+    # sprite sets of units and towers
+    for r in protos.values():
+        sp = sets.get("td/" + r["psd"]) if r["psd"] else None
+        if not sp or r["_sheet"] == "ammo":
+            continue
+        ent, sub = sp
+        where = "td/%s (id %d)" % (r["psd"], r["id"])
+        if r["_sheet"] == "units":
+            for g in ("walk", "death", ""):
+                if not group(ent, sub, g):
+                    err(where, "group %r is empty" % g)
+            if (r["healer"] or r["summon"]) and not group(ent, sub, "special"):
+                err(where, "casters need a special group")
+        else:
+            if not group(ent, sub, "base_point"):
+                err(where, "no base_point")
+            if r["rotating"]:
+                if len(group(ent, sub, "")) != 128 or len(group(ent, sub, "s_point")) != 32:
+                    err(where, "a rotating tower needs 128 own frames and 32 s_point frames")
+            else:
+                if not group(ent, sub, "blast") or not group(ent, sub, "idle"):
+                    err(where, "blast and idle must not be empty")
+                if r["teleport"] and not group(ent, sub, "s_point"):
+                    err(where, "a teleport tower needs its s_point")
+    return protos
+
+
+# ------------------------------------------------------------------ small files
+
+def check_setup(root, err):
+    path = os.path.join(root, "td/setup_sheet.csv")
+    if not os.path.isfile(path):
+        return err(path, "missing")
+    tok = open(path).read().strip(" \t\n").split(";")
+    if len(tok) != 2 or not re.fullmatch(r"\d+", tok[0]) or not re.fullmatch(r"\d+(\.\d+)?", tok[1]):
+        err(path, "must be startGems;sellRatio with a decimal point")
+
+
+def check_spells(root, err, protos):
+    path = os.path.join(root, "td/spells_sheet.csv")
+    if not os.path.isfile(path):
+        return err(path, "missing")
+    ids = set()
+    for n, line in enumerate(open(path).read().split("\n"), 1):
+        line = line.strip(" \t")
+        if not line:
+            continue
+        c = line.split(";")
+        if c[0] == "#":
+            continue
+        if len(c) != 5:
+            err(path, "line %d: 5 columns expected" % n)
+            continue
+        pid, sid = int(c[1]), int(c[4])
+        if pid not in protos or protos[pid]["_sheet"] != "ammo":
+            err(path, "line %d: projectile %d is no ammo row" % (n, pid))
+        for img in (c[2], c[3]):
+            if not os.path.isfile(os.path.join(root, img)):
+                err(path, "line %d: %s missing" % (n, img))
+        if sid in ids or not 0 <= sid <= 4:
+            err(path, "line %d: spell id %d repeated or outside 0..4" % (n, sid))
+        ids.add(sid)
+    return ids
+
+
+def check_upgrades(root, err, protos):
+    path = os.path.join(root, "td/upgrades.xml")
+    try:
+        doc = ET.parse(path).getroot()
+    except (ET.ParseError, OSError) as e:
+        return err(path, "unreadable: %s" % e)
+    ids = set()
+    for u in doc.findall("upgrade"):
+        uid = int(u.get("id", "0"))
+        where = "%s upgrade %d" % (path, uid)
+        if uid in ids:
+            err(where, "repeated id")
+        ids.add(uid)
+        if int(u.get("section", "-1")) not in (0, 1, 2) or not u.get("icon"):
+            err(where, "section 0..2 and an icon are required")
+        un = u.find("unlock")
+        if un is None or un.get("episode") is None or un.get("level") is None:
+            err(where, "no unlock episode/level")
+        targets = [int(t.get("id")) for t in u.findall("targets/target")]
+        if not targets:
+            err(where, "no targets")
+        if -1 in targets and targets != [-1]:
+            err(where, "a global upgrade targets -1 alone")
+        for t in targets:
+            if t != -1 and t not in protos:
+                err(where, "target %d is no prototype" % t)
+        steps = u.findall("steps/step")
+        if not 1 <= len(steps) <= 5:
+            err(where, "1 to 5 steps")
+        for s in steps:
+            if not all(re.fullmatch(r"-?\d+", s.get(k) or "") for k in ("cost_g", "cost_r")):
+                err(where, "step prices cost_g and cost_r must be integers")
+            for p in s.findall("attributes/param"):
+                if p.get("name") not in UPGRADE_ATTRS:
+                    err(where, "unknown attribute %r" % p.get("name"))
+                if not re.fullmatch(r"-?\d+(\.\d+)?", p.get("value") or ""):
+                    err(where, "%s: value is not a number" % p.get("name"))
+                if (targets == [-1]) != (p.get("name") in ("maxHP", "enemyCost", "startBudget")):
+                    err(where, "%s does not fit its targets" % p.get("name"))
+
+
+def check_unlocks(root, err, protos, levels):
+    path = os.path.join(root, "td/unlocks.csv")
+    if not os.path.isfile(path):
+        return err(path, "missing")
+    keys, towers_seen, new_tower_later = [], set(), False
+    for n, line in enumerate(open(path).read().split("\n"), 1):
+        line = line.strip(" \t").replace(" ", "")
+        if not line:
+            continue
+        c = line.split(";")
+        if len(c) != 3 or not c[2]:
+            err(path, "line %d: episode;level;id,id,..." % n)
+            continue
+        key = (int(c[0]), int(c[1]))
+        if keys and key <= keys[-1]:
+            err(path, "line %d: lines must ascend" % n)
+        keys.append(key)
+        ids = [int(i) for i in c[2].split(",")]
+        for i in ids:
+            if i != -1 and i not in protos:
+                err(path, "line %d: id %d is no prototype" % (n, i))
+        tops = {i for i in ids if i in protos and protos[i]["_sheet"] == "towers" and protos[i]["parent"] == -1}
+        if len(keys) == 1 and not tops:
+            err(path, "the first line must unlock starting towers")
+        if len(keys) > 1 and tops - towers_seen:
+            new_tower_later = True
+        towers_seen |= tops
+    if not new_tower_later:
+        err(path, "no later line adds a tower")
+    for key in levels:
+        if key not in keys:
+            err(path, "no line for level file (episode %d, level %d)" % key)
+    for key in keys:
+        if key not in levels:
+            err(path, "line for (episode %d, level %d) but no level file" % key)
+
+
+# ------------------------------------------------------------------ levels
+
+def bezier(p0, a, p1, t):
+    u = 1 - t
+    return (u * u * p0[0] + 2 * t * u * a[0] + t * t * p1[0], u * u * p0[1] + 2 * t * u * a[1] + t * t * p1[1])
+
+
+def params(el):
+    return {p.get("name"): float(p.get("value")) for p in el}
+
+
+def count_shortest(points, links, start, goal):
+    """Dijkstra in 32-bit floats over straight distances; returns (distance, number of shortest
+    paths) so a fork of two equal routes shows as 2."""
+    nb = {pid: [] for pid in points}
+    for s, e, _ in links:
+        w = f32(math.sqrt(f32(f32((points[e][0] - points[s][0]) ** 2) + f32((points[e][1] - points[s][1]) ** 2))))
+        nb[s].append((e, w))
+        nb[e].append((s, w))
+    dist = {pid: float("inf") for pid in points}
+    ways = {pid: 0 for pid in points}
+    dist[start], ways[start] = 0.0, 1
+    todo = set(points)
+    while todo:
+        cur = min(todo, key=lambda p: dist[p])
+        todo.discard(cur)
+        if dist[cur] == float("inf"):
+            break
+        for m, w in nb[cur]:
+            d = f32(dist[cur] + w)
+            if d < dist[m]:
+                dist[m], ways[m] = d, ways[cur]
+            elif d == dist[m] and m in todo:
+                ways[m] += ways[cur]
+    return dist[goal], ways[goal]
+
+
+def check_level(root, path, err, protos, level1):
+    where = os.path.relpath(path, root)
+    try:
+        doc = ET.parse(path).getroot()
+    except ET.ParseError as e:
+        return err(where, "does not parse: %s" % e)
+    if doc.tag != "map":
+        return err(where, "root is not map")
+    li = doc.findtext("li") or ""
+    if "/td/data/" not in li or not li.endswith("/"):
+        err(where, "li must contain /td/data/ and end with /")
+    art = "td/data/" + li.split("/td/data/")[-1]
+    layers = read_layers(root, art.rstrip("/"), err)
+    bg = [l for l in layers if l["name"] == "bg"]
+    if not bg or (bg[0]["w"], bg[0]["h"]) != SCREEN:
+        err(art, "no 1024x768 background 'bg'")
+    if not [l for l in layers if l["name"].startswith("fx/")]:
+        err(art, "no fx layers")
+    try:
+        int(doc.findtext("budget"))
+    except (TypeError, ValueError):
+        err(where, "budget is not an integer")
+    points, prm = {}, {}
+    for p in doc.find("points"):
+        pid = int(p.get("id"))
+        if pid in points:
+            err(where, "point %d repeated" % pid)
+        points[pid] = (float(p.get("x")), float(p.get("y")))
+        prm[pid] = params(p)
+        if not (0 <= points[pid][0] <= SCREEN[0] and 0 <= points[pid][1] <= SCREEN[1]):
+            err(where, "point %d outside the screen" % pid)
+    goals = [p for p in points if prm[p].get("goal") == 1]
+    spawns = [p for p in points if prm[p].get("spawn") == 1]
+    if len(goals) != 1 or not spawns:
+        return err(where, "one goal and at least one spawn are required")
+    links = []
+    for l in doc.find("links"):
+        s, e = int(l.get("sid")), int(l.get("eid"))
+        a = (float(l.get("anchor_x")), float(l.get("anchor_y")))
+        if s not in points or e not in points:
+            err(where, "link %d-%d names a missing point" % (s, e))
+            continue
+        if not (0 <= a[0] <= SCREEN[0] and 0 <= a[1] <= SCREEN[1]):
+            err(where, "link %d-%d: anchor outside the screen" % (s, e))
+        links.append((s, e, a))
+    goal = goals[0]
+    for s in spawns:
+        d, _ = count_shortest(points, links, s, goal)
+        if d == float("inf"):
+            err(where, "spawn %d does not reach the goal" % s)
+    road = []
+    for s, e, a in links:
+        for i in range(41):
+            road.append(bezier(points[s], a, points[e], i / 40))
+    spots = []
+    for sp in doc.find("spots"):
+        if sp.tag != "spot":
+            err(where, "only spot elements in spots")
+            continue
+        x, y = float(sp.get("x")), float(sp.get("y"))
+        pr = params(sp)
+        i = len(spots)
+        for k in SPOT_PARAMS:
+            if k not in pr:
+                err(where, "spot #%d lacks %s" % (i, k))
+        pr = {k: pr.get(k, 0.0) for k in SPOT_PARAMS}
+        if not (32 <= x <= SCREEN[0] - 32 and 32 <= y <= SCREEN[1] - 32):
+            err(where, "spot #%d not wholly on the screen" % i)
+        if min(math.dist((x, y), q) for q in road) < 56:
+            err(where, "spot #%d lies on a road" % i)
+        for j, (ox, oy, _) in enumerate(spots):
+            if math.dist((x, y), (ox, oy)) < 66:
+                err(where, "spots #%d and #%d overlap" % (j, i))
+        if pr["type"] not in (0, 1, 2) or pr["cost_gold"] < 0 or pr["cost_real"] < 0:
+            err(where, "spot #%d: bad type or cost" % i)
+        for k in ("radius_mult", "damage_mult", "income_mult"):
+            if pr[k] <= 0:
+                err(where, "spot #%d: %s must be positive" % (i, k))
+        t = int(pr["tower_id"])
+        if t:
+            if t not in protos or protos[t]["_sheet"] != "towers" or protos[t]["parent"] != -1:
+                err(where, "spot #%d: tower_id %d is no top-level tower" % (i, t))
+            if pr["cost_gold"] or pr["cost_real"]:
+                err(where, "spot #%d: a pre-built tower stands on a free spot" % i)
+        spots.append((x, y, pr))
+    if not spots:
+        err(where, "no spots")
+    # waves
+    waves = doc.find("waves")
+    kept = []
+    for w in (waves if waves is not None else []):
+        entries = list(w)
+        if not entries:
+            err(where, "a wave without entries is dropped (and shifts 'linked' indices)")
+            continue
+        sp = int(w.get("spawn", "0"))
+        if sp != -1 and sp not in points:
+            err(where, "wave %d: spawn %d is no point" % (len(kept), sp))
+        elif sp != -1 and count_shortest(points, links, sp, goal)[0] == float("inf"):
+            err(where, "wave %d: spawn %d does not reach the goal" % (len(kept), sp))
+        linked = int(w.get("linked", "-1"))
+        if linked != -1 and not 0 <= linked < len(kept):
+            err(where, "wave %d: linked %d names no earlier wave" % (len(kept), linked))
+        for e in entries:
+            uid, up = int(e.get("id")), int(e.get("upgrade", "0"))
+            u = protos.get(uid)
+            if not u or u["_sheet"] != "units" or u["parent"] != -1:
+                err(where, "wave %d: unit %d is no top-level unit" % (len(kept), uid))
+                continue
+            if up < 1 or (up > 1 and up - 1 not in [c["levelid"] for c in u["_children"]]):
+                err(where, "wave %d: unit %d has no variant for upgrade %d" % (len(kept), uid, up))
+            if u["carrier"] and up > 1 and up - 1 not in [c["levelid"] for c in protos[11]["_children"]]:
+                err(where, "wave %d: the brood of carrier upgrade %d is missing" % (len(kept), up))
+        kept.append(w)
+    if not kept:
+        err(where, "no waves")
+    if level1:
+        kinds = {"free": lambda p: p["cost_gold"] == 0 and p["cost_real"] == 0,
+                 "gold": lambda p: p["cost_gold"] > 0 and p["cost_real"] == 0,
+                 "gems": lambda p: p["cost_gold"] == 0 and p["cost_real"] > 0,
+                 "gold and gems": lambda p: p["cost_gold"] > 0 and p["cost_real"] > 0,
+                 "pre-built tower": lambda p: p["tower_id"] != 0,
+                 "radius_mult": lambda p: p["radius_mult"] != 1,
+                 "damage_mult": lambda p: p["damage_mult"] != 1,
+                 "income_mult": lambda p: p["income_mult"] != 1}
+        for k, test in kinds.items():
+            if not any(test(p) for _, _, p in spots):
+                err(where, "no spot with %s" % k)
+        straight = [(s, e) for s, e, a in links
+                    if math.dist(a, ((points[s][0] + points[e][0]) / 2, (points[s][1] + points[e][1]) / 2)) < 1e-6]
+        if not straight or len(straight) == len(links):
+            err(where, "both straight and curved links are required")
+        if not any(prm[s].get("upper", 0) != 0 for s, _, _ in links):
+            err(where, "no link starts at an upper point")
+        if count_shortest(points, links, spawns[0], goal)[1] < 2:
+            err(where, "no fork of two equal routes")
+    return kept
+
+
+# ------------------------------------------------------------------ main
+
+def run(root):
+    err = Report(root)
+    for dirpath, _, files in os.walk(os.path.join(root, "td")):
+        for f in files:
+            if f.endswith(".xml"):
+                try:
+                    ET.parse(os.path.join(dirpath, f))
+                except ET.ParseError as e:
+                    err(os.path.join(dirpath, f), "does not parse: %s" % e)
+    sets = {}
+    for rel in SPRITE_FOLDERS:
+        ent = read_layers(root, rel, err)
+        if not subfolders(ent):
+            err(rel, "no sprite sets")
+        for s in subfolders(ent):
+            if "td/" + s in sets:
+                err(rel, "set td/%s also made by another folder" % s)
+            sets["td/" + s] = (ent, s)
+    for rel in NAMED_SETS:
+        sets[rel] = (read_layers(root, rel, err), "")
+        if not group(*sets[rel], ""):
+            err(rel, "no frames")
+    protos = check_sheets(root, err, _SetLookup(root, sets, err))
+    ui_ent, _ = sets.get("td/ui", ([], ""))
+    names = {e["name"] for e in ui_ent}
+    for n in UI_FRAMES:
+        if n not in names:
+            err("td/data/ui_parts", "%s missing" % n)
+    rad = [e for e in ui_ent if e["name"] == "ui/radius"]
+    if rad and (rad[0]["w"], rad[0]["h"]) != (336, 336):
+        err("td/data/ui_parts", "ui/radius must be 336 across")
+    spot_names = {e["name"] for e in sets.get("td/spots", ([], ""))[0]}
+    for n in ("spots/s", "spots/g", "spots/p"):
+        if n not in spot_names:
+            err("td/data/ui_parts", "%s missing" % n)
+    if "shadows/money_shadow" not in {e["name"] for e in sets.get("td/shadows", ([], ""))[0]}:
+        err("td/data/ui_parts", "shadows/money_shadow missing")
+    for f in ("td/data/context/small_icons/income.png", "td/data/shot1.png", "td/data/wywern_shadow.png", "td/data/dragon_shadow.png"):
+        if not os.path.isfile(os.path.join(root, f)):
+            err(f, "missing")
+    check_setup(root, err)
+    check_spells(root, err, protos)
+    check_upgrades(root, err, protos)
+    levels = {}
+    for f in sorted(os.listdir(os.path.join(root, "td"))):
+        m = re.fullmatch(r"level_(\d\d)_(\d\d)\.xml", f)
+        if m:
+            levels[(int(m.group(1)) - 1, int(m.group(2)) - 1)] = os.path.join(root, "td", f)
+    if (0, 0) not in levels or (0, 1) not in levels:
+        err("td", "level_01_01.xml and level_01_02.xml are required")
+    for key, path in sorted(levels.items()):
+        check_level(root, path, err, protos, key == (0, 0))
+    check_unlocks(root, err, protos, levels)
+    return err.errors
+
+
+class _SetLookup(dict):
+    """Sets of the bulk-loaded folders, then folders opened by name ("td/" + psd)."""
+
+    def __init__(self, root, sets, err):
+        super().__init__(sets)
+        self.root, self.err = root, err
+
+    def get(self, name, default=None):
+        if dict.__contains__(self, name):
+            return self[name]
+        if os.path.isfile(os.path.join(self.root, name, "layers.xml")):
+            self[name] = (read_layers(self.root, name, self.err), "")
+            return self[name]
+        return default
+
+    def __contains__(self, name):
+        return dict.__contains__(self, name) or os.path.isfile(os.path.join(self.root, name, "layers.xml"))
+
+
+def main(argv):
+    if len(argv) != 2:
+        print("usage: check.py <output folder>", file=sys.stderr)
+        return 2
+    errors = run(argv[1])
+    for e in errors:
+        print("content check: " + e, file=sys.stderr)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,31 @@
+#pragma once
+// A level world in a temporary folder: the folder is the current directory (where "td/"
+// lives), a per-user folder holds "profiles.xml", and every singleton is fresh per test.
+
+#include <memory>
+#include <string>
+
+#include "Core/Base/Encoding.h"
+#include "Core/File/Profiles.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Src/td/TDMap.h"
+#include "tests/Core/File/LayeredImageFixture.h"
+
+namespace test {
+
+class TDLevelTest : public LayeredImageTest {
+ protected:
+  void SetUp() override {
+    LayeredImageTest::SetUp();
+    file::UserDataFileContainer::CreateInstance()->SetRoot(
+        base::ToWide(dir / "user/", base::EncodingUtf8));
+    file::Profiles::Instance()->Load();
+  }
+
+  // A level file with the given inner XML of "map" (budget and li included by the caller).
+  void PutLevel(const std::string& path, const std::string& inner) { Put(path, "<map>" + inner + "</map>"); }
+
+  std::unique_ptr<TDMap> MakeMap() { return std::make_unique<TDMap>(); }
+};
+
+}  // namespace test
