@@ -408,15 +408,18 @@ def check_level(root, path, err, protos, level1):
     if doc.tag != "map":
         return err(where, "root is not map")
     li = doc.findtext("li") or ""
-    if "/td/data/" not in li or not li.endswith("/"):
-        err(where, "li must contain /td/data/ and end with /")
-    art = "td/data/" + li.split("/td/data/")[-1]
-    layers = read_layers(root, art.rstrip("/"), err)
-    bg = [l for l in layers if l["name"] == "bg"]
-    if not bg or (bg[0]["w"], bg[0]["h"]) != SCREEN:
-        err(art, "no 1024x768 background 'bg'")
-    if not [l for l in layers if l["name"].startswith("fx/")]:
-        err(art, "no fx layers")
+    # the game takes the folder after the last "/td/data/"; the generator draws only plain names
+    name = li[li.rfind("/td/data/") + len("/td/data/"):] if "/td/data/" in li else ""
+    if not re.fullmatch(r"[a-z0-9_]+/", name):
+        err(where, "li must end in /td/data/<name>/ with <name> of a-z, 0-9 and _")
+    else:
+        art = "td/data/" + name.rstrip("/")
+        layers = read_layers(root, art, err)
+        bg = [l for l in layers if l["name"] == "bg"]
+        if not bg or (bg[0]["w"], bg[0]["h"]) != SCREEN:
+            err(art, "no 1024x768 background 'bg'")
+        if not [l for l in layers if l["name"].startswith("fx/")]:
+            err(art, "no fx layers")
     try:
         int(doc.findtext("budget"))
     except (TypeError, ValueError):

@@ -1,15 +1,22 @@
 #!/usr/bin/python3
-"""Builds the sample game data into a folder: /usr/bin/python3 generate.py <output folder>.
+"""Builds the sample game data into a folder:
+    /usr/bin/python3 generate.py <output folder> [--stamp FILE] [--depfile FILE]
 
 The text sources under td/ (sheets, upgrades, unlocks, levels) are copied as they are; every
 picture is drawn here and every layer folder gets its "layers.xml". The result lands in
 <output folder>/td/... and is then checked (check.py); any error fails the run. The output is
 the same on every run: all randomness is seeded.
+
+<output folder>/td.manifest lists what the run wrote; a later run deletes the files it listed
+that are no longer made (see art/output.py). --stamp names a file removed at the start and
+written only after a successful check, so an interrupted or failed run is run again; --depfile
+names a make-style dependency file of the stamp on every generated file except the copied text
+sources (which the build lists as outputs), so deleting or changing one runs the generator again.
 """
 import os
-import shutil
 import sys
 import time
+import xml.etree.ElementTree as ET
 
 sys.dont_write_bytecode = True  # keep the source tree clean
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -17,6 +24,7 @@ sys.path.insert(0, HERE)
 
 from art import levels, towers, ui, units  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
+from art.output import ContentError, Output  # noqa: E402
 import check  # noqa: E402
 
 UNIT_FOLDERS = ("t1units", "t2units", "t3units")
@@ -24,10 +32,13 @@ TOWER_FOLDERS = ("artillery", "dart", "cannon", "support")
 
 
 def text_sources():
+    """The copied sources, "td/..." relative to this folder, sorted."""
     src = os.path.join(HERE, "td")
-    for dirpath, _, files in os.walk(src):
-        for f in sorted(files):
-            yield os.path.relpath(os.path.join(dirpath, f), HERE)
+    out = []
+    for dirpath, dirs, files in os.walk(src):
+        dirs.sort()
+        out.extend(os.path.relpath(os.path.join(dirpath, f), HERE).replace(os.sep, "/") for f in sorted(files))
+    return out
 
 
 def sheet_rows(path):
@@ -38,22 +49,28 @@ def sheet_rows(path):
             yield cells[2], cells[3]
 
 
-def main(argv):
-    if len(argv) != 2:
-        print("usage: generate.py <output folder>", file=sys.stderr)
-        return 2
-    out = os.path.abspath(argv[1])
-    start = time.time()
-    # a level dropped from the sources must not linger in the output
-    sources = set(text_sources())
-    if os.path.isdir(os.path.join(out, "td")):
-        for f in os.listdir(os.path.join(out, "td")):
-            if f.startswith("level_") and f.endswith(".xml") and os.path.join("td", f) not in sources:
-                os.remove(os.path.join(out, "td", f))
+def read_levels(sources):
+    """Every level source, read and its art folder checked before anything is written."""
+    out, arts = [], {}
     for rel in sources:
-        dst = os.path.join(out, rel)
-        os.makedirs(os.path.dirname(dst), exist_ok=True)
-        shutil.copyfile(os.path.join(HERE, rel), dst)
+        if not (os.path.basename(rel).startswith("level_") and rel.endswith(".xml")):
+            continue
+        try:
+            lv = levels.read_level(os.path.join(HERE, rel))
+        except ContentError as e:
+            raise ContentError("%s: %s" % (rel, e))
+        except (ET.ParseError, AttributeError, KeyError, TypeError, ValueError) as e:
+            raise ContentError("%s: cannot be read (%s: %s)" % (rel, type(e).__name__, e))
+        if lv["art"] in arts:
+            raise ContentError("%s: art folder %s is already drawn for %s" % (rel, lv["art"], arts[lv["art"]]))
+        arts[lv["art"]] = rel
+        out.append(lv)
+    return out
+
+
+def generate(out, sources):
+    """Draws and copies everything into `out` (an Output)."""
+    level_art = read_levels(sources)
 
     portraits = {}
     for name in UNIT_FOLDERS:
@@ -84,16 +101,67 @@ def main(argv):
                 pictures[img] = ui.ammo_picture(os.path.splitext(os.path.basename(img))[0])
     ui.build_pictures(out, pictures)
 
-    for rel in text_sources():
-        if os.path.basename(rel).startswith("level_") and rel.endswith(".xml"):
-            levels.build_level_art(out, os.path.join(HERE, rel))
+    for lv in level_art:
+        levels.build_level_art(out, lv)
 
-    errors = check.run(out)
+    # Copied last: the build lists these as outputs, and an output older than the generated
+    # files the dependency file names would make the build run again every time.
+    for rel in sources:
+        out.copy(os.path.join(HERE, rel), rel)
+
+
+def parse_args(argv):
+    args, opts = [], {"--stamp": None, "--depfile": None}
+    it = iter(argv[1:])
+    for a in it:
+        if a in opts:
+            opts[a] = os.path.abspath(next(it, ""))
+        else:
+            args.append(a)
+    if len(args) != 1 or "" in opts.values() or (opts["--depfile"] and not opts["--stamp"]):
+        return None
+    return args[0], opts["--stamp"], opts["--depfile"]
+
+
+def main(argv):
+    parsed = parse_args(argv)
+    if not parsed:
+        print("usage: generate.py <output folder> [--stamp FILE] [--depfile FILE]", file=sys.stderr)
+        return 2
+    root, stamp, depfile = parsed
+    start = time.time()
+    if stamp and os.path.exists(stamp):
+        os.remove(stamp)
+    sources = text_sources()
+    out = Output(root)
+    try:
+        generate(out, sources)
+    except BaseException as e:
+        out.keep_unfinished()
+        if isinstance(e, ContentError):
+            print("content: error: %s" % e, file=sys.stderr)
+            return 1
+        raise
+    removed = out.remove_stale()
+    for rel in removed:
+        print("content: removed %s (no longer generated)" % rel)
+
+    errors = check.run(out.root)
     for e in errors:
         print("content check: " + e, file=sys.stderr)
     if errors:
         return 1
-    print("content: generated into %s in %.1f s" % (os.path.join(out, "td"), time.time() - start))
+    if depfile:
+        try:
+            out.write_depfile(depfile, stamp, exclude=sources)
+        except ContentError as e:
+            print("content: error: %s" % e, file=sys.stderr)
+            return 1
+    if stamp:
+        os.makedirs(os.path.dirname(stamp), exist_ok=True)
+        with open(stamp, "w") as f:
+            f.write("")
+    print("content: generated into %s in %.1f s" % (os.path.join(out.root, "td"), time.time() - start))
     return 0
 
 

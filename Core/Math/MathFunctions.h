@@ -26,12 +26,21 @@ inline double Pow(double x, double y) { return std::pow(x, y); }
 namespace math {
 
 // (int)x for values read from data files: truncates toward zero like the cast, but a value
-// outside the int range saturates and NaN gives 0 instead of undefined behaviour.
+// outside the int range saturates and NaN gives 0 instead of undefined behaviour. Floats
+// convert to double exactly, so this is the float version too.
 inline int TruncateToInt(double x) {
   if (!(x == x)) return 0;
   if (x >= 2147483647.0) return 2147483647;
   if (x <= -2147483648.0) return -2147483647 - 1;
   return static_cast<int>(x);
+}
+
+// a + b, clamped to the int range instead of overflowing.
+inline int SaturatingAdd(int a, int b) {
+  const long long sum = static_cast<long long>(a) + b;
+  if (sum > 2147483647LL) return 2147483647;
+  if (sum < -2147483648LL) return -2147483647 - 1;
+  return static_cast<int>(sum);
 }
 
 }  // namespace math

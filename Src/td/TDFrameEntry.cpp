@@ -7,27 +7,11 @@ TDFrameEntry::TDFrameEntry(std::unique_ptr<render::Image> owned, std::wstring la
   setOwnedImage(std::move(owned));
 }
 
-TDFrameEntry::TDFrameEntry(const TDFrameEntry& other)
-    : color(other.color),
-      image(other.image),
-      name(other.name),
-      additive(other.additive),
-      flipX(other.flipX),
-      rect(other.rect),
-      layerOrder(other.layerOrder),
-      transform(other.transform),
-      depth(other.depth),
-      emitter(other.emitter),
-      visible(other.visible) {}
-
-TDFrameEntry& TDFrameEntry::operator=(const TDFrameEntry& other) {
-  if (this == &other) return *this;
-  // An owned image goes unless it is the one this entry is about to show again (assigning
-  // a copy of itself), which must stay alive.
-  if (mOwnedImage && mOwnedImage.get() != other.image) mOwnedImage.reset();
+template <class Source>
+void TDFrameEntry::takeFields(Source&& other) {
   color = other.color;
   image = other.image;
-  name = other.name;
+  name = std::forward<Source>(other).name;
   additive = other.additive;
   flipX = other.flipX;
   rect = other.rect;
@@ -36,6 +20,37 @@ TDFrameEntry& TDFrameEntry::operator=(const TDFrameEntry& other) {
   depth = other.depth;
   emitter = other.emitter;
   visible = other.visible;
+}
+
+void TDFrameEntry::dropOwnedImageUnless(const render::Image* shown) {
+  if (mOwnedImage && mOwnedImage.get() != shown) mOwnedImage.reset();
+}
+
+TDFrameEntry::TDFrameEntry(const TDFrameEntry& other) { takeFields(other); }
+
+TDFrameEntry& TDFrameEntry::operator=(const TDFrameEntry& other) {
+  if (this == &other) return *this;
+  // The own image must stay alive when it is the one this entry is about to show again.
+  dropOwnedImageUnless(other.image);
+  takeFields(other);
+  return *this;
+}
+
+TDFrameEntry::TDFrameEntry(TDFrameEntry&& other) noexcept : mOwnedImage(std::move(other.mOwnedImage)) {
+  takeFields(std::move(other));
+  if (mOwnedImage) other.image = nullptr;
+}
+
+TDFrameEntry& TDFrameEntry::operator=(TDFrameEntry&& other) noexcept {
+  if (this == &other) return *this;
+  const bool transfers = other.mOwnedImage != nullptr;
+  if (transfers) {
+    mOwnedImage = std::move(other.mOwnedImage);
+  } else {
+    dropOwnedImageUnless(other.image);  // a view moves like a copy
+  }
+  takeFields(std::move(other));
+  if (transfers) other.image = nullptr;
   return *this;
 }
 

@@ -13,7 +13,8 @@ class ParticleEmitter;
 }
 
 // One picture of the game: a layer of a sprite set or of a window layout, with its place in
-// its picture. Copies (the level drawing copies frames) show the same image but never own it.
+// its picture. Copies (the level drawing copies frames) show the same image but never own it;
+// a move hands the ownership on (a vector of owning entries may grow).
 class TDFrameEntry {
  public:
   TDFrameEntry() = default;
@@ -21,6 +22,9 @@ class TDFrameEntry {
   TDFrameEntry(std::unique_ptr<render::Image> image, std::wstring name, const math::Rect& rect);
   TDFrameEntry(const TDFrameEntry& other);
   TDFrameEntry& operator=(const TDFrameEntry& other);
+  // The moved-from entry keeps its values but no longer shows an image it owned.
+  TDFrameEntry(TDFrameEntry&& other) noexcept;
+  TDFrameEntry& operator=(TDFrameEntry&& other) noexcept;
   virtual ~TDFrameEntry();
 
   // The base class does nothing for these.
@@ -44,5 +48,11 @@ class TDFrameEntry {
   int visible = 1;
 
  private:
+  // Every field but the ownership, moving the name out of an rvalue.
+  template <class Source>
+  void takeFields(Source&& other);
+  // Drops the owned image unless `shown` is it (an entry assigned a view of itself).
+  void dropOwnedImageUnless(const render::Image* shown);
+
   std::unique_ptr<render::Image> mOwnedImage;
 };

@@ -7,21 +7,11 @@
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
 #include "Core/Render/TextureExtensions.h"
+#include "Src/td/TDResources.h"
 
 namespace {
 
 std::uint32_t imageSize(std::int32_t size) { return size < 0 ? 0u : static_cast<std::uint32_t>(size); }
-
-// The installed source; null means the headless one.
-TDImageSource*& installedSource() {
-  static TDImageSource* source = nullptr;
-  return source;
-}
-
-TDHeadlessImageSource& headlessSource() {
-  static TDHeadlessImageSource source;
-  return source;
-}
 
 }  // namespace
 
@@ -38,12 +28,12 @@ std::unique_ptr<render::Image> TDHeadlessImageSource::createImage(const std::wst
   return std::make_unique<render::Image>();
 }
 
-void setImageSource(TDImageSource* source) { installedSource() = source; }
-
-TDImageSource& imageSource() {
-  TDImageSource* source = installedSource();
-  return source ? *source : headlessSource();
+void setImageSource(TDImageSource* source) {
+  // Uninstalling without resources has nothing to forget: no need to make them for it.
+  if (source || TDResources::Existing()) TDResources::Instance()->setImageSource(source);
 }
+
+TDImageSource& imageSource() { return TDResources::Instance()->imageSource(); }
 
 std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) {
   return imageSource().createImage(name, folder);

@@ -27,8 +27,9 @@ class TDHeadlessImageSource : public TDImageSource {
   std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override;
 };
 
-// The source every game object uses: the headless one until the application installs its
-// own (and again after it uninstalls it with null). The installed source must outlive its use.
+// The source every game object uses, kept by TDResources: the headless one until the
+// application installs its own (and again after it uninstalls it with null). The installed
+// source must outlive its use.
 void setImageSource(TDImageSource* source);
 TDImageSource& imageSource();
 // imageSource().createImage(name, folder).

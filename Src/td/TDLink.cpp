@@ -2,11 +2,13 @@
 
 #include <tinyxml2.h>
 
+#include "Src/td/TDXml.h"
+
 TDLink::TDLink(const tinyxml2::XMLElement& element, float scale) {
-  element.QueryIntAttribute("sid", &sid);
-  element.QueryIntAttribute("eid", &eid);
-  element.QueryFloatAttribute("anchor_x", &anchorX);
-  element.QueryFloatAttribute("anchor_y", &anchorY);
+  sid = xmlInt(element, "sid");
+  eid = xmlInt(element, "eid");
+  anchorX = xmlFloat(element, "anchor_x");
+  anchorY = xmlFloat(element, "anchor_y");
   anchorX *= scale;
   anchorY *= scale;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Core/Math/Vector2.h"
+
 namespace tinyxml2 {
 class XMLElement;
 }
@@ -16,4 +18,10 @@ class TDLink {
   int eid = 0;
   float anchorX = 0.0f;
   float anchorY = 0.0f;
+
+  // The end points, resolved once by the map that loaded the link (units walk the curve
+  // every frame); unresolved while either point is missing.
+  bool resolved = false;
+  math::Vector2 start;
+  math::Vector2 end;
 };

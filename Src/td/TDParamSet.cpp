@@ -3,14 +3,18 @@
 #include <tinyxml2.h>
 
 #include "Core/Base/FormatSpec.h"
+#include "Src/td/TDXml.h"
 
 TDParamSet::TDParamSet(const tinyxml2::XMLElement& element) {
   for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {
-    const char* name = child->Attribute("name");
-    float value = 0.0f;
-    if (child->QueryFloatAttribute("value", &value) != tinyxml2::XML_SUCCESS) value = 0.0f;
-    set(name ? name : "", value);
+    // Spot positions and tower multipliers come from here: no NaN or infinity may pass.
+    set(xmlText(*child, "name"), xmlFloat(*child, "value"));
   }
+}
+
+float TDParamSet::value(std::string_view name) const {
+  auto found = mValues.find(name);
+  return found == mValues.end() ? 0.0f : found->second;
 }
 
 void TDParamSet::set(const std::string& name, float value) {

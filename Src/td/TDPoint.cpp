@@ -2,10 +2,12 @@
 
 #include <tinyxml2.h>
 
+#include "Src/td/TDXml.h"
+
 TDPoint::TDPoint(const tinyxml2::XMLElement& element, float scale) : params(element) {
-  element.QueryIntAttribute("id", &id);
-  element.QueryFloatAttribute("x", &x);
-  element.QueryFloatAttribute("y", &y);
+  id = xmlInt(element, "id");
+  x = xmlFloat(element, "x");
+  y = xmlFloat(element, "y");
   x *= scale;
   y *= scale;
 }

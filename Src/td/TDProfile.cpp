@@ -14,6 +14,7 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/File/Profiles.h"
+#include "Core/Math/MathFunctions.h"
 
 namespace {
 
@@ -104,12 +105,6 @@ float ClampVolume(float volume, float fallback) {
   return std::clamp(volume, 0.0f, 1.0f);
 }
 
-int SaturatingAdd(int a, int b) {
-  const std::int64_t sum = static_cast<std::int64_t>(a) + b;
-  return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
-                                                   std::numeric_limits<int>::max()));
-}
-
 XMLElement* Child(XMLElement& parent, const char* name) { return parent.FirstChildElement(name); }
 
 XMLElement* ChildOrNew(XMLElement& parent, const char* name) {
@@ -124,8 +119,13 @@ struct RecordKey {
   int mode;
 };
 
-// A missing index reads as 0; one that does not parse or lies outside an episode makes the
-// record unusable rather than progress on some other level.
+// Indices a record can be found under: inside an episode, and an episode the game can have.
+bool UsableIndices(int episode, int level) {
+  return episode >= 0 && episode < TDProfile::kMaxEpisodes && level >= 0 && level < TDProfile::kLevelsPerEpisode;
+}
+
+// A missing index reads as 0; one that does not parse or is not usable makes the record
+// unusable rather than progress on some other level.
 std::optional<RecordKey> KeyOf(const XMLElement& record) {
   const auto index = [&](const char* name) -> std::optional<int> {
     const char* text = record.Attribute(name);
@@ -133,14 +133,14 @@ std::optional<RecordKey> KeyOf(const XMLElement& record) {
   };
   const std::optional<int> episode = index(kEpisode);
   const std::optional<int> level = index(kN);
-  if (!episode || !level || *episode < 0 || *level < 0 || *level >= TDProfile::kLevelsPerEpisode) return std::nullopt;
+  if (!episode || !level || !UsableIndices(*episode, *level)) return std::nullopt;
   return RecordKey{*episode, *level, ReadInt(record, kMode)};
 }
 
 // Visits the usable records of one mode, in document order.
 template <class Visit>
-void ForEachRecord(XMLElement* profile, int mode, Visit visit) {
-  XMLElement* levels = profile ? Child(*profile, kLevels) : nullptr;
+void ForEachRecord(XMLElement& profile, int mode, Visit visit) {
+  XMLElement* levels = Child(profile, kLevels);
   if (!levels) return;
   for (XMLElement* record = levels->FirstChildElement(kLevel); record; record = record->NextSiblingElement(kLevel)) {
     const std::optional<RecordKey> key = KeyOf(*record);
@@ -148,7 +148,7 @@ void ForEachRecord(XMLElement* profile, int mode, Visit visit) {
   }
 }
 
-XMLElement* FindRecord(XMLElement* profile, int episode, int level, int mode) {
+XMLElement* FindRecord(XMLElement& profile, int episode, int level, int mode) {
   XMLElement* found = nullptr;
   ForEachRecord(profile, mode, [&](XMLElement& record, const RecordKey& key) {
     if (!found && key.episode == episode && key.level == level) found = &record;
@@ -164,16 +164,43 @@ XMLElement* FindById(XMLElement& parent, const char* name, int id) {
   return nullptr;
 }
 
+int ModeOf(XMLElement& profile) {
+  const XMLElement* mode = Child(profile, kMode);
+  return mode ? ReadInt(*mode, kValue) : 0;
+}
+
 }  // namespace
 
 TDProfile::TDProfile(file::Profiles& store) : mStore(&store) {
-  if (!mStore->GetCurrentProfile()) mStore->Load();
-  mProfile = mStore->GetCurrentProfile();
+  current();  // loads the store when needed and reads the mode
   refreshNames();
   ensureSections();
 }
 
 TDProfile::~TDProfile() = default;
+
+XMLElement& TDProfile::current() {
+  XMLElement* element = mStore->GetCurrentProfile();
+  if (!element) {
+    mStore->Load();  // afterwards there is always a current profile
+    element = mStore->GetCurrentProfile();
+  }
+  follow(element);
+  return *element;
+}
+
+void TDProfile::follow(XMLElement* element) const {
+  if (element == mFollowed) return;
+  // The cached mode belongs to the profile it was read from.
+  mFollowed = element;
+  mMode = element ? ModeOf(*element) : 0;
+  ++mRevision;
+}
+
+std::uint64_t TDProfile::revision() const {
+  follow(mStore->GetCurrentProfile());
+  return mRevision;
+}
 
 // ---- profiles ----
 
@@ -190,10 +217,11 @@ void TDProfile::refreshNames() {
 }
 
 void TDProfile::ensureSections() {
-  ChildOrNew(*mProfile, kLevels);
-  ChildOrNew(*mProfile, kTowers);
+  XMLElement& profile = current();
+  ChildOrNew(profile, kLevels);
+  ChildOrNew(profile, kTowers);
   // Only a new flag starts as fullscreen: the player's windowed choice must survive starts.
-  if (!Child(*mProfile, kFullscreen)) mProfile->InsertNewChildElement(kFullscreen)->SetAttribute(kValue, 1);
+  if (!Child(profile, kFullscreen)) profile.InsertNewChildElement(kFullscreen)->SetAttribute(kValue, 1);
 }
 
 void TDProfile::createProfile(const std::wstring& name) {
@@ -204,7 +232,8 @@ void TDProfile::createProfile(const std::wstring& name) {
 void TDProfile::selectProfile(const std::wstring& name) {
   mCurrentName = name;
   mStore->SelectProfile(name);
-  mProfile = mStore->GetCurrentProfile();
+  changed();  // also when the same element is selected again: its content may differ
+  getMode();  // the new profile's mode, not the previous one's
   save();
   if (mScreen) {
     const bool wish = isFullscreen();
@@ -218,13 +247,15 @@ void TDProfile::renameProfile(const std::wstring& name) {
   // to the other profile instead of renaming this one.
   if (mStore->RenameCurrentProfile(name) != QS_OK) return;
   mStore->SelectProfile(name);
-  mProfile = mStore->GetCurrentProfile();
+  changed();
+  getMode();
   save();
   refreshNames();
 }
 
 void TDProfile::deleteProfile() {
   mStore->DeleteProfile(mCurrentName);
+  changed();
   const std::vector<std::wstring> names = mStore->GetProfileNames();
   if (names.size() < 2) {
     selectProfile(mStore->GetCurrentProfileName());
@@ -240,7 +271,8 @@ void TDProfile::save() { mStore->Save(); }  // the store logs a failure
 // ---- level records ----
 
 std::unique_ptr<TDLevelResult> TDProfile::getLevelRecord(int episode, int level) {
-  const XMLElement* record = FindRecord(mProfile, episode, level, mMode);
+  XMLElement& profile = current();  // before mMode: following another profile re-reads it
+  const XMLElement* record = FindRecord(profile, episode, level, mMode);
   if (!record) return nullptr;
   auto result = std::make_unique<TDLevelResult>();
   result->kills = ReadInt(*record, kKills);
@@ -254,8 +286,10 @@ std::unique_ptr<TDLevelResult> TDProfile::getLevelRecord(int episode, int level)
 }
 
 void TDProfile::ensureLevelRecord(int episode, int level) {
-  if (FindRecord(mProfile, episode, level, mMode)) return;
-  XMLElement* record = ChildOrNew(*mProfile, kLevels)->InsertNewChildElement(kLevel);
+  XMLElement& profile = current();
+  // A record no look-up would find would be added again on every call.
+  if (!UsableIndices(episode, level) || FindRecord(profile, episode, level, mMode)) return;
+  XMLElement* record = ChildOrNew(profile, kLevels)->InsertNewChildElement(kLevel);
   record->SetAttribute(kN, level);
   record->SetAttribute(kEpisode, episode);
   record->SetAttribute(kCombo, 0);
@@ -265,14 +299,18 @@ void TDProfile::ensureLevelRecord(int episode, int level) {
   record->SetAttribute(kGems, 0);
   record->SetAttribute(kHigh, 0);
   record->SetAttribute(kMode, mMode);
+  changed();
   save();
 }
 
 void TDProfile::saveLevelResult(int episode, int level, const TDLevelResult& result) {
+  XMLElement& profile = current();
   // The record belongs to the mode the result was played in: looking it up by another mode
   // and then writing the result's mode into it would merge two modes' records.
-  const int high = SaturatingAdd(result.kills, result.healthBonus);
-  if (XMLElement* record = FindRecord(mProfile, episode, level, result.mode)) {
+  const int high = math::SaturatingAdd(result.kills, result.healthBonus);
+  if (!UsableIndices(episode, level)) {
+    // Nothing could find the record; the gems are the player's all the same.
+  } else if (XMLElement* record = FindRecord(profile, episode, level, result.mode)) {
     record->SetAttribute(kCombo, result.combo);
     record->SetAttribute(kKills, result.kills);
     record->SetAttribute(kHealthBonus, result.healthBonus);
@@ -281,7 +319,7 @@ void TDProfile::saveLevelResult(int episode, int level, const TDLevelResult& res
     if (high > ReadInt(*record, kHigh)) record->SetAttribute(kHigh, high);
     if (result.stars > ReadInt(*record, kStars)) record->SetAttribute(kStars, result.stars);
   } else {
-    record = ChildOrNew(*mProfile, kLevels)->InsertNewChildElement(kLevel);
+    record = ChildOrNew(profile, kLevels)->InsertNewChildElement(kLevel);
     record->SetAttribute(kN, level);
     record->SetAttribute(kEpisode, episode);
     record->SetAttribute(kCombo, result.combo);
@@ -292,13 +330,15 @@ void TDProfile::saveLevelResult(int episode, int level, const TDLevelResult& res
     record->SetAttribute(kHigh, high);
     record->SetAttribute(kMode, result.mode);
   }
+  changed();
   addGems(result.gems);  // saves
 }
 
 int TDProfile::getNextLevel(int episode) {
+  XMLElement& profile = current();
   // One pass: the first record of each level index, as a look-up would find it.
   std::array<const XMLElement*, kLevelsPerEpisode> records{};
-  ForEachRecord(mProfile, mMode, [&](XMLElement& record, const RecordKey& key) {
+  ForEachRecord(profile, mMode, [&](XMLElement& record, const RecordKey& key) {
     if (key.episode == episode && !records[static_cast<std::size_t>(key.level)]) {
       records[static_cast<std::size_t>(key.level)] = &record;
     }
@@ -306,7 +346,8 @@ int TDProfile::getNextLevel(int episode) {
   for (int i = 0; i < kLevelsPerEpisode; ++i) {
     if (!records[static_cast<std::size_t>(i)]) {
       if (i == 0) return 0;
-      // A level played without a star must be won before the next one opens.
+      // A level played without a star must be won before the next one opens; also the last
+      // level: 0-18 recorded with 18 unwon gives 18, not 19, so no level opens past an unwon one.
       return ReadInt(*records[static_cast<std::size_t>(i - 1)], kStars) < 1 ? i - 1 : i;
     }
   }
@@ -314,42 +355,50 @@ int TDProfile::getNextLevel(int episode) {
 }
 
 int TDProfile::getMaxEpisode() {
+  XMLElement& profile = current();
   int highest = 0;
-  ForEachRecord(mProfile, mMode, [&](XMLElement&, const RecordKey& key) { highest = std::max(highest, key.episode); });
+  ForEachRecord(profile, mMode, [&](XMLElement&, const RecordKey& key) { highest = std::max(highest, key.episode); });
   return highest;
 }
 
 int TDProfile::getMaxLevel() {
+  XMLElement& profile = current();
   int highest = 0;
-  ForEachRecord(mProfile, mMode, [&](XMLElement&, const RecordKey& key) { highest = std::max(highest, key.level); });
+  ForEachRecord(profile, mMode, [&](XMLElement&, const RecordKey& key) { highest = std::max(highest, key.level); });
   return highest;
 }
 
 std::pair<int, int> TDProfile::getHighestLevel() {
-  std::pair<int, int> highest{0, 0};
-  ForEachRecord(mProfile, mMode, [&](XMLElement&, const RecordKey& key) {
-    highest = std::max(highest, std::pair<int, int>{key.episode, key.level});
+  XMLElement& profile = current();
+  // Unlock checks ask for every candidate: walk the records once per revision.
+  if (mHighestRevision == mRevision) return mHighest;
+  mHighest = {0, 0};
+  ForEachRecord(profile, mMode, [&](XMLElement&, const RecordKey& key) {
+    mHighest = std::max(mHighest, std::pair<int, int>{key.episode, key.level});
   });
-  return highest;
+  mHighestRevision = mRevision;
+  return mHighest;
 }
 
 // ---- gems ----
 
 int TDProfile::getGems() {
-  if (const XMLElement* gems = Child(*mProfile, kGems)) return ReadInt(*gems, kAmount);
-  mProfile->InsertNewChildElement(kGems)->SetAttribute(kAmount, mStartGems);
+  XMLElement& profile = current();
+  // A hand-edited debt would make every purchase impossible.
+  if (const XMLElement* gems = Child(profile, kGems)) return std::max(ReadInt(*gems, kAmount), 0);
+  profile.InsertNewChildElement(kGems)->SetAttribute(kAmount, mStartGems);
   return mStartGems;
 }
 
 void TDProfile::setGems(int gems) {
-  ChildOrNew(*mProfile, kGems)->SetAttribute(kAmount, gems);
+  ChildOrNew(current(), kGems)->SetAttribute(kAmount, gems);
   save();
 }
 
 void TDProfile::addGems(int gems) {
   // A profile without gems starts from the start gems, not from what is being added.
-  const int amount = SaturatingAdd(getGems(), gems);
-  Child(*mProfile, kGems)->SetAttribute(kAmount, amount);
+  const int amount = math::SaturatingAdd(getGems(), gems);
+  Child(current(), kGems)->SetAttribute(kAmount, amount);
   save();
 }
 
@@ -369,56 +418,58 @@ void SetVolume(XMLElement& profile, const char* name, float volume) {
 
 }  // namespace
 
-float TDProfile::getSoundVolume() { return GetVolume(*mProfile, kSound); }
+float TDProfile::getSoundVolume() { return GetVolume(current(), kSound); }
 
 void TDProfile::setSoundVolume(float volume) {
-  SetVolume(*mProfile, kSound, volume);
+  SetVolume(current(), kSound, volume);
   save();
 }
 
-float TDProfile::getMusicVolume() { return GetVolume(*mProfile, kMusic); }
+float TDProfile::getMusicVolume() { return GetVolume(current(), kMusic); }
 
 void TDProfile::setMusicVolume(float volume) {
-  SetVolume(*mProfile, kMusic, volume);
+  SetVolume(current(), kMusic, volume);
   save();
 }
 
 bool TDProfile::isFullscreen() {
-  const XMLElement* fs = Child(*mProfile, kFullscreen);
+  const XMLElement* fs = Child(current(), kFullscreen);
   return !fs || ReadBool(*fs, kValue, true);
 }
 
 void TDProfile::setFullscreen(bool fullscreen) {
-  ChildOrNew(*mProfile, kFullscreen)->SetAttribute(kValue, fullscreen);
+  ChildOrNew(current(), kFullscreen)->SetAttribute(kValue, fullscreen);
   save();
 }
 
 int TDProfile::getMode() {
-  if (const XMLElement* mode = Child(*mProfile, kMode)) {
-    mMode = ReadInt(*mode, kValue);
-  } else {
-    mProfile->InsertNewChildElement(kMode)->SetAttribute(kValue, 0);
-    mMode = 0;
+  XMLElement& profile = current();
+  if (!Child(profile, kMode)) profile.InsertNewChildElement(kMode)->SetAttribute(kValue, 0);
+  const int mode = ModeOf(profile);
+  if (mode != mMode) {
+    mMode = mode;  // the element was changed behind this object's back
+    changed();
   }
   return mMode;
 }
 
 void TDProfile::setMode(int mode) {
   getMode();
-  Child(*mProfile, kMode)->SetAttribute(kValue, mode);
+  Child(current(), kMode)->SetAttribute(kValue, mode);
   mMode = mode;
+  changed();
   save();
 }
 
 // ---- tutorial ----
 
 bool TDProfile::isTutorialAvailable() {
-  const XMLElement* tutorial = Child(*mProfile, kTutorial);
+  const XMLElement* tutorial = Child(current(), kTutorial);
   return !tutorial || ReadBool(*tutorial, kAvailable, false);
 }
 
 void TDProfile::setTutorialAvailable(bool available) {
-  ChildOrNew(*mProfile, kTutorial)->SetAttribute(kAvailable, available);
+  ChildOrNew(current(), kTutorial)->SetAttribute(kAvailable, available);
   save();
 }
 
@@ -444,7 +495,7 @@ XMLElement* FindParam(XMLElement& tutorial, const std::string& name) {
 }  // namespace
 
 int TDProfile::getTutorialStepState(int id) {
-  XMLElement& tutorial = TutorialOf(*mProfile);
+  XMLElement& tutorial = TutorialOf(current());
   if (const XMLElement* step = FindById(tutorial, kStep, id)) return ReadInt(*step, kState);
   XMLElement* step = tutorial.InsertNewChildElement(kStep);
   step->SetAttribute(kId, id);
@@ -455,12 +506,12 @@ int TDProfile::getTutorialStepState(int id) {
 
 void TDProfile::setTutorialStepState(int id, int state) {
   getTutorialStepState(id);
-  FindById(TutorialOf(*mProfile), kStep, id)->SetAttribute(kState, state);
+  FindById(TutorialOf(current()), kStep, id)->SetAttribute(kState, state);
   save();
 }
 
 int TDProfile::getTutorialParam(const std::wstring& name) {
-  XMLElement& tutorial = TutorialOf(*mProfile);
+  XMLElement& tutorial = TutorialOf(current());
   const std::string narrow = base::ToNarrow(name, base::EncodingUtf8);
   if (const XMLElement* param = FindParam(tutorial, narrow)) return ReadInt(*param, kValue);
   XMLElement* param = tutorial.InsertNewChildElement(kParam);
@@ -472,7 +523,7 @@ int TDProfile::getTutorialParam(const std::wstring& name) {
 
 void TDProfile::setTutorialParam(const std::wstring& name, int value) {
   getTutorialParam(name);
-  FindParam(TutorialOf(*mProfile), base::ToNarrow(name, base::EncodingUtf8))->SetAttribute(kValue, value);
+  FindParam(TutorialOf(current()), base::ToNarrow(name, base::EncodingUtf8))->SetAttribute(kValue, value);
   save();
 }
 
@@ -480,7 +531,7 @@ void TDProfile::setTutorialParam(const std::wstring& name, int value) {
 
 void TDProfile::addOwnedSpot(const std::wstring& spot, int episode, int level) {
   if (isSpotOwned(spot, episode, level)) return;  // bought once is enough
-  XMLElement* element = ChildOrNew(*mProfile, kOwned)->InsertNewChildElement(kSpot);
+  XMLElement* element = ChildOrNew(current(), kOwned)->InsertNewChildElement(kSpot);
   element->SetAttribute(kName, base::ToNarrow(spot, base::EncodingUtf8).c_str());
   element->SetAttribute(kEpisode, episode);
   element->SetAttribute(kLevel, level);
@@ -488,7 +539,7 @@ void TDProfile::addOwnedSpot(const std::wstring& spot, int episode, int level) {
 }
 
 bool TDProfile::isSpotOwned(const std::wstring& spot, int episode, int level) {
-  const XMLElement* owned = Child(*mProfile, kOwned);
+  const XMLElement* owned = Child(current(), kOwned);
   if (!owned) return false;
   const std::string name = base::ToNarrow(spot, base::EncodingUtf8);
   for (const XMLElement* element = owned->FirstChildElement(kSpot); element;
@@ -507,11 +558,13 @@ bool TDProfile::isSpotOwned(const std::wstring& spot, int episode, int level) {
 // ---- upgrades ----
 
 int TDProfile::getUpgradeLevel(int id) {
-  if (XMLElement* upgrades = Child(*mProfile, kUpgrades)) {
+  XMLElement& profile = current();
+  if (XMLElement* upgrades = Child(profile, kUpgrades)) {
     const XMLElement* upgrade = FindById(*upgrades, kUpgrade, id);
     return upgrade ? ReadInt(*upgrade, kLevel) : -2;
   }
-  XMLElement* upgrades = mProfile->InsertNewChildElement(kUpgrades);
+  // Every upgrade unbought: nothing owned changes.
+  XMLElement* upgrades = profile.InsertNewChildElement(kUpgrades);
   for (const int upgradeId : mUpgradeIds) {
     XMLElement* upgrade = upgrades->InsertNewChildElement(kUpgrade);
     upgrade->SetAttribute(kId, upgradeId);
@@ -523,7 +576,7 @@ int TDProfile::getUpgradeLevel(int id) {
 
 void TDProfile::setUpgradeLevel(int id, int level) {
   getUpgradeLevel(id);  // creates the list when missing
-  XMLElement& upgrades = *Child(*mProfile, kUpgrades);
+  XMLElement& upgrades = *Child(current(), kUpgrades);
   // A fresh list reports -1 for any id, also one outside the table: look, don't trust it.
   XMLElement* upgrade = FindById(upgrades, kUpgrade, id);
   if (!upgrade) {
@@ -531,5 +584,6 @@ void TDProfile::setUpgradeLevel(int id, int level) {
     upgrade->SetAttribute(kId, id);
   }
   upgrade->SetAttribute(kLevel, level);
+  changed();
   save();
 }

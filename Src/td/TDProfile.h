@@ -6,6 +6,7 @@
 //
 // (episode, level) is the argument order of every call; indices are 0-based.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -41,6 +42,8 @@ class TDScreenMode {
 class TDProfile {
  public:
   static constexpr int kLevelsPerEpisode = 20;
+  // Records of episodes at or above this are ignored: later screens index episode tables.
+  static constexpr int kMaxEpisodes = 100;
 
   // Binds to the store's current profile (loading the store when needed), reads the names
   // and makes sure the fixed sections exist.
@@ -67,6 +70,12 @@ class TDProfile {
   const std::wstring& currentName() const { return mCurrentName; }
   const std::vector<std::wstring>& otherNames() const { return mOtherNames; }
 
+  // Moves on with every change that can alter the owned upgrade steps or the progress:
+  // upgrade levels, level records, the mode, another profile. A profile element the store
+  // selected or reloaded directly counts as far as its address tells (a new element may
+  // reuse a freed one's). Caches of derived values compare it.
+  std::uint64_t revision() const;
+
   // Level records of the cached mode.
   std::unique_ptr<TDLevelResult> getLevelRecord(int episode, int level);
   void ensureLevelRecord(int episode, int level);
@@ -75,7 +84,7 @@ class TDProfile {
   int getMaxEpisode();
   int getMaxLevel();
   // The highest (episode, level) pair among the records of the cached mode; (0, 0) when
-  // there are none.
+  // there are none. Kept until the revision moves on.
   std::pair<int, int> getHighestLevel();
 
   int getGems();
@@ -107,9 +116,21 @@ class TDProfile {
   void setUpgradeLevel(int id, int level);
 
  private:
+  // The store's current "Profile", looked up on every use: a pointer kept across calls would
+  // dangle once the store reloads or deletes it. Loads the store when nothing is loaded.
+  tinyxml2::XMLElement& current();
+  // Notices another current element (selected or reloaded through the store directly): the
+  // mode is read again from it and the revision moves on.
+  void follow(tinyxml2::XMLElement* element) const;
+  void changed() { ++mRevision; }
+
   file::Profiles* mStore;
-  tinyxml2::XMLElement* mProfile = nullptr;  // the store's current "Profile"
-  int mMode = 0;
+  // Identity of the element last followed; compared, never dereferenced.
+  mutable const void* mFollowed = nullptr;
+  mutable std::uint64_t mRevision = 1;
+  mutable int mMode = 0;
+  std::uint64_t mHighestRevision = 0;  // 0: not computed
+  std::pair<int, int> mHighest{0, 0};
   std::vector<std::wstring> mOtherNames;
   std::wstring mCurrentName;
   int mStartGems = 0;

@@ -8,15 +8,7 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
-
-namespace {
-
-std::string attribute(const tinyxml2::XMLElement& element, const char* name) {
-  const char* value = element.Attribute(name);
-  return value ? value : "";
-}
-
-}  // namespace
+#include "Src/td/TDXml.h"
 
 TDResources::TDResources() = default;
 
@@ -49,8 +41,8 @@ TDSpriteSet* TDResources::getSpriteSetByName(const std::wstring& name) {
 }
 
 TDSpriteSet* TDResources::getSpriteSet(const tinyxml2::XMLElement& unit) {
-  const std::string psd = attribute(unit, "psd");
-  const std::string img = attribute(unit, "img");
+  const std::string psd = xmlText(unit, "psd");
+  const std::string img = xmlText(unit, "img");
   if (psd.empty() && img.empty()) return nullptr;
   // An absent attribute takes no part in the match: "td/" alone would tie every element
   // without "psd" (or without "img") to the first set made from another such element.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/Base/Singletone.h"
+#include "Src/td/TDImageSource.h"
 #include "Src/td/TDSpriteSet.h"
 
 namespace tinyxml2 {
@@ -37,6 +38,14 @@ class TDResources : public base::Singletone<TDResources> {
 
   const std::vector<std::unique_ptr<TDSpriteSet>>& spriteSets() const { return mSets; }
 
+  // Where every picture comes from (the free functions of TDImageSource.h come here): the
+  // headless source until one is installed, and again after null is installed. The
+  // installed source must outlive its use; it is forgotten with the registry.
+  void setImageSource(TDImageSource* source) { mImageSource = source; }
+  TDImageSource& imageSource() { return mImageSource ? *mImageSource : mHeadless; }
+
  private:
   std::vector<std::unique_ptr<TDSpriteSet>> mSets;
+  TDHeadlessImageSource mHeadless;
+  TDImageSource* mImageSource = nullptr;
 };

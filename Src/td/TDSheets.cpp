@@ -56,6 +56,12 @@ constexpr std::size_t kParentColumn = ColumnOf("parent");
 constexpr std::size_t kIdColumn = ColumnOf("id");
 static_assert(kParentColumn < kUnitColumns.size() && kIdColumn < kUnitColumns.size());
 
+constexpr std::array<std::string_view, kUnitColumns.size()> ColumnNames() {
+  std::array<std::string_view, kUnitColumns.size()> names{};
+  for (std::size_t i = 0; i < names.size(); ++i) names[i] = kUnitColumns[i].name;
+  return names;
+}
+
 // One row's cells, each starting from its default.
 struct Row {
   std::array<std::string, kUnitColumns.size()> text;
@@ -187,4 +193,9 @@ bool readSetupSheet(int& startGems, float& sellRatio, const std::wstring& path) 
   }
   base::Tokenizer(text, ';', false).ReadInt(&startGems).ReadFloat(&sellRatio);
   return true;
+}
+
+const std::array<std::string_view, 48>& unitSheetColumns() {
+  static constexpr std::array<std::string_view, kUnitColumns.size()> kNames = ColumnNames();
+  return kNames;
 }

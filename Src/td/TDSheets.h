@@ -9,7 +9,9 @@
 // every line, so CRLF files read like LF files. A row whose "parent" names an earlier
 // top-level row of the same sheet is nested under it; otherwise it stays at top level.
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tinyxml2 {
@@ -22,6 +24,10 @@ inline constexpr const wchar_t* kUnitsSheetPath = L"td/units_sheet.csv";
 inline constexpr const wchar_t* kAmmoSheetPath = L"td/ammo_sheet.csv";
 inline constexpr const wchar_t* kSetupSheetPath = L"td/setup_sheet.csv";
 inline constexpr const wchar_t* kSpellsSheetPath = L"td/spells_sheet.csv";
+
+// The attribute names of the unit sheets' 48 columns in file order; column 0, the comment
+// marker, has none.
+const std::array<std::string_view, 48>& unitSheetColumns();
 
 // The lines of a sheet's text: the text trimmed of spaces and tabs, split on '\n', each
 // line without its trailing '\r' and trimmed; empty lines are left out.

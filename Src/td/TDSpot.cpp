@@ -5,16 +5,18 @@
 #include <algorithm>
 
 #include "Core/Math/MathFunctions.h"
+#include "Src/td/TDXml.h"
 
 TDSpot::TDSpot(const tinyxml2::XMLElement& element) : params(element) {
-  element.QueryFloatAttribute("x", &x);
-  element.QueryFloatAttribute("y", &y);
+  x = xmlFloat(element, "x");
+  y = xmlFloat(element, "y");
   // Far outside any screen, but frames built around the spot stay within int range.
   constexpr float kLimit = 1.0e6f;
   x = std::clamp(x, -kLimit, kLimit);
   y = std::clamp(y, -kLimit, kLimit);
-  costGold = math::TruncateToInt(params.getFloat("cost_gold"));
-  costGems = math::TruncateToInt(params.getFloat("cost_real"));
+  // A negative price would pay the player for buying the spot.
+  costGold = std::max(0, math::TruncateToInt(params.getFloat("cost_gold")));
+  costGems = std::max(0, math::TruncateToInt(params.getFloat("cost_real")));
   type = math::TruncateToInt(params.getFloat("type"));
   bought = costGold == 0 && costGems == 0;
 }

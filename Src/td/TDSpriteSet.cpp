@@ -10,16 +10,11 @@
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
 #include "Src/td/TDImageSource.h"
+#include "Src/td/TDXml.h"
 
 namespace {
 
 const wchar_t* const kSetPrefix = L"td/";
-
-// Absent reads as empty.
-std::string attribute(const tinyxml2::XMLElement& element, const char* name) {
-  const char* value = element.Attribute(name);
-  return value ? value : "";
-}
 
 // Group names are ASCII.
 std::wstring widen(std::string_view text) { return std::wstring(text.begin(), text.end()); }
@@ -40,9 +35,9 @@ TDSpriteSet::TDSpriteSet(const std::wstring& name) : mName(name), mHasFrames(tru
   openFolder(base::ToNarrow(name, base::EncodingUtf8));
 }
 
-TDSpriteSet::TDSpriteSet(const tinyxml2::XMLElement& unit) : mId(unit.IntAttribute("id", 0)) {
-  const std::string psd = attribute(unit, "psd");
-  const std::string img = attribute(unit, "img");
+TDSpriteSet::TDSpriteSet(const tinyxml2::XMLElement& unit) : mId(xmlInt(unit, "id")) {
+  const std::string psd = xmlText(unit, "psd");
+  const std::string img = xmlText(unit, "img");
   mName = kSetPrefix + base::ToWide(psd, base::EncodingUtf8);
   mImagePath = kSetPrefix + base::ToWide(img, base::EncodingUtf8);
   if (!psd.empty()) {

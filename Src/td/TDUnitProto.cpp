@@ -4,81 +4,56 @@
 
 #include "Core/Base/Tokenizer.h"
 #include "Src/td/TDResources.h"
-
-namespace {
-
-std::string Text(const tinyxml2::XMLElement& e, const char* name) {
-  const char* value = e.Attribute(name);
-  return value ? value : std::string();
-}
-int Int(const tinyxml2::XMLElement& e, const char* name) {
-  const char* value = e.Attribute(name);
-  return value ? base::ParseInt(value) : 0;
-}
-float Float(const tinyxml2::XMLElement& e, const char* name) {
-  const char* value = e.Attribute(name);
-  return value ? base::ParseFloat(value) : 0.0f;
-}
-// A non-zero integer or "true".
-bool Bool(const tinyxml2::XMLElement& e, const char* name) {
-  const char* value = e.Attribute(name);
-  if (!value) return false;
-  std::string text(value);
-  base::Trim(text);
-  if (text == "true") return true;
-  return base::ParseInt(text) != 0;
-}
-
-}  // namespace
+#include "Src/td/TDXml.h"
 
 TDUnitProto::TDUnitProto(const tinyxml2::XMLElement& e, bool withChildren) {
-  parent = Int(e, "parent");
-  type = Int(e, "type");
-  id = Int(e, "id");
-  strength = Float(e, "strength");
-  cooldown = Float(e, "cooldown");
-  health = Float(e, "health");
-  speed = Float(e, "speed");
-  r = Float(e, "r");
-  special = Text(e, "special");
-  psd = Text(e, "psd");
-  blocktower = Bool(e, "blocktower");
-  healer = Bool(e, "healer");
-  commander = Bool(e, "commander");
-  summon = Bool(e, "summon");
-  carrier = Bool(e, "carrier");
-  straight = Bool(e, "straight");
-  ice = Bool(e, "ice");
-  stone = Bool(e, "stone");
-  pierce = Bool(e, "pierce");
-  splash = Bool(e, "splash");
-  firesplash = Bool(e, "firesplash");
-  dot = Bool(e, "dot");
-  aoe = Bool(e, "aoe");
-  hold = Bool(e, "hold");
-  stun = Bool(e, "stun");
-  towerBoost = Bool(e, "towerBoost");
-  air = Int(e, "air") == 1;
-  aimed = Bool(e, "aimed");
-  rotating = Bool(e, "rotating");
-  ammoid = Int(e, "ammoid");
-  tierUpdates = Int(e, "tierUpdates");
-  tierK = Float(e, "tierK");
-  cost = Float(e, "cost");
-  tierCost = Float(e, "tierCost");
-  req = Int(e, "req");
-  levelid = Int(e, "levelid");
-  level = Int(e, "level");
-  fps = Float(e, "fps");
-  timeout = Float(e, "timeout");
-  teleport = Bool(e, "teleport");
-  goldIncome = Int(e, "goldIncome");
-  stars = Int(e, "stars");
-  dropChance = Int(e, "dropChance");
-  onFire = Text(e, "onFire");
-  onAmmo = Text(e, "onAmmo");
-  onHit = Text(e, "onHit");
-  addons = Text(e, "addons");
+  parent = xmlInt(e, "parent");
+  type = xmlInt(e, "type");
+  id = xmlInt(e, "id");
+  strength = xmlFloat(e, "strength");
+  cooldown = xmlFloat(e, "cooldown");
+  health = xmlFloat(e, "health");
+  speed = xmlFloat(e, "speed");
+  r = xmlFloat(e, "r");
+  special = xmlText(e, "special");
+  psd = xmlText(e, "psd");
+  blocktower = xmlBool(e, "blocktower");
+  healer = xmlBool(e, "healer");
+  commander = xmlBool(e, "commander");
+  summon = xmlBool(e, "summon");
+  carrier = xmlBool(e, "carrier");
+  straight = xmlBool(e, "straight");
+  ice = xmlBool(e, "ice");
+  stone = xmlBool(e, "stone");
+  pierce = xmlBool(e, "pierce");
+  splash = xmlBool(e, "splash");
+  firesplash = xmlBool(e, "firesplash");
+  dot = xmlBool(e, "dot");
+  aoe = xmlBool(e, "aoe");
+  hold = xmlBool(e, "hold");
+  stun = xmlBool(e, "stun");
+  towerBoost = xmlBool(e, "towerBoost");
+  air = xmlInt(e, "air") == 1;
+  aimed = xmlBool(e, "aimed");
+  rotating = xmlBool(e, "rotating");
+  ammoid = xmlInt(e, "ammoid");
+  tierUpdates = xmlInt(e, "tierUpdates");
+  tierK = xmlFloat(e, "tierK");
+  cost = xmlFloat(e, "cost");
+  tierCost = xmlFloat(e, "tierCost");
+  req = xmlInt(e, "req");
+  levelid = xmlInt(e, "levelid");
+  level = xmlInt(e, "level");
+  fps = xmlFloat(e, "fps");
+  timeout = xmlFloat(e, "timeout");
+  teleport = xmlBool(e, "teleport");
+  goldIncome = xmlInt(e, "goldIncome");
+  stars = xmlInt(e, "stars");
+  dropChance = xmlInt(e, "dropChance");
+  onFire = xmlText(e, "onFire");
+  onAmmo = xmlText(e, "onAmmo");
+  onHit = xmlText(e, "onHit");
+  addons = xmlText(e, "addons");
   base::Tokenizer items(addons, ',', true);
   for (std::string item; items.Next(&item);) addonList.push_back(item);
 

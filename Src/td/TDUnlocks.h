@@ -28,7 +28,7 @@ class TDUnlocks {
   // line up to it in file order. False when no line is in effect.
   bool isUnlocked(int id, TDLevelPair reached) const;
   // The same with the highest (episode, level) the profile has a record of
-  // (TDProfile::getHighestLevel, which walks the profile: ask once per level in loops).
+  // (TDProfile::getHighestLevel, kept by the profile until its revision moves on).
   bool isUnlocked(int id, TDProfile& profile) const;
 
   // The ids listed on the line of exactly (episode, level) (the last such line); empty when

@@ -3,49 +3,29 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/TextFile.h"
-#include "Core/Base/Tokenizer.h"
+#include "Core/Math/MathFunctions.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDPrototypes.h"
+#include "Src/td/TDXml.h"
 
 namespace {
 
-int IntAttribute(const tinyxml2::XMLElement* e, const char* name) {
-  const char* value = e ? e->Attribute(name) : nullptr;
-  return value ? base::ParseInt(value) : 0;
-}
-
-// A float truncated towards zero, saturating at the int range.
-int TruncateToInt(float value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483648.0f) return INT_MAX;
-  if (value <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int SaturatingAdd(int a, int b) {
-  const long long sum = static_cast<long long>(a) + b;
-  return static_cast<int>(std::clamp<long long>(sum, INT_MIN, INT_MAX));
-}
+// `pct` percent of `value`, multiplied before dividing: whole percentages of whole values
+// give exact results, so rounding up or down never lands one off.
+float percentOf(float pct, float value) { return pct * value / 100.0f; }
 
 }  // namespace
 
 // --- TDUpgradeStep ---
 
 TDUpgradeStep::TDUpgradeStep(const tinyxml2::XMLElement& step)
-    : goldPrice(IntAttribute(&step, "cost_g")), gemPrice(IntAttribute(&step, "cost_r")) {
-  if (const tinyxml2::XMLElement* set = step.FirstChildElement("attributes")) {
-    for (const tinyxml2::XMLElement* p = set->FirstChildElement(); p; p = p->NextSiblingElement()) {
-      const char* name = p->Attribute("name");
-      const char* value = p->Attribute("value");
-      mAttributes[name ? name : ""] = value ? base::ParseFloat(value) : 0.0f;
-    }
-  }
+    : goldPrice(xmlInt(step, "cost_g")), gemPrice(xmlInt(step, "cost_r")) {
+  if (const tinyxml2::XMLElement* set = step.FirstChildElement("attributes")) mAttributes = TDParamSet(*set);
   mEffect.cost = attribute("cost");
   mEffect.strength = attribute("strength");
   mEffect.radius = attribute("radius");
@@ -55,11 +35,6 @@ TDUpgradeStep::TDUpgradeStep(const tinyxml2::XMLElement& step)
   mEffect.maxHP = attribute("maxHP");
   mEffect.enemyCost = attribute("enemyCost");
   mEffect.startBudget = attribute("startBudget");
-}
-
-float TDUpgradeStep::attribute(std::string_view name) const {
-  auto found = mAttributes.find(name);
-  return found == mAttributes.end() ? 0.0f : found->second;
 }
 
 // --- TDUpgrade ---
@@ -85,6 +60,12 @@ bool TDUpgrade::isAvailable(const TDUnlocks& unlocks, TDProfile& profile) const 
 
 bool TDUpgrade::hasTarget(int protoId) const {
   return protoId != -1 && std::find(targets.begin(), targets.end(), protoId) != targets.end();
+}
+
+const TDUpgradeStep* ownedStepOf(const TDUpgrade& upgrade, TDLevelPair reached, TDProfile& profile,
+                                 const TDUnlocks& unlocks) {
+  if (!upgrade.isAvailable(unlocks, reached)) return nullptr;
+  return upgrade.ownedStep(profile.getUpgradeLevel(upgrade.id));
 }
 
 // --- TDUpgrades ---
@@ -115,17 +96,16 @@ void TDUpgrades::parse(const std::string& xml, const std::wstring& source) {
   }
   for (const tinyxml2::XMLElement* e = root->FirstChildElement("upgrade"); e; e = e->NextSiblingElement()) {
     auto upgrade = std::make_unique<TDUpgrade>();
-    upgrade->id = IntAttribute(e, "id");
-    upgrade->section = IntAttribute(e, "section");
-    const char* icon = e->Attribute("icon");
-    upgrade->icon = base::Utf8ToWide(icon ? icon : "");
+    upgrade->id = xmlInt(*e, "id");
+    upgrade->section = xmlInt(*e, "section");
+    upgrade->icon = base::Utf8ToWide(xmlText(*e, "icon"));
     if (const tinyxml2::XMLElement* unlock = e->FirstChildElement("unlock")) {
-      upgrade->unlockEpisode = IntAttribute(unlock, "episode");
-      upgrade->unlockLevel = IntAttribute(unlock, "level");
+      upgrade->unlockEpisode = xmlInt(*unlock, "episode");
+      upgrade->unlockLevel = xmlInt(*unlock, "level");
     }
     if (const tinyxml2::XMLElement* targets = e->FirstChildElement("targets"))
       for (const tinyxml2::XMLElement* t = targets->FirstChildElement("target"); t; t = t->NextSiblingElement())
-        upgrade->targets.push_back(IntAttribute(t, "id"));
+        upgrade->targets.push_back(xmlInt(*t, "id"));
     if (const tinyxml2::XMLElement* steps = e->FirstChildElement("steps"))
       for (const tinyxml2::XMLElement* s = steps->FirstChildElement("step"); s; s = s->NextSiblingElement())
         upgrade->steps.push_back(std::make_unique<TDUpgradeStep>(*s));
@@ -159,8 +139,8 @@ TDUpgrades::StepList TDUpgrades::collectOwnedSteps(int protoId, TDProfile& profi
   StepList steps;
   const TDLevelPair reached = profile.getHighestLevel();
   for (const auto& upgrade : mUpgrades) {
-    if (!upgrade->hasTarget(protoId) || !upgrade->isAvailable(unlocks, reached)) continue;
-    if (const TDUpgradeStep* step = upgrade->ownedStep(profile.getUpgradeLevel(upgrade->id))) steps.push_back(step);
+    if (!upgrade->hasTarget(protoId)) continue;
+    if (const TDUpgradeStep* step = ownedStepOf(*upgrade, reached, profile, unlocks)) steps.push_back(step);
   }
   return steps;
 }
@@ -172,18 +152,20 @@ void TDUpgrades::invalidate() {
 }
 
 void TDUpgrades::ensureFresh(TDProfile& profile, const TDUnlocks& unlocks) {
-  if (mCachedProfile != &profile || mCachedUnlocks != &unlocks) {
+  // Every change of owned steps or progress moves the revision on: no caller has to
+  // remember to invalidate after a purchase, a level or another profile.
+  const std::uint64_t revision = profile.revision();
+  if (mCachedProfile != &profile || mCachedRevision != revision || mCachedUnlocks != &unlocks) {
     invalidate();
     mCachedProfile = &profile;
+    mCachedRevision = revision;
     mCachedUnlocks = &unlocks;
   }
   if (mHaveOwned) return;
   // One pass over the profile for every upgrade; the per-prototype lists pick from it.
   const TDLevelPair reached = profile.getHighestLevel();
   mOwned.assign(mUpgrades.size(), nullptr);
-  for (std::size_t i = 0; i < mUpgrades.size(); ++i)
-    if (mUpgrades[i]->isAvailable(unlocks, reached))
-      mOwned[i] = mUpgrades[i]->ownedStep(profile.getUpgradeLevel(mUpgrades[i]->id));
+  for (std::size_t i = 0; i < mUpgrades.size(); ++i) mOwned[i] = ownedStepOf(*mUpgrades[i], reached, profile, unlocks);
   mHaveOwned = true;
 }
 
@@ -200,22 +182,22 @@ void TDUpgrades::applyToTower(const TDUnitProto& current, TDUnitBoosts& bonus, T
                               const TDUnlocks& unlocks) {
   for (const TDUpgradeStep* step : ownedSteps(current.id, profile, unlocks)) {
     const TDUpgradeStep::Effect& e = step->effect();
-    bonus.r += e.radius / 100.0f * current.r;
-    bonus.strength += std::ceil(e.strength / 100.0f * current.strength);
-    bonus.cooldown += e.cooldown / 100.0f * current.cooldown;
+    bonus.r += percentOf(e.radius, current.r);
+    bonus.strength += std::ceil(percentOf(e.strength, current.strength));
+    bonus.cooldown += percentOf(e.cooldown, current.cooldown);
   }
 }
 
 void TDUpgrades::applyToProto(TDUnitProto& copy, TDProfile& profile, const TDUnlocks& unlocks) {
   for (const TDUpgradeStep* step : ownedSteps(copy.id, profile, unlocks)) {
     const TDUpgradeStep::Effect& e = step->effect();
-    copy.r += e.radius / 100.0f * copy.r;
-    copy.strength += std::ceil(e.strength / 100.0f * copy.strength);
-    copy.cost += std::floor(e.cost / 100.0f * copy.cost);
-    copy.cooldown += e.cooldown / 100.0f * copy.cooldown;
-    copy.goldIncome =
-        SaturatingAdd(copy.goldIncome, TruncateToInt(e.goldIncome / 100.0f * static_cast<float>(copy.goldIncome)));
-    copy.speed += std::floor(e.speed / 100.0f * copy.speed);
+    copy.r += percentOf(e.radius, copy.r);
+    copy.strength += std::ceil(percentOf(e.strength, copy.strength));
+    copy.cost += std::floor(percentOf(e.cost, copy.cost));
+    copy.cooldown += percentOf(e.cooldown, copy.cooldown);
+    copy.goldIncome = math::SaturatingAdd(
+        copy.goldIncome, math::TruncateToInt(percentOf(e.goldIncome, static_cast<float>(copy.goldIncome))));
+    copy.speed += std::floor(percentOf(e.speed, copy.speed));
   }
 }
 
@@ -225,7 +207,7 @@ void TDUpgrades::setup(TDProfile& profile, int& extraLives, float& enemyCostFact
     const TDUpgradeStep* step = upgrade->ownedStep(profile.getUpgradeLevel(upgrade->id));
     if (!step) continue;
     const TDUpgradeStep::Effect& e = step->effect();
-    if (e.maxHP > 0) extraLives = TruncateToInt(e.maxHP);
+    if (e.maxHP > 0) extraLives = math::TruncateToInt(e.maxHP);
     if (e.enemyCost > 0) enemyCostFactor = e.enemyCost / 100.0f;
     if (e.startBudget > 0) startBudgetFactor = e.startBudget / 100.0f;
   }

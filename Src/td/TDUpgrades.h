@@ -11,13 +11,14 @@
 // Step attributes are percentages: "cost", "strength", "radius", "cooldown", "goldIncome",
 // "speed"; global ones: "maxHP" (extra lives), "enemyCost", "startBudget".
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "Src/td/TDParamSet.h"
 #include "Src/td/TDUnitProto.h"
 #include "Src/td/TDUnlocks.h"
 
@@ -32,12 +33,13 @@ inline constexpr const wchar_t* kUpgradesPath = L"td/upgrades.xml";
 class TDUpgradeStep {
  public:
   TDUpgradeStep() = default;
-  // Reads "cost_g", "cost_r" and the named values of the "attributes" child.
+  // Reads "cost_g", "cost_r" and the named values of the "attributes" child (a parameter
+  // set, read as the map's are).
   explicit TDUpgradeStep(const tinyxml2::XMLElement& step);
 
   // The value of a named attribute; 0 when the step has no such name. A later entry of a
   // name replaces an earlier one.
-  float attribute(std::string_view name) const;
+  float attribute(std::string_view name) const { return mAttributes.value(name); }
 
   int goldPrice = 0;  // "cost_g"; kept, the shop prices in gems
   int gemPrice = 0;   // "cost_r"
@@ -50,7 +52,7 @@ class TDUpgradeStep {
   const Effect& effect() const { return mEffect; }
 
  private:
-  std::map<std::string, float, std::less<>> mAttributes;
+  TDParamSet mAttributes;
   Effect mEffect;
 };
 
@@ -76,6 +78,11 @@ class TDUpgrade {
   bool hasTarget(int protoId) const;
 };
 
+// The step of `upgrade` that counts for the player: null unless the upgrade is available
+// for `reached` and owned (profile level >= 0, clamped to its last step).
+const TDUpgradeStep* ownedStepOf(const TDUpgrade& upgrade, TDLevelPair reached, TDProfile& profile,
+                                 const TDUnlocks& unlocks);
+
 class TDUpgrades {
  public:
   using StepList = std::vector<const TDUpgradeStep*>;
@@ -100,13 +107,12 @@ class TDUpgrades {
   std::vector<int> ids() const;
 
   // The owned steps of prototype `protoId`, in file order: one per upgrade that targets the
-  // id, is available and is owned (profile level >= 0, clamped to its last step).
-  // Cached per id until invalidate() or until other profile/unlocks objects are passed.
+  // id and has an owned step (ownedStepOf). Cached per id; the cache refreshes itself when
+  // the profile's revision or the unlocks object changes.
   const StepList& ownedSteps(int protoId, TDProfile& profile, const TDUnlocks& unlocks);
   // The same computed afresh, without the cache.
   StepList collectOwnedSteps(int protoId, TDProfile& profile, const TDUnlocks& unlocks) const;
-  // Drops the cache: call at level start and after a shop purchase (the owned steps depend
-  // on the profile's upgrade levels and its progress).
+  // Drops the cache: needed only when an unlocks table is changed in place.
   void invalidate();
 
   // Adds the owned steps' percentages of `current` (the tower's prototype) to `bonus`; the
@@ -128,8 +134,9 @@ class TDUpgrades {
   std::vector<std::unique_ptr<TDUpgrade>> mUpgrades;
 
   // Cache: the owned step of each upgrade (null when unavailable or not owned) and the
-  // collected lists per prototype id, valid for one profile/unlocks pair.
+  // collected lists per prototype id, valid for one profile revision and unlocks object.
   const TDProfile* mCachedProfile = nullptr;
+  std::uint64_t mCachedRevision = 0;
   const TDUnlocks* mCachedUnlocks = nullptr;
   bool mHaveOwned = false;
   std::vector<const TDUpgradeStep*> mOwned;

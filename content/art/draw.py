@@ -4,8 +4,6 @@ Shapes are drawn at SS times the final size and scaled down, which gives clean a
 edges without any other library. Every coordinate is in final pixels.
 """
 import math
-import os
-import shutil
 
 from PIL import Image, ImageDraw
 
@@ -140,25 +138,18 @@ def fit(im, w, h):
     return out
 
 
-def save_png(im, path):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    im.save(path, "PNG", compress_level=1)
-
-
 class LayerFolder:
     """A folder of PNG files with its "layers.xml" index, written in the order layers are added.
 
     Layer names are full paths inside the folder ("unit01/walk/00"); the picture of a layer is
     <folder>/<name>.png. Names are kept lower-case: the game lists a folder's layers by a
-    lower-cased prefix.
+    lower-cased prefix. Files are written through `out` (an art.output.Output), which keeps them
+    inside the generated tree and removes the pictures of layers a later run no longer makes.
     """
 
-    def __init__(self, root, rel):
-        self.rel = rel
-        self.path = os.path.join(root, rel)
-        if os.path.isdir(self.path):
-            shutil.rmtree(self.path)
-        os.makedirs(self.path)
+    def __init__(self, out, rel):
+        self.out, self.rel = out, rel
+        self.path = out.folder(rel)
         self.layers = []
         self.names = set()
 
@@ -166,7 +157,7 @@ class LayerFolder:
         assert name == name.lower() and " " not in name, name
         assert name not in self.names, name
         self.names.add(name)
-        save_png(im, os.path.join(self.path, name + ".png"))
+        self.out.png(self.rel + "/" + name + ".png", im)
         self.layers.append((name, int(x), int(y), im.width, im.height, opacity))
 
     def write(self):
@@ -175,8 +166,7 @@ class LayerFolder:
             lines.append('  <Layer name="%s" x="%d" y="%d" width="%d" height="%d" opacity="%d" ind="%d"/>'
                          % (name, x, y, w, h, o, i))
         lines.append("</Layers>")
-        with open(os.path.join(self.path, "layers.xml"), "w", newline="\n") as f:
-            f.write("\n".join(lines) + "\n")
+        self.out.text(self.rel + "/layers.xml", "\n".join(lines) + "\n")
 
 
 def dot(w=2, h=2, color=(255, 40, 40, 160)):

@@ -3,11 +3,13 @@ decorations (plain: drawn under everything; '$': depth-sorted with the units; '^
 units, under flyers and units on an upper link), and "fx/" markers for the ambient effects."""
 import math
 import random
+import re
 import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw, ImageFilter
 
 from .draw import Canvas, LayerFolder, OUTLINE, dot, mix, shade
+from .output import ContentError
 
 SCREEN = (1024, 768)
 
@@ -26,6 +28,23 @@ def bezier(p0, a, p1, t):
     return (u * u * p0[0] + 2 * t * u * a[0] + t * t * p1[0], u * u * p0[1] + 2 * t * u * a[1] + t * t * p1[1])
 
 
+ART_MARKER = "/td/data/"
+
+
+def art_folder(li):
+    """The art folder "td/data/<name>" named by a level's "li" text (the part after its last
+    "/td/data/", as the game reads it). Only a plain folder name with a drawing style is taken:
+    the name becomes a path the generator writes to."""
+    li = li or ""
+    name = li[li.rfind(ART_MARKER) + len(ART_MARKER):] if ART_MARKER in li else ""
+    if not re.fullmatch(r"[a-z0-9_]+/", name):
+        raise ContentError("li %r must end in %s<name>/ with <name> of a-z, 0-9 and _" % (li, ART_MARKER))
+    name = name[:-1]
+    if name not in STYLES:
+        raise ContentError("li %r: no drawing style for %r (known: %s)" % (li, name, ", ".join(sorted(STYLES))))
+    return "td/data/" + name
+
+
 def read_level(path):
     root = ET.parse(path).getroot()
     pts, params = {}, {}
@@ -36,8 +55,7 @@ def read_level(path):
     links = [(int(l.get("sid")), int(l.get("eid")), (float(l.get("anchor_x")), float(l.get("anchor_y"))))
              for l in root.find("links")]
     spots = [(float(s.get("x")), float(s.get("y"))) for s in root.find("spots").findall("spot")]
-    li = root.find("li").text
-    art = "td/data/" + li.split("/td/data/")[-1]
+    art = art_folder(root.findtext("li"))
     return dict(points=pts, params=params, links=links, spots=spots, art=art)
 
 
@@ -320,12 +338,11 @@ def place(occ, rng, n, size, foot, road_clear, st, tries=1500, feet_gap=34):
     return out
 
 
-def build_level_art(root, level_path):
-    lv = read_level(level_path)
-    name = lv["art"].rstrip("/").split("/")[-1]
-    st = STYLES[name]
+def build_level_art(out, lv):
+    """Draws the art folder of a level read by `read_level`."""
+    st = STYLES[lv["art"].split("/")[-1]]
     rng = random.Random(st["seed"])
-    folder = LayerFolder(root, lv["art"].rstrip("/"))
+    folder = LayerFolder(out, lv["art"])
     occ = Occupancy(lv)
     snow = st.get("snow", False)
     layers = []  # (name, image, x, y), root layers; the background goes last (see below)

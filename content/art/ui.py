@@ -4,7 +4,7 @@ import math
 
 from PIL import Image
 
-from .draw import Canvas, Grid, LayerFolder, OUTLINE, dot, fade, fit, mix, save_png, shade
+from .draw import Canvas, Grid, LayerFolder, OUTLINE, dot, fade, fit, mix, shade
 
 GOLD = (250, 204, 60)
 GEM = (90, 200, 250)
@@ -147,8 +147,8 @@ def spot_plate(kind):
     return cv.image()
 
 
-def build_ui_parts(root, tower_icons):
-    f = LayerFolder(root, "td/data/ui_parts")
+def build_ui_parts(out, tower_icons):
+    f = LayerFolder(out, "td/data/ui_parts")
     grid = Grid()
 
     def add(name, im):
@@ -233,10 +233,10 @@ def build_ui_parts(root, tower_icons):
 
 # ------------------------------------------------------------------ animated effect folders
 
-def anim_folder(root, rel, size, anchor, n, draw):
+def anim_folder(out, rel, size, anchor, n, draw):
     """A picture folder read as one set by name: its own layers are the frames, "s_point" the
     anchor that lands on the drawing position."""
-    f = LayerFolder(root, rel)
+    f = LayerFolder(out, rel)
     first = None
     for k in range(n):
         cv = Canvas(*size)
@@ -249,12 +249,12 @@ def anim_folder(root, rel, size, anchor, n, draw):
     return first
 
 
-def build_effects(root):
+def build_effects(out):
     def enemy_spot(cv, t, k):
         y = 4 + 4 * abs(math.sin(t * math.pi))
         cv.poly([(6, y), (22, y), (14, y + 14)], (240, 60, 50), OUTLINE, 1.8)
         cv.poly([(10, y + 2), (18, y + 2), (14, y + 8)], (255, 150, 130), None)
-    anim_folder(root, "td/enemy_spot", (28, 28), (14, 26), 8, enemy_spot)
+    anim_folder(out, "td/enemy_spot", (28, 28), (14, 26), 8, enemy_spot)
 
     def crystall(cv, t, k):
         w = 0.35 + 0.65 * abs(math.cos(t * math.pi))
@@ -264,13 +264,13 @@ def build_effects(root):
         cv.poly([(c - 5 * w, 4), (c, 10), (c + 5 * w, 4)], shade(GEM, 1.45), None)
         if k in (2, 3):
             cv.star(c + 6, 6, 4, 1.5, 4, fill=(255, 255, 255), outline=None)
-    anim_folder(root, "td/crystall", (24, 28), (12, 26), 8, crystall)
+    anim_folder(out, "td/crystall", (24, 28), (12, 26), 8, crystall)
 
     def mob_dot(cv, t, k):
         for j in range(3):
             p = (t + j / 3.0) % 1.0
             cv.circle(8 + j * 8, 26 - 20 * p, 2 + 3 * p, (140, 230, 60, int(230 * (1 - p))), OUTLINE if p < 0.6 else None, 1)
-    anim_folder(root, "td/mob_dot", (32, 32), (16, 24), 8, mob_dot)
+    anim_folder(out, "td/mob_dot", (32, 32), (16, 24), 8, mob_dot)
 
     def mob_heal(cv, t, k):
         for j, x in enumerate((10, 22)):
@@ -279,7 +279,7 @@ def build_effects(root):
             a = int(255 * (1 - p))
             cv.rect(x - 5, y - 1.6, x + 5, y + 1.6, (90, 240, 110, a), None)
             cv.rect(x - 1.6, y - 5, x + 1.6, y + 5, (90, 240, 110, a), None)
-    anim_folder(root, "td/mob_heal", (32, 40), (16, 36), 8, mob_heal)
+    anim_folder(out, "td/mob_heal", (32, 40), (16, 36), 8, mob_heal)
 
     def disabletower(cv, t, k):
         c = 24
@@ -289,7 +289,7 @@ def build_effects(root):
             a = math.radians(t * 360 + j * 120)
             x, y = c + 19 * math.cos(a), c + 19 * math.sin(a)
             cv.line([(x, y), (x + 4, y - 3), (x + 1, y + 1), (x + 5, y - 2)], (120, 230, 255), 1.6)
-    anim_folder(root, "td/disabletower", (48, 48), (24, 56), 8, disabletower)
+    anim_folder(out, "td/disabletower", (48, 48), (24, 56), 8, disabletower)
 
     def spell_cast(cv, t, k):
         c = 32
@@ -297,7 +297,7 @@ def build_effects(root):
             a0 = t * 90 + j * 45
             cv.arc(c, c, 26, a0, a0 + 24, (255, 240, 150), 3)
         cv.circle(c, c, 4, (255, 240, 150), OUTLINE, 1)
-    anim_folder(root, "td/spell_cast", (64, 64), (32, 32), 8, spell_cast)
+    anim_folder(out, "td/spell_cast", (64, 64), (32, 32), 8, spell_cast)
 
     spells = {
         "spell_fire": ((255, 150, 40), (255, 240, 150)),
@@ -324,7 +324,7 @@ def build_effects(root):
             else:
                 cv.circle(c, c, r, c1 + (a // 2,), None)
                 cv.star(c, c, r * 0.9, r * 0.45, 8, rot=t * 40, fill=c2 + (a,), outline=None)
-        anim_folder(root, "td/" + name, (80, 80), (40, 40), 8, draw)
+        anim_folder(out, "td/" + name, (80, 80), (40, 40), 8, draw)
 
 
 # ------------------------------------------------------------------ loose pictures
@@ -398,27 +398,27 @@ def ammo_picture(name):
     return cv.image()
 
 
-def build_pictures(root, sheet_images):
+def build_pictures(out, sheet_images):
     """Pictures opened by path: sheet "img" columns, shadows, the shot, spell buttons."""
     cv = Canvas(12, 12)
     g = cv.layer()
     g.circle(6, 6, 5.5, (255, 230, 120, 120), None)
     cv.over(g)
     cv.circle(6, 6, 3, (255, 250, 210), None)
-    save_png(cv.image(), root + "/td/data/shot1.png")
+    out.png("td/data/shot1.png", cv.image())
     for name, (w, h) in (("wywern_shadow", (56, 18)), ("dragon_shadow", (84, 26))):
         cv = Canvas(w, h)
         cv.ellipse(w / 2, h / 2, w / 2 - 1, h / 2 - 1, (0, 0, 0, 80), None)
         cv.ellipse(w / 2, h / 2, w / 2 - 6, h / 2 - 3, (0, 0, 0, 40), None)
-        save_png(cv.image(), root + "/td/data/%s.png" % name)
+        out.png("td/data/%s.png" % name, cv.image())
     cv = Canvas(28, 28)
     coin(cv, 13, 15, 10)
     cv.rect(17, 3, 27, 7, (80, 220, 90), OUTLINE, 1, radius=1)
     cv.rect(20, 0.5, 24, 10, (80, 220, 90), OUTLINE, 1, radius=1)
     cv.rect(18, 4, 26, 6, (80, 220, 90), None)
-    save_png(cv.image(), root + "/td/data/context/small_icons/income.png")
+    out.png("td/data/context/small_icons/income.png", cv.image())
     for kind in ("fireball", "frost", "poison", "roots", "might"):
-        save_png(spell_button(kind, False), root + "/td/data/spells/%s.png" % kind)
-        save_png(spell_button(kind, True), root + "/td/data/spells/%s_off.png" % kind)
+        out.png("td/data/spells/%s.png" % kind, spell_button(kind, False))
+        out.png("td/data/spells/%s_off.png" % kind, spell_button(kind, True))
     for rel, im in sheet_images.items():
-        save_png(im, root + "/td/" + rel)
+        out.png("td/" + rel, im)

@@ -116,6 +116,9 @@ TEST_F(TDPathTest, LinkGeometry) {
   EXPECT_GT(t, 1.0f);
   EXPECT_LT(t, 1.001f);
   EXPECT_NEAR(map->advanceUnit(straight, 0.0f, 50.0f, 0.0f, normal), 0.5f, 0.0002f);
+  // Far before the start the walk begins at -1 instead of never moving.
+  EXPECT_GT(map->advanceOnLink(straight, -1.0e9f, 10.0f, 0.0f), -1.0f);
+  EXPECT_GT(map->advanceUnit(straight, -1.0e9f, 10.0f, 0.0f, normal), -1.0f);
 }
 
 TEST_F(TDPathTest, PathCoverageCountsSamplesInRange) {

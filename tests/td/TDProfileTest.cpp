@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -457,6 +458,84 @@ TEST_F(TDProfileTest, SelectingSwitchesTheScreenOnlyWhenTheWishDiffers) {
   EXPECT_FALSE(profile.isFullscreen());
 }
 
+TEST_F(TDProfileTest, EachProfileQueriesItsOwnMode) {
+  TDProfile& profile = Open();
+  const std::wstring first = Store().GetCurrentProfileName();
+  profile.setMode(1);
+  profile.ensureLevelRecord(2, 3);
+
+  // A new profile is in mode 0: its records are stored and found under that mode.
+  profile.createProfile(L"B");
+  profile.ensureLevelRecord(0, 5);
+  const tinyxml2::XMLElement* record = Section("levels")->FirstChildElement("level");
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->IntAttribute("mode", -1), 0);
+  EXPECT_NE(profile.getLevelRecord(0, 5), nullptr);
+  EXPECT_EQ(profile.getHighestLevel(), (std::pair<int, int>{0, 5}));
+
+  profile.selectProfile(first);
+  EXPECT_EQ(profile.getHighestLevel(), (std::pair<int, int>{2, 3}));
+  EXPECT_NE(profile.getLevelRecord(2, 3), nullptr);
+  profile.selectProfile(L"B");
+  EXPECT_EQ(profile.getHighestLevel(), (std::pair<int, int>{0, 5}));
+  profile.deleteProfile();  // back to the first profile, in its mode
+  EXPECT_EQ(Store().GetCurrentProfileName(), first);
+  EXPECT_EQ(profile.getHighestLevel(), (std::pair<int, int>{2, 3}));
+}
+
+TEST_F(TDProfileTest, RevisionMovesOnWithEveryChangeOfProgressOrUpgrades) {
+  Put(ProfilesFile("<Profile name=\"A\"/><Profile name=\"B\"/>"));
+  TDProfile& profile = Reload();
+  profile.ensureLevelRecord(0, 0);
+  const struct {
+    const char* what;
+    void (*change)(TDProfile&);
+  } changes[] = {
+      {"setUpgradeLevel", [](TDProfile& p) { p.setUpgradeLevel(3, 1); }},
+      {"saveLevelResult", [](TDProfile& p) { p.saveLevelResult(0, 1, TDLevelResult{}); }},
+      {"ensureLevelRecord adding", [](TDProfile& p) { p.ensureLevelRecord(0, 2); }},
+      {"setMode", [](TDProfile& p) { p.setMode(1); }},
+      {"selectProfile", [](TDProfile& p) { p.selectProfile(L"B"); }},
+      {"createProfile", [](TDProfile& p) { p.createProfile(L"C"); }},
+      {"renameProfile", [](TDProfile& p) { p.renameProfile(L"D"); }},
+      {"deleteProfile", [](TDProfile& p) { p.deleteProfile(); }},
+  };
+  for (const auto& c : changes) {
+    const std::uint64_t before = profile.revision();
+    c.change(profile);
+    EXPECT_NE(profile.revision(), before) << c.what;
+  }
+  // Reads and changes that leave progress and upgrades alone keep it.
+  profile.ensureLevelRecord(0, 0);
+  const std::uint64_t before = profile.revision();
+  profile.ensureLevelRecord(0, 0);  // there already
+  profile.getHighestLevel();
+  profile.getUpgradeLevel(3);
+  profile.setGems(4);
+  profile.setSoundVolume(0.5f);
+  EXPECT_EQ(profile.revision(), before);
+}
+
+TEST_F(TDProfileTest, StoreReloadedOrChangedUnderALiveProfile) {
+  Put(ProfilesFile("<Profile name=\"A\"><gems amount=\"5\"/></Profile><Profile name=\"B\"/>"));
+  TDProfile& profile = Reload();
+  EXPECT_EQ(profile.getGems(), 5);
+  Put(ProfilesFile("<Profile name=\"A\"><gems amount=\"11\"/></Profile><Profile name=\"B\"/>"));
+  Store().Load();  // the document the profile read from is gone
+  EXPECT_EQ(profile.getGems(), 11);
+  profile.setGems(3);
+  EXPECT_EQ(Section("gems")->IntAttribute("amount"), 3);  // in the reloaded document
+  Store().Load();
+  EXPECT_EQ(profile.getGems(), 3);
+
+  // The store deletes the current profile itself: the profile goes on with the next one.
+  ASSERT_EQ(Store().DeleteProfile(L"A"), QS_OK);
+  EXPECT_EQ(profile.getGems(), kStartGems);
+  profile.setGems(8);
+  EXPECT_EQ(Store().GetCurrentProfileName(), L"B");
+  EXPECT_EQ(Section("gems")->IntAttribute("amount"), 8);
+}
+
 TEST_F(TDProfileTest, HostileFileReadsAsDefaultsAndClampedValues) {
   Put(ProfilesFile(
       "<Profile name=\"A\">"
@@ -470,6 +549,9 @@ TEST_F(TDProfileTest, HostileFileReadsAsDefaultsAndClampedValues) {
       "<level n=\"-1\" episode=\"8\" mode=\"0\"/>"
       "<level n=\"3\" episode=\"-2\" mode=\"0\"/>"
       "<level n=\"4\" episode=\"\" mode=\"0\"/>"
+      "<level n=\"2\" episode=\"100\" mode=\"0\"/>"
+      "<level n=\"0\" episode=\"2000000000\" mode=\"0\"/>"
+      "<level n=\"3\" episode=\"99\" mode=\"1\"/>"
       "<level/>"
       "</levels>"
       "<fs v=\"??\"/><gems amount=\"lots\"/><sound v=\"-3\"/><music v=\"7\"/><mode v=\"zz\"/>"
@@ -511,13 +593,26 @@ TEST_F(TDProfileTest, HostileFileReadsAsDefaultsAndClampedValues) {
   ASSERT_NE(updated, nullptr);
   EXPECT_EQ(updated->high, 15);
   EXPECT_EQ(updated->stars, 2);
+
+  // The last episode a record may have is 99.
+  mProfile->setMode(1);
+  EXPECT_EQ(mProfile->getHighestLevel(), (std::pair<int, int>{99, 3}));
+  // Indices no look-up would find are not stored (they would pile up on every call).
+  mProfile->ensureLevelRecord(100, 0);
+  mProfile->ensureLevelRecord(100, 0);
+  mProfile->saveLevelResult(0, 20, Result(1, 0, 1, 3, /*mode=*/1));
+  int records = 0;
+  for (auto* level = Section("levels")->FirstChildElement("level"); level; level = level->NextSiblingElement("level"))
+    ++records;
+  EXPECT_EQ(records, 13);
+  EXPECT_EQ(mProfile->getGems(), 9);  // the result's gems count all the same
 }
 
 TEST_F(TDProfileTest, GemAmountsFromTheFile) {
   const struct {
     const char* text;
     int gems;
-  } cases[] = {{"-5", -5}, {"2147483647", INT_MAX}, {"lots", 0}, {"12abc", 0}, {"99999999999", 0}, {"", 0}};
+  } cases[] = {{"-5", 0}, {"-2147483648", 0}, {"2147483647", INT_MAX}, {"lots", 0}, {"12abc", 0}, {"99999999999", 0}, {"", 0}};
   for (const auto& c : cases) {
     Put(ProfilesFile(std::string("<Profile name=\"A\"><gems amount=\"") + c.text + "\"/></Profile>"));
     EXPECT_EQ(Reload().getGems(), c.gems) << c.text;

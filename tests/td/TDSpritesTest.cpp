@@ -374,6 +374,16 @@ TEST_F(TDImageSourceTest, InstalledSourceMakesEveryImageUntilUninstalled) {
   EXPECT_EQ(recorder.calls.size(), 4u);
 }
 
+TEST_F(TDImageSourceTest, TheInstalledSourceEndsWithTheResources) {
+  setImageSource(&recorder);
+  ASSERT_EQ(&resources().imageSource(), &recorder);
+  // A new registry (the next test, a restarted game) starts headless again.
+  base::SingletoneRegistry::DestroyAll();
+  EXPECT_NE(dynamic_cast<TDHeadlessImageSource*>(&imageSource()), nullptr);
+  EXPECT_EQ(createImage(L"td/missing"), nullptr);
+  EXPECT_TRUE(recorder.calls.empty());
+}
+
 TEST(TDSpriteFrameTest, CopiesShowTheImageWithoutOwningIt) {
   TDFrameEntry owner(std::make_unique<render::Image>(4, 5), L"walk/0", {1, 2, 3, 4});
   ASSERT_TRUE(owner.ownsImage());
@@ -416,6 +426,57 @@ TEST(TDSpriteFrameTest, CopiesShowTheImageWithoutOwningIt) {
   owner.setOwnedImage(nullptr);
   EXPECT_FALSE(owner.ownsImage());
   EXPECT_EQ(owner.image, nullptr);
+}
+
+TEST(TDSpriteFrameTest, MovesHandTheOwnershipOn) {
+  // A growing vector relocates its entries: each keeps owning its image.
+  std::vector<TDFrameEntry> entries;
+  entries.emplace_back(std::make_unique<render::Image>(4, 5), L"walk/0", math::Rect{1, 2, 3, 4});
+  entries.reserve(64);
+  entries.emplace_back(std::make_unique<render::Image>(6, 7), L"walk/1", math::Rect{});
+  for (std::size_t i = 0; i < 40; ++i) entries.emplace_back(entries[0]);  // views, relocated as well
+  ASSERT_TRUE(entries[0].ownsImage());
+  ASSERT_NE(entries[0].image, nullptr);
+  EXPECT_EQ(entries[0].image->GetWidth(), 4u);
+  EXPECT_EQ(entries[0].name, L"walk/0");
+  EXPECT_EQ(entries[0].rect.width, 3);
+  EXPECT_EQ(entries[1].image->GetHeight(), 7u);
+  EXPECT_FALSE(entries.back().ownsImage());
+  EXPECT_EQ(entries.back().image, entries[0].image);
+
+  // Move-constructing takes the image; the moved-from entry no longer shows it.
+  TDFrameEntry taken(std::move(entries[1]));
+  EXPECT_TRUE(taken.ownsImage());
+  EXPECT_EQ(taken.image->GetWidth(), 6u);
+  EXPECT_FALSE(entries[1].ownsImage());
+  EXPECT_EQ(entries[1].image, nullptr);
+
+  // An owner moved into an owner: the target's own image goes, the source's comes along.
+  TDFrameEntry target(std::make_unique<render::Image>(1, 1), L"target", {});
+  target = std::move(taken);
+  EXPECT_TRUE(target.ownsImage());
+  EXPECT_EQ(target.image->GetWidth(), 6u);
+  EXPECT_EQ(target.name, L"walk/1");
+  EXPECT_FALSE(taken.ownsImage());
+  EXPECT_EQ(taken.image, nullptr);
+
+  // A view moved into its own owner moves like a copy: the image stays alive.
+  TDFrameEntry view(target);
+  target = std::move(view);
+  EXPECT_TRUE(target.ownsImage());
+  EXPECT_EQ(target.image->GetHeight(), 7u);
+  // ...and a view moved over another owner drops that owner's image.
+  TDFrameEntry other(std::make_unique<render::Image>(2, 2), L"other", {});
+  other = TDFrameEntry(target);
+  EXPECT_FALSE(other.ownsImage());
+  EXPECT_EQ(other.image, target.image);
+
+  // Returned by value and kept: still the owner.
+  auto make = [] { return TDFrameEntry(std::make_unique<render::Image>(8, 8), L"made", {}); };
+  std::vector<TDFrameEntry> kept;
+  kept.push_back(make());
+  EXPECT_TRUE(kept[0].ownsImage());
+  EXPECT_EQ(kept[0].image->GetWidth(), 8u);
 }
 
 TEST(TDSpriteFrameTest, BaseEntryIgnoresThePointer) {

@@ -46,15 +46,17 @@ std::string UpgradesXml(const std::vector<UpgradeRow>& upgrades) {
   return xml + "</upgrades>\n";
 }
 
-// Prototypes 1 and 5 share their values; 1 is unlocked from the start, 5 never; 2 is a child.
+// Prototypes 1 and 5 share their values; 1 is unlocked from the start, 5 never; 2 is a child;
+// 3 has round values for percentages.
 constexpr const char* kPrototypes = R"(<data><towers>
   <unit id="1" strength="7" cost="100" cooldown="2" r="100" goldIncome="10" speed="50" dropChance="9" addons="x">
     <unit id="2" strength="10" cost="100"/>
   </unit>
   <unit id="5" strength="7" cost="100" cooldown="2" r="100" goldIncome="10" speed="50"/>
+  <unit id="3" strength="50" cost="100" cooldown="2" r="100" goldIncome="10" speed="100"/>
 </towers></data>)";
 
-constexpr const char* kUnlocks = "0;0;1,2\n";
+constexpr const char* kUnlocks = "0;0;1,2,3\n";
 
 class TDUpgradesTest : public test::LayeredImageTest {
  protected:
@@ -166,6 +168,10 @@ TEST_F(TDUpgradesTest, ApplyToProtoCompoundsOwnedSteps) {
   };
   const Case cases[] = {
       {"strength 10 % on 7", {{1, {1}, {{{"strength", 10}}}}}, {{1, 0}}, 1, {.strength = 8}},
+      // Whole percentages of whole values are exact: rounding up or down never lands one off.
+      {"strength 30 % on 50", {{1, {3}, {{{"strength", 30}}}}}, {{1, 0}}, 3, {.strength = 65, .speed = 100}},
+      {"cost -30 % on 100", {{1, {3}, {{{"cost", -30}}}}}, {{1, 0}}, 3, {.strength = 50, .cost = 70, .speed = 100}},
+      {"speed -15 % on 100", {{1, {3}, {{{"speed", -15}}}}}, {{1, 0}}, 3, {.strength = 50, .speed = 85}},
       {"two cost -10 % compound",
        {{1, {1}, {{{"cost", -10}}}}, {2, {1}, {{{"cost", -10}}}}},
        {{1, 0}, {2, 0}},
@@ -199,6 +205,7 @@ TEST_F(TDUpgradesTest, ApplyToProtoCompoundsOwnedSteps) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FreshProfile(L"case " + std::to_wstring(n++), c.owned);
+    const float storedStrength = prototypes.find(c.protoId)->strength;
     TDUpgrades upgrades = TDUpgrades::fromText(UpgradesXml(c.upgrades), L"upgrades.xml");
     std::unique_ptr<TDUnitProto> copy = makeUpgradedProto(prototypes, upgrades, *profile, unlocks, c.protoId);
     ASSERT_NE(copy, nullptr);
@@ -216,7 +223,7 @@ TEST_F(TDUpgradesTest, ApplyToProtoCompoundsOwnedSteps) {
     EXPECT_EQ(copy->addons, "");
     EXPECT_TRUE(copy->children.empty());
     // The stored prototype is left alone.
-    EXPECT_FLOAT_EQ(prototypes.find(c.protoId)->strength, 7);
+    EXPECT_EQ(prototypes.find(c.protoId)->strength, storedStrength);
   }
   TDUpgrades none = TDUpgrades::fromText("<upgrades/>", L"upgrades.xml");
   EXPECT_EQ(makeUpgradedProto(prototypes, none, *profile, unlocks, 404), nullptr);
@@ -244,6 +251,12 @@ TEST_F(TDUpgradesTest, ApplyToTowerAddsToTheBonusFromThePrototypeEachStep) {
   EXPECT_EQ(bonus.r, 0.0f);
   upgrades.applyToTower(*prototypes.find(5), bonus, *profile, unlocks);  // 5 is locked
   EXPECT_EQ(bonus.strength, 0.0f);
+
+  // 30 % of 50 is 15, not 16.
+  TDUpgrades round = TDUpgrades::fromText(UpgradesXml({{1, {3}, {{{"strength", 30}, {"radius", 15}}}}}), L"round.xml");
+  round.applyToTower(*prototypes.find(3), bonus, *profile, unlocks);
+  EXPECT_EQ(bonus.strength, 15.0f);
+  EXPECT_EQ(bonus.r, 15.0f);
 }
 
 TEST_F(TDUpgradesTest, SetupTakesTheGlobalUpgradesOnly) {
@@ -333,7 +346,7 @@ TEST_F(TDUpgradesTest, UnlocksFollowTheLastLineAtOrBeforeTheReachedLevel) {
   EXPECT_TRUE(table.isUnlocked(40000, *profile));
 }
 
-TEST_F(TDUpgradesTest, CachedStepsEqualTheUncachedAndInvalidatePicksUpChanges) {
+TEST_F(TDUpgradesTest, CachedStepsEqualTheUncachedAfterEveryProfileChange) {
   TDUpgrades upgrades = TDUpgrades::fromText(UpgradesXml({
                                                  {1, {1}, {{{"strength", 10}}, {{"strength", 20}}}},
                                                  {2, {1, 2}, {{{"cost", -10}}}},
@@ -343,6 +356,7 @@ TEST_F(TDUpgradesTest, CachedStepsEqualTheUncachedAndInvalidatePicksUpChanges) {
                                              }),
                                              L"upgrades.xml");
   const TDUnlocks table = TDUnlocks::fromText("0;0;1,2\n0;1;5\n", L"unlocks.csv");
+  const std::wstring first = file::Profiles::Instance()->GetCurrentProfileName();
   profile->setUpgradeIds(upgrades.ids());
   profile->setUpgradeLevel(1, 0);
   profile->setUpgradeLevel(2, 0);
@@ -358,16 +372,35 @@ TEST_F(TDUpgradesTest, CachedStepsEqualTheUncachedAndInvalidatePicksUpChanges) {
   EXPECT_EQ(upgrades.ownedSteps(1, *profile, table).size(), 2u);
   EXPECT_TRUE(upgrades.ownedSteps(5, *profile, table).empty());  // 5 is not unlocked yet
 
-  // A purchase and a level reached: the cache holds until it is invalidated.
+  // Each change shows in the very next call, with nobody invalidating the cache.
   profile->setUpgradeLevel(1, 1);
-  profile->setUpgradeLevel(5, 0);
-  profile->ensureLevelRecord(0, 1);
-  EXPECT_EQ(upgrades.ownedSteps(1, *profile, table)[0], upgrades.find(1)->getStep(0));
-  upgrades.invalidate();
-  expectSame("after invalidate");
+  expectSame("after a purchase");
   EXPECT_EQ(upgrades.ownedSteps(1, *profile, table)[0], upgrades.find(1)->getStep(1));
+  profile->setUpgradeLevel(5, 0);
+  expectSame("after buying a locked upgrade");
+  profile->ensureLevelRecord(0, 1);
+  expectSame("after a level reached");
   EXPECT_EQ(upgrades.ownedSteps(2, *profile, table).size(), 2u);
   EXPECT_EQ(upgrades.ownedSteps(5, *profile, table).size(), 1u);
+  profile->setMode(1);  // no records in this mode: back to the first unlocks
+  expectSame("in another mode");
+  EXPECT_TRUE(upgrades.ownedSteps(5, *profile, table).empty());
+  TDLevelResult won;
+  won.mode = 1;
+  profile->saveLevelResult(0, 1, won);
+  expectSame("after a result saved");
+  EXPECT_EQ(upgrades.ownedSteps(5, *profile, table).size(), 1u);
+  profile->setMode(0);
+  profile->selectProfile(L"another player");
+  expectSame("another profile");
+  EXPECT_TRUE(upgrades.ownedSteps(1, *profile, table).empty());
+  profile->selectProfile(first);
+  expectSame("the first profile again");
+  EXPECT_EQ(upgrades.ownedSteps(1, *profile, table).size(), 2u);
+  file::Profiles::Instance()->Load();  // the store reloads under the live profile
+  expectSame("after the store reloaded");
+  upgrades.invalidate();
+  expectSame("after invalidate");
 
   // Other unlocks: computed for them, not taken from the cache.
   const TDUnlocks nothing = TDUnlocks::fromText("", L"none");
