@@ -2,13 +2,20 @@
 
 #include <tinyxml2.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/TextFile.h"
+#include "Core/Base/Tokenizer.h"
 #include "Core/File/Profiles.h"
 #include "Core/Math/MathFunctions.h"
+#include "Core/Math/Random.h"
+#include "Platform/System/System.h"
+#include "Src/td/TDAnimationPlayer.h"
+#include "Src/td/TDModifier.h"
+#include "Src/td/TDParticleEffect.h"
 #include "Src/td/TDImageSource.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDProfile.h"
@@ -20,6 +27,8 @@
 #include "Src/td/TDUnitProto.h"
 #include "Src/td/TDUnlocks.h"
 #include "Src/td/TDUpgrades.h"
+#include "Src/td/TDWaveHint.h"
+#include "Src/td/TDWaves.h"
 
 namespace {
 
@@ -30,33 +39,54 @@ constexpr const wchar_t* kSpriteSetFolders[] = {
 };
 
 constexpr std::string_view kArtMarker = "/td/data/";
+// Far above any level's; keeps gold sums within int range.
+constexpr int kMaxBudget = 10000000;
 constexpr int kIconSpacing = 33;
-
-// The art folder named by a level's "li" text: "td/data/" + what follows the last marker.
-std::wstring ArtPathOf(const std::string& li) {
-  const std::size_t marker = li.rfind(kArtMarker);
-  const std::string rest = marker != std::string::npos ? li.substr(marker + kArtMarker.size())
-                           : li.size() > 8                ? li.substr(8)
-                                                          : std::string();
-  return L"td/data/" + base::ToWide(rest, base::EncodingUtf8);
-}
 
 }  // namespace
 
-TDMap::TDMap() {
+TDMap::TDMap(const TDPorts& ports) : mPorts(ports) {
+  // The do-nothing ports stand in for what is not installed.
+  static TDHud sNoHud;
+  static TDTutorialEvents sNoTutorial;
+  static TDSoundTags sNoSounds;
+  static TDParticles sNoParticles;
+  if (!mPorts.hud) mPorts.hud = &sNoHud;
+  if (!mPorts.tutorial) mPorts.tutorial = &sNoTutorial;
+  if (!mPorts.sounds) mPorts.sounds = &sNoSounds;
+  if (!mPorts.particles) mPorts.particles = &sNoParticles;
+
   mUpgrades = std::make_unique<TDUpgrades>(L"td/upgrades.xml");
   TDResources& resources = *TDResources::Instance();
   for (const wchar_t* folder : kSpriteSetFolders) resources.loadSpriteSets(folder);
   mUnlocks = std::make_unique<TDUnlocks>(L"td/unlocks.csv");
+  mEnemySpot = std::make_unique<TDAnimationPlayer>(L"td/enemy_spot");
+  sounds().load(L"td/sounds_sheet.csv");
   mProfile = std::make_unique<TDProfile>(*file::Profiles::Instance());
   mProfile->setUpgradeIds(mUpgrades->ids());
   mScoreKeeper = std::make_unique<TDScoreKeeper>(mProfile.get());
   mSpellTable = std::make_unique<TDSpellTable>(L"td/spells_sheet.csv");
-  mProfile->getMode();
+  for (const char* button : {"speed_btn_ac", "pause_btn_ac", "play_btn_ac", "options_btn_ac"}) {
+    hud().setButtonVisible(button, false);
+  }
+  gameMode = mProfile->getMode();
+  mWaves = std::make_unique<TDWaves>(*this);
+  mWaveHint = std::make_unique<TDWaveHint>();
   reloadSheets();
+  updateSpeedButtons();
 }
 
 TDMap::~TDMap() {
+  // What points at units, frames or prototypes goes before them.
+  effectSprites.clear();
+  modifiers.clear();
+  mWaves.reset();
+  effectsA.clear();
+  effectsB.clear();
+  emitters.clear();
+  ambientSources.clear();
+  mEnemySpot.reset();
+  mWaveHint.reset();
   clearMap();
   mSpellTable.reset();
   mScoreKeeper.reset();
@@ -64,7 +94,9 @@ TDMap::~TDMap() {
   mUnlocks.reset();
   mUpgrades.reset();
   if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
+  tutorial().clear();
   mProfile.reset();
+  platform::System::Current().ShellOpen("play.url");
 }
 
 void TDMap::reloadSheets() {
@@ -81,16 +113,22 @@ void TDMap::reloadSheets() {
 }
 
 void TDMap::clearMap() {
+  levelBudget = 0;
   prebuiltTowers.clear();
+  ambientSources.clear();
   mSpotLayer.reset();
   mSpots.clear();
   mLinks.clear();
-  mPointById.clear();
   mPoints.clear();
+  indexMap();
 }
 
 QSResultEnum TDMap::loadMap(const std::wstring& path) {
+  selectedUnit = nullptr;
   levelPath = path;
+  deleteLevelObjects();
+  effectsA.clear();
+  effectsB.clear();
   clearMap();
 
   const std::string text = base::ReadFileToString(path);
@@ -109,14 +147,34 @@ QSResultEnum TDMap::loadMap(const std::wstring& path) {
     return result;
   }
   mSpotLayer = std::make_unique<TDSpotLayer>(artPath);
+  loadAmbientSources();
   if (QSResultEnum result = placeSpots(); result != QS_OK) {
     QS_LOG(L"%s(0): the level's spots cannot be placed\n") << path;
     clearMap();
     return result;
   }
   mSpotLayer->sortDrawList();
-  state = 0;
+  mWaves->load(map->FirstChildElement("waves"));
+
+  // Only a level that loaded whole pays its budget.
+  const std::int64_t gold =
+      std::int64_t{levelBudget} + math::TruncateToInt(static_cast<double>(startBudgetFactor) * levelBudget);
+  const int clamped = static_cast<int>(std::clamp<std::int64_t>(gold, 0, kMaxBudget * std::int64_t{4}));
+  mScoreKeeper->addGold(clamped);
+  mScoreKeeper->startGold = clamped;
+  state = kPlaying;
   return QS_OK;
+}
+
+void TDMap::loadAmbientSources() {
+  for (const base::ImageInfo& place : mSpotLayer->ambientPlaces()) {
+    TDAmbientSource source;
+    source.emitter = episodeIndex == 0 ? "btfly" : "sh_snow";
+    source.x = static_cast<float>(place.rect.x);
+    source.y = static_cast<float>(place.rect.y);
+    source.interval = 3.0f + 5.0f * math::Random(0);
+    ambientSources.push_back(std::move(source));
+  }
 }
 
 QSResultEnum TDMap::readMap(const tinyxml2::XMLElement& map, const std::wstring& path) {
@@ -129,18 +187,27 @@ QSResultEnum TDMap::readMap(const tinyxml2::XMLElement& map, const std::wstring&
 
   // The budget text goes through wide and back, as every text of the level does.
   const char* budgetText = budget->GetText();
-  levelBudget = std::atoi(base::ToNarrow(base::ToWide(budgetText ? budgetText : "", base::EncodingUtf8),
-                                         base::EncodingUtf8)
-                              .c_str());
-  const int gold = levelBudget + math::TruncateToInt(static_cast<double>(startBudgetFactor) * levelBudget);
-  mScoreKeeper->addGold(gold);
-  mScoreKeeper->startGold = gold;
+  const int budgetValue = base::ParseInt(
+      base::ToNarrow(base::ToWide(budgetText ? budgetText : "", base::EncodingUtf8), base::EncodingUtf8));
+  levelBudget = std::clamp(budgetValue, 0, kMaxBudget);
+  if (levelBudget != budgetValue) {
+    QS_LOG(L"%s(0): budget %d taken as %d\n") << path << budgetValue << levelBudget;
+  }
+
+  // The art folder: "td/data/" and the folder named after the last "/td/data/".
+  const char* liText = li->GetText();
+  artFolder = liText ? liText : "";
+  const std::size_t marker = artFolder.rfind(kArtMarker);
+  if (marker == std::string::npos || artFolder.back() != '/' || marker + kArtMarker.size() + 1 >= artFolder.size()) {
+    QS_LOG(L"%s(0): \"li\" names no art folder under /td/data/\n") << path;
+    return QS_FAIL;
+  }
+  artPath = L"td/data/" + base::ToWide(artFolder.substr(marker + kArtMarker.size()), base::EncodingUtf8);
 
   if (const tinyxml2::XMLElement* points = map.FirstChildElement("points")) {
     for (const tinyxml2::XMLElement* e = points->FirstChildElement(); e; e = e->NextSiblingElement()) {
       auto point = std::make_unique<TDPoint>(*e, coordinateScale);
       QS_LOG(L"new td point (%g, %g)#%d!\n") << e->FloatAttribute("x") << e->FloatAttribute("y") << point->id;
-      mPointById.try_emplace(point->id, point.get());
       mPoints.push_back(std::move(point));
     }
   }
@@ -150,15 +217,13 @@ QSResultEnum TDMap::readMap(const tinyxml2::XMLElement& map, const std::wstring&
       QS_LOG(L"link loaded!\n");
     }
   }
+  indexMap();
   if (const tinyxml2::XMLElement* spots = map.FirstChildElement("spots")) {
     // Every sibling after the first "spot" is a spot, whatever its name.
     for (const tinyxml2::XMLElement* e = spots->FirstChildElement("spot"); e; e = e->NextSiblingElement()) {
       mSpots.push_back(std::make_unique<TDSpot>(*e));
     }
   }
-  const char* liText = li->GetText();
-  artFolder = liText ? liText : "";
-  artPath = ArtPathOf(artFolder);
   return QS_OK;
 }
 
@@ -217,12 +282,14 @@ QSResultEnum TDMap::placeSpots() {
 
     const int towerId = math::TruncateToInt(spot.params.getFloat("tower_id"));
     if (towerId != 0) {
-      if (!mPrototypes->find(towerId)) {
+      const std::unique_ptr<TDUnitProto> upgraded =
+          makeUpgradedProto(*mPrototypes, *mUpgrades, *mProfile, *mUnlocks, towerId);
+      if (!upgraded) {
         QS_LOG(L"%s(0): spot %d stands a tower %d that no prototype has\n") << levelPath << static_cast<int>(i)
                                                                             << towerId;
         return QS_FAIL;
       }
-      prebuiltTowers.push_back({static_cast<int>(i), towerId});
+      prebuiltTowers.push_back({static_cast<int>(i), towerId, math::TruncateToInt(upgraded->cost)});
     }
   }
   return QS_OK;

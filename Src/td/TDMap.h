@@ -3,6 +3,7 @@
 // screen of the game is shown (its state number).
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -10,34 +11,102 @@
 
 #include "Core/Base/Result.h"
 #include "Core/Math/Vector2.h"
+#include "Src/td/TDEffectSprites.h"
 #include "Src/td/TDGeometry.h"
 #include "Src/td/TDLink.h"
 #include "Src/td/TDPoint.h"
+#include "Src/td/TDPorts.h"
 #include "Src/td/TDSpot.h"
 
 namespace tinyxml2 {
 class XMLElement;
 }
 
+class TDAnimationPlayer;
+class TDModifier;
+class TDParticleEffect;
 class TDPrototypes;
 class TDProfile;
 class TDScoreKeeper;
 class TDSpellTable;
 class TDSpotLayer;
+class TDUnit;
+class TDUnitProto;
 class TDUnlocks;
 class TDUpgrades;
+class TDWaveHint;
+class TDWaves;
+struct TDSpawnEntry;
+
+// A decorative effect of the level art (a layer of its "fx" folder), started once per map.
+struct TDAmbientSource {
+  std::string emitter;
+  float x = 0.0f;
+  float y = 0.0f;
+  bool looping = true;
+  float interval = 0.0f;
+  float clock = 0.0f;
+  bool started = false;
+};
 
 class TDMap {
  public:
+  // The screens and the simulation's run state (0: playing).
+  enum State {
+    kNoLevel = -1, kPlaying = 0, kWon = 1, kLost = 2, kLoading = 3, kIngameMenu = 4, kEpisodeSelect = 5,
+    kLevelSelect = 6, kMainMenu = 7, kShop = 8, kReserved9 = 9, kMessageAnyButton = 10, kUnlockMessage = 11,
+    kSplash = 12, kProfiles = 13, kNewProfileName = 14, kRenameProfile = 15, kModalMessage = 16,
+  };
+  static constexpr float kStartLives = 25.0f;
+
   // Reads the upgrade table, the sprite sets, the unlock table, the spell table and the
-  // sheets, and binds the current profile. State -1: no level yet.
-  TDMap();
+  // sheets, and binds the current profile. State -1: no level yet. Null ports do nothing.
+  explicit TDMap(const TDPorts& ports = {});
   ~TDMap();
   TDMap(const TDMap&) = delete;
   TDMap& operator=(const TDMap&) = delete;
 
   // Rebuilds the prototypes from the three unit sheets and reads the setup sheet.
   void reloadSheets();
+
+  // One frame: `dt` unscaled seconds. The world advances only in state 0, by dt x speed;
+  // menus, the HUD and the tutorial run on unscaled time.
+  void update(float dt);
+  // Starts the level of the level and episode indices ("td/level_EE_LL.xml").
+  QSResultEnum loadLevel();
+  // Restarts the current level: the level's objects go first, then the waves rewind, then
+  // the sheets are read again. A level file that fails to load leaves the state at 3
+  // (loading) instead of playing an empty level.
+  QSResultEnum restartLevel();
+  void pause();
+  void pauseIfPlaying();
+  void updateSpeedButtons();
+  // The shop's "return_ac": restart, or on to the next level (back to the main menu after
+  // the last one).
+  void shopReturn();
+  // -0.1 in game mode 0, +0.1 in mode 2, else 0.
+  float difficultyOffset() const;
+
+  // Units: the spawn of a wave entry at a point (null: skipped with a log line), and the
+  // brood a dying carrier releases behind it.
+  TDUnit* spawnUnit(TDSpawnEntry& entry, const TDPoint* spawnPoint);
+  int releaseUnits(TDUnit& carrier, int count);
+  // A unit that reached the goal costs lives; at 0 the level is lost.
+  void onUnitEscaped(TDUnit& unit);
+  // A unit about to be deleted: nothing may keep pointing at it.
+  void onUnitRemoved(TDUnit& unit);
+  // A killed unit dropped a gem at (x, y). Until gem pickups exist the drops are only
+  // recorded in `droppedGems`.
+  void dropGem(float x, float y);
+  std::vector<math::Vector2> droppedGems;
+  void win();
+  void lose();
+
+  // What the simulation reaches outside itself.
+  TDHud& hud() const { return *mPorts.hud; }
+  TDTutorialEvents& tutorial() const { return *mPorts.tutorial; }
+  TDSoundTags& sounds() const { return *mPorts.sounds; }
+  TDParticles& particles() const { return *mPorts.particles; }
 
   // Loads a level file into the map: budget, points, links, spots, the spot layer with the
   // level art, pre-built towers. QS_FAIL (logged), with the previous map gone and the state
@@ -64,7 +133,7 @@ class TDMap {
   math::Vector2 linkNormal(const TDLink& link, float t) const;
   math::Vector2 linkPoint(const TDLink& link, float t) const;
   // Walks `distance` along the link shifted sideways by `offset` from t, in steps of 0.001;
-  // stops at 1.0 exactly.
+  // stops at 1.0 exactly. A t below -1 starts from -1.
   float advanceOnLink(const TDLink& link, float t, float distance, float offset) const;
   // Walks a unit on `link` from t in steps of 0.0001; `normal(t)` is the unit's own side
   // direction (it looks ahead onto the next link). Does not clamp at the end: a result above
@@ -87,6 +156,33 @@ class TDMap {
   TDProfile& profile() { return *mProfile; }
   TDScoreKeeper& scoreKeeper() { return *mScoreKeeper; }
   TDSpellTable& spellTable() { return *mSpellTable; }
+  TDWaves& waves() { return *mWaves; }
+  TDWaveHint& waveHint() { return *mWaveHint; }
+
+  // Owned lists of the running level.
+  std::vector<std::unique_ptr<TDModifier>> modifiers;
+  TDSpriteList effectSprites;
+  std::vector<std::unique_ptr<TDParticleEffect>> effectsA;  // hit and spell effects
+  std::vector<std::unique_ptr<TDParticleEffect>> effectsB;  // ambient and bullet effects
+  std::vector<std::unique_ptr<TDEmitter>> emitters;         // sell and upgrade effects
+  std::vector<TDAmbientSource> ambientSources;
+  // Effects of the running level: a started effect of that name at (x, y) in effects A.
+  TDParticleEffect& addEffect(const std::string& emitter, float x, float y, bool loop = false);
+
+  float gameTime = 0.0f;
+  float lastFrameTime = 0.0f;
+  float speed = 1.0f;
+  int savedReturnState = 0;
+  int shopReturnAction = -1;
+  std::wstring lastMenu;
+  int gameMode = 0;
+  float lives = 0.0f;
+  float livesAtStart = 0.0f;
+  float dropChanceOverride = 0.0f;
+  TDUnit* selectedUnit = nullptr;
+  int reservedSpot = -1;
+  bool developerKeys = false;
+  bool debugView[3] = {false, false, false};
 
   int state = -1;
   int levelIndex = 0;
@@ -120,16 +216,39 @@ class TDMap {
   std::unique_ptr<TDScoreKeeper> mScoreKeeper;
   std::unique_ptr<TDSpellTable> mSpellTable;
 
+  // Look-up tables of the loaded map: points by id (the first of each id), neighbour ids by
+  // point id, the goal and default spawn, and the shortest paths found so far.
+  void indexMap();
+  std::vector<int> searchPath(const TDPoint& from, const TDPoint& to) const;
+
   std::vector<std::unique_ptr<TDPoint>> mPoints;
-  std::unordered_map<int, TDPoint*> mPointById;  // the first point of each id
+  std::unordered_map<int, TDPoint*> mPointById;
+  std::unordered_map<int, std::vector<int>> mNeighbours;
+  TDPoint* mGoal = nullptr;
+  TDPoint* mSpawn = nullptr;
+  mutable std::map<std::pair<int, int>, std::vector<int>> mPaths;
   std::vector<std::unique_ptr<TDLink>> mLinks;
   std::vector<std::unique_ptr<TDSpot>> mSpots;
   std::unique_ptr<TDSpotLayer> mSpotLayer;
+
+  void updateAmbientSources(float s);
+  // One source per layer of the art's "fx" folder.
+  void loadAmbientSources();
+  void deleteLevelObjects();
+
+  TDPorts mPorts;
+  std::unique_ptr<TDWaves> mWaves;
+  std::unique_ptr<TDWaveHint> mWaveHint;
+  std::unique_ptr<TDAnimationPlayer> mEnemySpot;
+
  public:
-  // Towers that stand on spots when the level starts, built once towers exist.
+  // Towers that stand on spots when the level starts. Building one charges `price`, the
+  // price of its upgraded copy; the load gives exactly that much gold with it, so a
+  // pre-built tower costs the player nothing.
   struct PrebuiltTower {
     int spot = 0;       // index in the spot list
     int prototype = 0;  // tower prototype id
+    int price = 0;
   };
   std::vector<PrebuiltTower> prebuiltTowers;
 };
@@ -138,8 +257,11 @@ template <class NormalFn>
 float TDMap::walkLink(const TDLink& link, float t, float distance, float offset, float step, bool stopAtEnd,
                       NormalFn normal) const {
   if (distance <= 0.0f) return t;
+  // Far before the start (or NaN) the step would no longer move t.
+  if (!(t >= -1.0f)) t = -1.0f;
   auto at = [&](float u) {
     const math::Vector2 p = linkPoint(link, u);
+    if (offset == 0.0f) return p;
     const math::Vector2 n = normal(u);
     return math::Vector2{p.x + offset * n.x, p.y + offset * n.y};
   };

@@ -20,18 +20,39 @@ TDPoint* TDMap::findPointById(int id) const {
   return found == mPointById.end() ? nullptr : found->second;
 }
 
-TDPoint* TDMap::findGoal() {
-  for (const auto& point : mPoints) {
-    if (point->params.getFloat("goal") == 1.0f) return point.get();
-  }
-  return nullptr;
-}
+TDPoint* TDMap::findGoal() { return mGoal; }
 
-TDPoint* TDMap::findSpawn() {
+TDPoint* TDMap::findSpawn() { return mSpawn; }
+
+void TDMap::indexMap() {
+  mPointById.clear();
+  mNeighbours.clear();
+  mPaths.clear();
+  mGoal = nullptr;
+  mSpawn = nullptr;
   for (const auto& point : mPoints) {
-    if (point->params.getFloat("spawn") == 1.0f) return point.get();
+    mPointById.try_emplace(point->id, point.get());
+    if (!mGoal && point->params.getFloat("goal") == 1.0f) mGoal = point.get();
+    if (!mSpawn && point->params.getFloat("spawn") == 1.0f) mSpawn = point.get();
   }
-  return nullptr;
+  // Neighbours in link order, each once, of every point id; links to missing points count
+  // for nothing.
+  for (const auto& link : mLinks) {
+    const TDPoint* p0 = findPointById(link->sid);
+    const TDPoint* p1 = findPointById(link->eid);
+    link->resolved = p0 && p1;
+    if (link->resolved) {
+      link->start = {p0->x, p0->y};
+      link->end = {p1->x, p1->y};
+    }
+    auto add = [&](int from, const TDPoint* to) {
+      if (!to) return;
+      std::vector<int>& ids = mNeighbours[from];
+      if (std::find(ids.begin(), ids.end(), to->id) == ids.end()) ids.push_back(to->id);
+    };
+    add(link->sid, p1);
+    if (link->eid != link->sid) add(link->eid, p0);
+  }
 }
 
 const TDLink* TDMap::findLink(const TDPoint& p, const TDPoint& q) const {
@@ -47,20 +68,21 @@ float TDMap::linkDistance(const TDPoint& p, const TDPoint& q) const {
 }
 
 std::vector<int> TDMap::neighbours(const TDPoint& p) const {
-  std::vector<int> ids;
-  auto add = [&](int id) {
-    const TDPoint* other = findPointById(id);
-    if (other && std::find(ids.begin(), ids.end(), other->id) == ids.end()) ids.push_back(other->id);
-  };
-  for (const auto& link : mLinks) {
-    if (link->sid == p.id) add(link->eid);
-    if (link->eid == p.id) add(link->sid);
-  }
-  return ids;
+  auto found = mNeighbours.find(p.id);
+  return found == mNeighbours.end() ? std::vector<int>() : found->second;
 }
 
 std::vector<int> TDMap::findPath(const TDPoint& from, const TDPoint& to) const {
   if (from.id == to.id) return {};
+  // The map does not change while a level runs: each route is searched once.
+  auto cached = mPaths.find({from.id, to.id});
+  if (cached != mPaths.end()) return cached->second;
+  std::vector<int> path = searchPath(from, to);
+  mPaths.emplace(std::make_pair(from.id, to.id), path);
+  return path;
+}
+
+std::vector<int> TDMap::searchPath(const TDPoint& from, const TDPoint& to) const {
   MapExtractor extractor;
   extractor.extract(*this);
   std::vector<DijkstraNode>& nodes = extractor.nodes();
@@ -114,22 +136,18 @@ std::vector<int> TDMap::findPath(const TDPoint& from, const TDPoint& to) const {
 }
 
 math::Vector2 TDMap::linkPoint(const TDLink& link, float t) const {
-  const TDPoint* p0 = findPointById(link.sid);
-  const TDPoint* p1 = findPointById(link.eid);
-  if (!p0 || !p1) return {};
-  return bezierPoint({p0->x, p0->y}, {link.anchorX, link.anchorY}, {p1->x, p1->y}, t);
+  if (!link.resolved) return {};
+  return bezierPoint(link.start, {link.anchorX, link.anchorY}, link.end, t);
 }
 
 float TDMap::linkLength(const TDLink& link) const {
-  const TDPoint* p0 = findPointById(link.sid);
-  const TDPoint* p1 = findPointById(link.eid);
-  if (!p0 || !p1) return 0.0f;
+  if (!link.resolved) return 0.0f;
   // Steps of 0.1 in float reach 1.0000001 after ten, so the last sample is t = 0.9: units
   // walk by this length, last tenth left out.
-  math::Vector2 previous{p0->x, p0->y};
+  math::Vector2 previous = link.start;
   float length = 0.0f;
   for (float t = 0.0f; t <= 1.0f; t += 0.1f) {
-    const math::Vector2 q = bezierPoint({p0->x, p0->y}, {link.anchorX, link.anchorY}, {p1->x, p1->y}, t);
+    const math::Vector2 q = bezierPoint(link.start, {link.anchorX, link.anchorY}, link.end, t);
     length += distance(previous.x, previous.y, q.x, q.y);
     previous = q;
   }

@@ -25,3 +25,38 @@ void TDScoreKeeper::resetLevel() {
   goldSpent = 0;
   livesLost = 0;
 }
+
+int TDScoreKeeper::comboBonusFor(int count) {
+  if (count <= 1) return 0;
+  // The product is rounded to float before the half is added: 5 kills give 7.
+  const float product = static_cast<float>(count * 1.3);
+  return static_cast<int>(product + 0.5f);
+}
+
+void TDScoreKeeper::endCombo() {
+  const int bonus = comboBonusFor(comboCount);
+  comboBonus += bonus;
+  gold += bonus;
+  comboCount = 0;
+  comboClock = 0.0f;
+}
+
+void TDScoreKeeper::addKill(int reward, float x, float y) {
+  if (comboClock <= comboWindow) {
+    ++comboCount;
+    comboClock = 0.0f;
+    lastKillX = x;
+    lastKillY = y;
+    killScore += reward;
+    gold += reward;
+    return;
+  }
+  endCombo();
+  killScore += reward;
+  gold += reward;
+}
+
+void TDScoreKeeper::tickCombo(float s) {
+  comboClock += s;
+  if (comboWindow < comboClock) endCombo();
+}

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <climits>
+
+#include "Core/Math/MathFunctions.h"
+
 class TDProfile;
 
 // The level's economy: gold, gems (mirrored in the profile) and the counters of the
@@ -9,11 +13,12 @@ class TDScoreKeeper {
   // The profile mirrors the gems; null keeps them here only.
   explicit TDScoreKeeper(TDProfile* profile = nullptr) : mProfile(profile) {}
 
-  void addGold(int amount) { gold += amount; }
+  // Sums saturate: amounts come from data files.
+  void addGold(int amount) { gold = math::SaturatingAdd(gold, amount); }
   // Callers check the gold first.
   void spendGold(int amount) {
-    goldSpent += amount;
-    gold -= amount;
+    goldSpent = math::SaturatingAdd(goldSpent, amount);
+    gold = math::SaturatingAdd(gold, amount == INT_MIN ? INT_MAX : -amount);
   }
   // Both store the new gem count in the profile.
   void addGems(int amount);
@@ -22,6 +27,14 @@ class TDScoreKeeper {
 
   // The level values that a restart clears; gems and the combo window stay.
   void resetLevel();
+
+  // A killed unit's reward. A kill within the combo window of the previous one continues
+  // the combo; a later one first ends the running combo and starts no count of its own.
+  void addKill(int reward, float x, float y);
+  // The combo clock on scaled time; past the window the running combo ends.
+  void tickCombo(float s);
+  // What a combo of `count` kills pays when it ends (nothing below two kills).
+  static int comboBonusFor(int count);
 
   int killScore = 0;
   int comboBonus = 0;
@@ -39,5 +52,7 @@ class TDScoreKeeper {
   float lastKillY = 0.0f;
 
  private:
+  void endCombo();
+
   TDProfile* mProfile;
 };

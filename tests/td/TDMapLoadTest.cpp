@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,7 +13,10 @@
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDUpgrades.h"
+#include "Src/td/TDWaves.h"
 #include "tests/td/TDLevelFixture.h"
+#include "tests/td/TDSheetRow.h"
 
 namespace {
 
@@ -38,15 +42,26 @@ TEST(TDParamSetTest, ReadsNamedValues) {
   EXPECT_EQ(params.getText("radius_mult"), "");
 }
 
-// A row of the towers sheet: every column empty but the id and the parent.
-std::string TowerRow(int id) {
-  std::vector<std::string> cells(48);
-  cells[1] = std::to_string(id);
-  cells[31] = "-1";
-  cells[35] = "70";  // cost
-  std::string row;
-  for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? ";" : "") + cells[i];
-  return row + "\n";
+// Map records and upgrade steps share the shape and so the reader: every value finite.
+TEST(TDParamSetTest, ValuesAreFiniteAndReadAsUpgradeStepsReadThem) {
+  tinyxml2::XMLDocument doc;
+  doc.Parse(R"(<step><attributes><p name="nan" value="nan"/><p name="big" value="1e39"/>
+               <p name="low" value="-inf"/><p name="inf" value="inf"/><p name="prefix" value=" 2.5x"/>
+               </attributes></step>)");
+  const tinyxml2::XMLElement& attributes = *doc.RootElement()->FirstChildElement("attributes");
+  const TDParamSet params(attributes);
+  const TDUpgradeStep step(*doc.RootElement());
+  struct Case {
+    const char* name;
+    float value;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"nan", 0.0f}, {"big", FLT_MAX}, {"low", -FLT_MAX}, {"inf", FLT_MAX}, {"prefix", 2.5f}, {"absent", 0.0f}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(params.value(c.name), c.value);
+    EXPECT_EQ(step.attribute(c.name), c.value);
+  }
+  EXPECT_FALSE(params.has("absent"));  // value() reads without adding
 }
 
 class TDMapLoadTest : public test::TDLevelTest {
@@ -69,7 +84,7 @@ class TDMapLoadTest : public test::TDLevelTest {
       <Layer name="ground" x="0" y="0" width="1024" height="768" opacity="255" ind="0"/>
       <Layer name="fx/a" x="10" y="20" width="4" height="4" opacity="255" ind="2"/>
     </Layers>)");
-    Put("td/towers_sheet.csv", "#;id\n" + TowerRow(10000));
+    Put("td/towers_sheet.csv", test::SheetRow({{"id", "10000"}, {"cost", "70"}}));
   }
 
   static std::string Spot(float x, float y, const std::string& params) {
@@ -228,6 +243,10 @@ TEST_F(TDMapLoadTest, BadLevelFilesFailAndLeaveNoMap) {
       {"no budget", "<map><li>a/td/data/lvl/</li></map>"},
       {"no li", "<map><budget>10</budget></map>"},
       {"unknown tower", "<map>" + Level(Spot(1, 1, Param("tower_id", 777))) + "</map>"},
+      {"empty li", "<map><li></li><budget>10</budget></map>"},
+      {"li without a folder", "<map><li>a/td/data/</li><budget>10</budget></map>"},
+      {"li without a final slash", "<map><li>a/td/data/lvl</li><budget>10</budget></map>"},
+      {"li elsewhere", "<map><li>C:/art/levels/lvl/</li><budget>10</budget></map>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -240,8 +259,49 @@ TEST_F(TDMapLoadTest, BadLevelFilesFailAndLeaveNoMap) {
     EXPECT_TRUE(map->points().empty());
     EXPECT_TRUE(map->spots().empty());
     EXPECT_EQ(map->spotLayer(), nullptr);
+    EXPECT_TRUE(map->waves().waves().empty());
+    // A level that fails pays nothing.
+    EXPECT_EQ(map->scoreKeeper().gold, 0);
+    EXPECT_EQ(map->scoreKeeper().startGold, 0);
+    EXPECT_EQ(map->levelBudget, 0);
     std::filesystem::remove(dir / "td/bad.xml");  // the next case may want it missing
   }
+}
+
+TEST_F(TDMapLoadTest, BudgetsAreBounded) {
+  struct Case {
+    const char* text;
+    int budget;
+  };
+  for (const Case& c : std::vector<Case>{{"150", 150}, {"2147483647", 10000000}, {"99999999999", 10000000},
+                                         {"-5", 0}, {"abc", 0}, {" 42 ", 42}}) {
+    SCOPED_TRACE(c.text);
+    PutLevel("td/level.xml", std::string("<li>a/td/data/lvl/</li><budget>") + c.text + "</budget>");
+    auto map = MakeMap();
+    map->startBudgetFactor = 0.5f;
+    for (int load = 1; load <= 2; ++load) {
+      ASSERT_EQ(map->loadMap(L"td/level.xml"), QS_OK);
+      EXPECT_EQ(map->levelBudget, c.budget);
+      EXPECT_EQ(map->scoreKeeper().startGold, c.budget + c.budget / 2);
+      EXPECT_EQ(map->scoreKeeper().gold, load * (c.budget + c.budget / 2));
+    }
+  }
+}
+
+TEST_F(TDMapLoadTest, PrebuiltTowersCarryTheirUpgradedPrice) {
+  Put("td/upgrades.xml", R"(<upgrades><upgrade id="4" icon="c"><targets><target id="10000"/></targets>
+      <steps><step cost_r="1"><attributes><p name="cost" value="-10"/></attributes></step></steps></upgrade>
+      </upgrades>)");
+  Put("td/unlocks.csv", "0;0;-1\n");
+  PutLevel("td/level.xml", Level());
+  auto map = MakeMap();
+  ASSERT_EQ(map->loadMap(L"td/level.xml"), QS_OK);
+  ASSERT_EQ(map->prebuiltTowers.size(), 1u);
+  EXPECT_EQ(map->prebuiltTowers[0].price, 70);
+  map->profile().setUpgradeLevel(4, 0);
+  map->upgrades().invalidate();
+  ASSERT_EQ(map->loadMap(L"td/level.xml"), QS_OK);
+  EXPECT_EQ(map->prebuiltTowers[0].price, 63);  // what building it will charge
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#include "Src/td/DotModifier.h"
+
+#include <memory>
+
+#include "Src/td/TDAnimatedSprite.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDUnit.h"
+
+DotModifier::DotModifier(TDMap& map, float amount, float duration, float period, TDTower* source)
+    : TDModifier(map, "health", amount, duration, source) {
+  this->period = period;
+}
+
+bool DotModifier::apply(TDUnit* target, float dt) {
+  (void)dt;
+  // A dying unit takes no more damage, so it shows no more puffs either.
+  if (!target || target->state == TDUnit::kDying) return true;
+  target->takeDamage(amount);
+  auto puff = std::make_unique<TDAnimatedSprite>(L"td/mob_dot");
+  puff->x = target->drawPosition.x;
+  puff->y = target->drawPosition.y;
+  addEffectSprite(map().effectSprites, std::move(puff));
+  return true;
+}

@@ -1,0 +1,46 @@
+#include "Src/td/HealerModifier.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "Core/Base/LogStatement.h"
+#include "Src/td/TDAnimatedSprite.h"
+#include "Src/td/TDGeometry.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDWaves.h"
+
+HealerModifier::HealerModifier(TDMap& map, const TDUnitProto& healer) : TDModifier(map, "", 0.0f, -1.0f, nullptr) {
+  shared = true;
+  period = periodFromData(healer.cooldown);
+  if (!(healer.cooldown > 0.0f))
+    QS_LOG(L"unit %d: healer cooldown %f is not above 0; it never heals\n") << healer.id << healer.cooldown;
+}
+
+bool HealerModifier::apply(TDUnit* target, float dt) {
+  (void)dt;
+  // A dying healer must not start its special animation: that would undo its death.
+  if (!target || target->state == TDUnit::kDying || target->slow != 0.0f || !target->proto()) return true;
+  TDUnit& healer = *target;
+  const float reach = healer.proto()->r;
+  bool healed = false;
+  for (const std::unique_ptr<TDUnit>& other : map().waves().units()) {
+    TDUnit& unit = *other;
+    if (&unit == &healer || !unit.active || unit.state == TDUnit::kDying) continue;
+    if (!(distance(healer.position.x, healer.position.y, unit.position.x, unit.position.y) < reach)) continue;
+    const float maximum = unit.maxHealth();
+    if (!(unit.health < maximum)) continue;
+    unit.takeDamage(-maximum / 10.0f);
+    auto glow = std::make_unique<TDAnimatedSprite>(L"td/mob_heal");
+    glow->attachTo(&unit);
+    addEffectSprite(map().effectSprites, std::move(glow));
+    unit.health = std::min(unit.health, maximum);
+    healed = true;
+  }
+  if (healed) {
+    healer.state = TDUnit::kSpecial;
+    healer.animClock = 0.0f;
+  }
+  return true;
+}

@@ -1,0 +1,87 @@
+#include "Src/td/HoldAndTeleport.h"
+
+#include "Src/td/TDMap.h"
+#include "Src/td/TDParticleEffect.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDUnitProto.h"
+
+namespace {
+
+std::unique_ptr<TDParticleEffect> StartPortal(TDMap& map, float x, float y, bool loop) {
+  auto effect = std::make_unique<TDParticleEffect>(map.particles(), "portal_1");
+  effect->setPosition(x, y);
+  effect->setLoop(loop);
+  effect->setState(TDEmitter::kRunning);
+  return effect;
+}
+
+const TDPoint* FirstPathPoint(const TDMap& map, const TDUnit& unit) {
+  return unit.path.empty() ? nullptr : map.findPointById(unit.path.front());
+}
+
+}  // namespace
+
+HoldAndTeleport::HoldAndTeleport(TDMap& map, TDTower* source) : TDModifier(map, "", 0.0f, kHoldDuration, source) {
+  period = -1.0f;
+}
+
+HoldAndTeleport::~HoldAndTeleport() = default;
+
+void HoldAndTeleport::update(TDUnit* target, float dt) {
+  TDModifier::update(target, dt);
+  if (!alive && phase == kHolding) {
+    alive = true;
+    phase = kTeleport;
+  }
+}
+
+bool HoldAndTeleport::apply(TDUnit* target, float dt) {
+  (void)dt;
+  // Teleporting a dying unit would put it back to walking and kill it a second time.
+  if (!target || target->state == TDUnit::kDying) return true;
+  TDUnit& unit = *target;
+  if (duration - elapsed < 1.0f && !mStartEffect) {
+    if (const TDPoint* start = FirstPathPoint(map(), unit)) mStartEffect = StartPortal(map(), start->x, start->y, true);
+  }
+  if (duration - elapsed < 2.0f && !mUnitEffect)
+    mUnitEffect = StartPortal(map(), unit.drawPosition.x, unit.drawPosition.y - 15.0f, false);
+
+  if (phase == kHolding) {
+    if (unit.baseProto()) unit.slow = unit.baseProto()->speed;
+  } else if (phase == kTeleport) {
+    teleport(unit);
+  }
+  return true;
+}
+
+void HoldAndTeleport::teleport(TDUnit& unit) {
+  TDMap& level = map();
+  const math::Vector2 from = unit.drawPosition;
+  unit.linkTime = 0.0f;
+  unit.t = 0.0f;
+  unit.segment = 0;
+  unit.spawnPoint = FirstPathPoint(level, unit);
+  level.sounds().play("teleportEnemy");
+  // The source tower lets go here (state 0, no target, beam stopped) once towers exist.
+  level.addEffect("blow_bub", from.x, from.y);
+  mUnitEffect.reset();
+  if (!unit.proto() || !unit.proto()->straight) {
+    const TDLink* first = nullptr;
+    if (unit.path.size() >= 2) {
+      const TDPoint* p = level.findPointById(unit.path[0]);
+      const TDPoint* q = level.findPointById(unit.path[1]);
+      if (p && q) first = level.findLink(*p, *q);
+    }
+    unit.linkLength = first ? level.linkLength(*first) : 0.0f;
+    unit.state = TDUnit::kWalking;
+    // Drawn on the layer of the point it now starts from.
+    unit.updateLayer();
+  }
+  phase = kDone;
+  elapsed = 0.0f;
+  duration = kLingerDuration;
+}
+
+void HoldAndTeleport::onSourceRemoved(const TDTower* tower) {
+  if (source == tower) source = nullptr;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "Src/td/TDModifier.h"
+
+class TDParticleEffect;
+
+// A teleport tower's hit: holds the unit for its duration while a portal opens, then sends
+// it back to the start of its path and lingers 0.5 s before it dies.
+class HoldAndTeleport : public TDModifier {
+ public:
+  enum Phase { kHolding = 0, kTeleport = 1, kDone = 2 };
+  static constexpr float kHoldDuration = 3.0f;
+  static constexpr float kLingerDuration = 0.5f;
+
+  HoldAndTeleport(TDMap& map, TDTower* source);
+  // Both portal effects are told to finish.
+  ~HoldAndTeleport() override;
+
+  // Expiring while holding revives it once, for the teleport.
+  void update(TDUnit* target, float dt) override;
+  bool apply(TDUnit* target, float dt) override;
+  void onSourceRemoved(const TDTower* tower) override;
+
+  int phase = kHolding;
+
+ private:
+  void teleport(TDUnit& unit);
+
+  std::unique_ptr<TDParticleEffect> mStartEffect;  // at the first point of the path
+  std::unique_ptr<TDParticleEffect> mUnitEffect;   // over the unit
+};

@@ -1,0 +1,42 @@
+#include "Src/td/TDAnimatedSprite.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr float kFrameRate = 20.0f;
+constexpr float kFadeSeconds = 0.2f;
+
+}  // namespace
+
+TDAnimatedSprite::TDAnimatedSprite(const std::wstring& spriteSet) : player(spriteSet) { player.rate = kFrameRate; }
+
+void TDAnimatedSprite::attachTo(const TDUnit* unit) {
+  if (unit) mUnit = unit;
+}
+
+void TDAnimatedSprite::update(float dt) {
+  elapsed += dt;
+  delay -= dt;
+  if (static_cast<float>(player.frameCount() - 1) < elapsed * player.rate) {
+    if (loop) {
+      elapsed = 0.0f;
+      delay = 0.0f;
+    } else {
+      alive = false;
+    }
+  }
+  if (delay < 0.0f) player.update(dt);
+}
+
+void TDAnimatedSprite::queueDraw(TDMap& map) {
+  // The level's drawing brings the list of queued frames this appends to; until then
+  // there is nothing to queue on.
+  (void)map;
+}
+
+float TDAnimatedSprite::fade() const {
+  const float remaining = static_cast<float>(player.frameCount()) / player.rate - elapsed;
+  if (remaining >= kFadeSeconds) return 1.0f;
+  return std::clamp(remaining / kFadeSeconds, 0.0f, 1.0f);
+}

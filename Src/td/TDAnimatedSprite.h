@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "Src/td/TDAnimationPlayer.h"
+#include "Src/td/TDSprite.h"
+
+class TDUnit;
+
+// An animated effect that plays its sprite set's own layers once (or loops) at 20 frames
+// per second, optionally after a delay and following a unit.
+class TDAnimatedSprite : public TDSprite {
+ public:
+  explicit TDAnimatedSprite(const std::wstring& spriteSet);
+
+  // Follows the unit's position; a null unit changes nothing. The unit must outlive the
+  // sprite or detach it (TDMap::onUnitRemoved does).
+  void attachTo(const TDUnit* unit);
+  const TDUnit* attachedUnit() const { return mUnit; }
+  void detach() { mUnit = nullptr; }
+
+  void update(float dt) override;
+  void queueDraw(TDMap& map) override;
+  // Alpha of the last 0.2 s fade-out (1 before it).
+  float fade() const;
+
+  float elapsed = 0.0f;
+  TDAnimationPlayer player;
+  bool loop = false;
+  float delay = 0.0f;
+
+ private:
+  const TDUnit* mUnit = nullptr;
+};

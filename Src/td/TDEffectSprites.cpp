@@ -1,0 +1,43 @@
+#include "Src/td/TDEffectSprites.h"
+
+#include <cmath>
+#include <utility>
+
+#include "Core/Math/Random.h"
+
+void addEffectSprite(TDSpriteList& list, std::unique_ptr<TDSprite> sprite) {
+  if (sprite) list.push_back(std::move(sprite));
+}
+
+void updateEffectSprites(TDSpriteList& list, float dt) {
+  // One pass that keeps the order: a sprite goes as soon as its update ends it, and the
+  // survivors close up behind it.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::unique_ptr<TDSprite>& sprite = list[i];
+    if (sprite) sprite->update(dt);
+    if (!sprite || !sprite->isAlive()) {
+      sprite.reset();
+      continue;
+    }
+    if (kept != i) list[kept] = std::move(sprite);
+    ++kept;
+  }
+  list.resize(kept);
+}
+
+float wrapAngle(float degrees) {
+  if (degrees < 0.0f) degrees += 360.0f;
+  if (degrees > 360.0f) degrees -= 360.0f;
+  return degrees;
+}
+
+float angleMinus90(float degrees) { return degrees < 90.0f ? degrees + 270.0f : degrees - 90.0f; }
+
+TDRingPoint randomPointInRing(float centreX, float centreY, float a, float b) {
+  const float angle = math::Random(0) * 360.0f;
+  const float t = math::Random(0);
+  const float distance = b + t * (a - b);
+  const float radians = angle * 3.1415927f / 180.0f;
+  return {centreX + distance * std::cos(radians), centreY + distance * std::sin(radians)};
+}

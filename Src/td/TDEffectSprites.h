@@ -1,0 +1,25 @@
+#pragma once
+// The small list helpers the level keeps beside its sprites.
+
+#include <memory>
+#include <vector>
+
+#include "Src/td/TDSprite.h"
+
+using TDSpriteList = std::vector<std::unique_ptr<TDSprite>>;
+
+// Appends the sprite unless it is null.
+void addEffectSprite(TDSpriteList& list, std::unique_ptr<TDSprite> sprite);
+// Updates every sprite in order; one that is dead afterwards is deleted and removed.
+void updateEffectSprites(TDSpriteList& list, float dt);
+
+// 0 below 0.
+inline float clampNonNegative(float x) { return x < 0.0f ? 0.0f : x; }
+// One step each way: +360 below 0, then -360 above 360.
+float wrapAngle(float degrees);
+float angleMinus90(float degrees);
+// A point between the radii a and b around the centre, at a random angle.
+struct TDRingPoint {
+  float x, y;
+};
+TDRingPoint randomPointInRing(float centreX, float centreY, float a, float b);

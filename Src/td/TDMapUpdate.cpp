@@ -1,0 +1,216 @@
+// The controller's frame, level start and restart, pause and the end of a level.
+#include <algorithm>
+
+#include "Core/Base/Encoding.h"
+#include "Core/Base/Formatter.h"
+#include "Core/Base/LogStatement.h"
+#include "Core/Math/Random.h"
+#include "Src/td/TDAnimatedSprite.h"
+#include "Src/td/TDAnimationPlayer.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDModifier.h"
+#include "Src/td/TDParticleEffect.h"
+#include "Src/td/TDProfile.h"
+#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDUpgrades.h"
+#include "Src/td/TDWaveHint.h"
+#include "Src/td/TDWaves.h"
+
+namespace {
+
+// Sprites that follow a unit stay where they are once it goes.
+void DetachFrom(TDSpriteList& sprites, const TDUnit& unit) {
+  for (const auto& sprite : sprites) {
+    auto* animated = dynamic_cast<TDAnimatedSprite*>(sprite.get());
+    if (animated && animated->attachedUnit() == &unit) animated->detach();
+  }
+}
+
+// Effects whose emitter runs advance; the others are done.
+void UpdateEffects(std::vector<std::unique_ptr<TDParticleEffect>>& effects, float dt) {
+  std::erase_if(effects, [](const auto& effect) { return effect->state() != TDEmitter::kRunning; });
+  for (const auto& effect : effects) effect->update(dt);
+}
+
+}  // namespace
+
+void TDMap::update(float dt) {
+  const float s = dt * speed;
+  gameTime += s;
+  lastFrameTime = dt;
+  if (mEnemySpot) mEnemySpot->update(dt);
+  if (selectedUnit && selectedUnit->state == TDUnit::kDying) selectedUnit = nullptr;
+  hud().update(dt);
+  tutorial().update(dt);
+  UpdateEffects(effectsB, s);
+  std::erase_if(emitters, [](const auto& emitter) { return emitter->state() != TDEmitter::kRunning; });
+  for (const auto& emitter : emitters) emitter->update(dt);
+  if (state != kPlaying) return;
+
+  updateAmbientSources(s);
+  updateEffectSprites(effectSprites, s);
+  mScoreKeeper->tickCombo(s);
+  UpdateEffects(effectsA, s);
+
+  // Lists may grow while they are walked (portals spawn units, dying carriers release
+  // theirs): what joins during a step starts with the next frame.
+  for (std::size_t i = 0, n = modifiers.size(); i < n; ++i) modifiers[i]->update(nullptr, s);
+  mWaves->updateModifiers(s);
+  const auto& units = mWaves->units();
+  for (std::size_t i = 0, n = units.size(); i < n; ++i) units[i]->update(s);
+  std::erase_if(modifiers, [](const auto& modifier) { return !modifier->alive; });
+  mWaves->update(s);
+  for (const auto& unit : mWaves->units()) unit->slow = 0.0f;
+}
+
+void TDMap::updateAmbientSources(float s) {
+  for (TDAmbientSource& source : ambientSources) {
+    source.clock += s;
+    if (!source.looping || source.started) continue;
+    source.started = true;
+    auto effect = std::make_unique<TDParticleEffect>(particles(), source.emitter);
+    effect->setPosition(source.x, source.y);
+    effect->setLoop(source.looping);
+    effect->setState(TDEmitter::kRunning);
+    effectsB.push_back(std::move(effect));
+  }
+}
+
+TDParticleEffect& TDMap::addEffect(const std::string& emitter, float x, float y, bool loop) {
+  auto effect = std::make_unique<TDParticleEffect>(particles(), emitter);
+  effect->setPosition(x, y);
+  effect->setLoop(loop);
+  effect->setState(TDEmitter::kRunning);
+  effectsA.push_back(std::move(effect));
+  return *effectsA.back();
+}
+
+QSResultEnum TDMap::loadLevel() {
+  base::Formatter name(L"td/level_%02d_%02d.xml");
+  name << episodeIndex + 1 << levelIndex + 1;
+  name.Flush();
+  mProfile->ensureLevelRecord(episodeIndex, levelIndex);
+  levelPath = name.Str();
+  const QSResultEnum result = restartLevel();
+  hud().setFadeState(0);
+  dropChanceOverride = static_cast<float>(mProfile->getTutorialParam(L"dropChanceOverride"));
+  base::Formatter event(L"level_%d_%d_start");
+  event << episodeIndex + 1 << levelIndex + 1;
+  event.Flush();
+  tutorial().onEvent(base::ToNarrow(event.Str(), base::EncodingUtf8));
+  return result;
+}
+
+void TDMap::deleteLevelObjects() {
+  mWaveHint->hide();
+  // Sprites follow units and modifiers point at them: both go before the units.
+  effectSprites.clear();
+  modifiers.clear();
+  mWaves->reset();
+}
+
+QSResultEnum TDMap::restartLevel() {
+  mScoreKeeper->resetLevel();
+  // Everything that points at prototypes goes before the sheets are read again.
+  deleteLevelObjects();
+  livesBonus = 0;
+  startBudgetFactor = 0.0f;
+  killRewardFactor = 0.0f;
+  mUpgrades->invalidate();
+  mUpgrades->setup(*mProfile, livesBonus, killRewardFactor, startBudgetFactor);
+  reloadSheets();
+
+  speed = 0.0f;
+  state = kLoading;
+  hud().setFadeState(0);
+  hud().resetSpellCooldowns();
+  lives = livesAtStart = kStartLives + static_cast<float>(livesBonus);
+  if (mSpotLayer) {
+    for (const auto& frame : mSpotLayer->frames()) frame->active = true;
+  }
+  hud().deleteActiveWindows();
+  const QSResultEnum result = loadMap(levelPath);
+  sounds().load(L"td/sounds_sheet.csv");
+  if (result != QS_OK) {
+    // An empty level would count as won at the next update.
+    state = kLoading;
+    return result;
+  }
+  speed = 1.0f;
+  state = kPlaying;
+  updateSpeedButtons();
+  sounds().playMusic(L"td/data/music/ingame.ogg");
+  tutorial().resetUnfinishedSteps();
+  return QS_OK;
+}
+
+void TDMap::pause() {
+  state = kIngameMenu;
+  tutorial().hide();
+  hud().pushIngameMenu();
+}
+
+void TDMap::pauseIfPlaying() {
+  if (state == kPlaying) pause();
+}
+
+void TDMap::updateSpeedButtons() {
+  TDHud& h = hud();
+  h.setButtonVisible("play_btn_ac", speed == 1.0f);
+  h.setButtonVisible("play_btn", speed != 1.0f);
+  h.setButtonVisible("speed_btn_ac", speed == 2.0f);
+  h.setButtonVisible("speed_btn", speed != 2.0f);
+  h.setButtonVisible("pause_btn_ac", speed == 0.0f);
+  h.setButtonVisible("pause_btn", speed != 0.0f);
+  h.setButtonVisible("options_btn_ac", false);
+}
+
+void TDMap::shopReturn() {
+  if (shopReturnAction == 1) {
+    restartLevel();
+    shopReturnAction = -1;
+  } else if (shopReturnAction == 2) {
+    if (++levelIndex > 19) {
+      levelIndex = 0;
+      ++episodeIndex;
+    }
+    if (episodeIndex > 1) {
+      episodeIndex = 0;
+      levelIndex = 0;
+      state = kMainMenu;
+      hud().showMainMenu();
+      return;
+    }
+    loadLevel();
+    shopReturnAction = -1;
+  }
+}
+
+float TDMap::difficultyOffset() const {
+  if (gameMode == 0) return -0.1f;
+  if (gameMode == 2) return 0.1f;
+  return 0.0f;
+}
+
+void TDMap::onUnitRemoved(TDUnit& unit) {
+  if (selectedUnit == &unit) selectedUnit = nullptr;
+  DetachFrom(effectSprites, unit);
+}
+
+void TDMap::win() {
+  shopReturnAction = 2;
+  state = kWon;
+  sounds().playMusic(L"");
+  sounds().play("winSound");
+  hud().pushResultWindow(true);
+}
+
+void TDMap::lose() {
+  shopReturnAction = 1;
+  state = kLost;
+  sounds().playMusic(L"");
+  sounds().play("loseSound");
+  hud().pushResultWindow(false);
+}

@@ -1,0 +1,108 @@
+// The level update headless at a fixed step: units walking a long road, some of them
+// healers, with their modifiers.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Base/Encoding.h"
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/File/FileManager.h"
+#include "Core/File/Profiles.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Core/Math/Random.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDWaves.h"
+#include "tests/td/TDSheetRow.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// A temporary world: sheets, and a level whose one wave puts `units` on a winding road of
+// 120 curved links, every tenth unit a healer.
+class World {
+ public:
+  explicit World(int units) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "td-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    mRoot = pattern;
+    mPrevious = std::filesystem::current_path();
+    std::filesystem::current_path(mRoot);
+    std::filesystem::create_directories("td");
+    std::filesystem::create_directories("user");
+    std::ofstream("td/units_sheet.csv")
+        << test::SheetRow({{"id", "1"}, {"health", "1000"}, {"strength", "1"}, {"speed", "12"}, {"cost", "5"},
+                           {"fps", "10"}})
+        << test::SheetRow({{"id", "2"}, {"health", "1000"}, {"strength", "1"}, {"r", "120"}, {"healer", "1"},
+                           {"speed", "12"}, {"cooldown", "0.5"}, {"cost", "5"}, {"fps", "10"}});
+    std::string level = "<map><li>x/td/data/none/</li><budget>100</budget><waves><wave spawn=\"-1\">";
+    for (int i = 0; i < units; ++i) {
+      level += "<u id=\"" + std::string(i % 10 == 9 ? "2" : "1") + "\" upgrade=\"1\" x=\"" +
+               std::to_string(i % 40) + "\" y=\"" + std::to_string(-(i * 37 % 130)) + "\"/>";
+    }
+    level += "</wave></waves><points>";
+    constexpr int kPoints = 121;
+    for (int p = 0; p < kPoints; ++p) {
+      level += "<p id=\"" + std::to_string(p) + "\" x=\"" + std::to_string(100 + (p % 2) * 800) + "\" y=\"" +
+               std::to_string(p * 6) + "\">";
+      if (p == 0) level += "<param name=\"spawn\" value=\"1\"/>";
+      if (p == kPoints - 1) level += "<param name=\"goal\" value=\"1\"/>";
+      level += "</p>";
+    }
+    level += "</points><links>";
+    for (int p = 0; p + 1 < kPoints; ++p) {
+      level += "<l sid=\"" + std::to_string(p) + "\" eid=\"" + std::to_string(p + 1) + "\" anchor_x=\"500\" anchor_y=\"" +
+               std::to_string(p * 6 + 40) + "\"/>";
+    }
+    level += "</links><spots/></map>";
+    std::ofstream("td/level_01_01.xml") << level;
+
+    file::UserDataFileContainer::CreateInstance()->SetRoot(
+        base::ToWide(std::filesystem::absolute("user").string() + "/", base::EncodingUtf8));
+    file::Profiles::Instance()->Load();
+    math::SetRandomSeed(99);
+    map = std::make_unique<TDMap>();
+    if (map->loadLevel() != QS_OK) std::abort();
+    // Every unit is on the road after 40 / 45 s.
+    for (int frame = 0; frame < 60; ++frame) map->update(1.0f);
+  }
+  ~World() {
+    map.reset();
+    base::SingletoneRegistry::DestroyAll();
+    std::filesystem::current_path(mPrevious);
+    std::filesystem::remove_all(mRoot);
+  }
+
+  std::unique_ptr<TDMap> map;
+
+ private:
+  std::filesystem::path mRoot;
+  std::filesystem::path mPrevious;
+};
+
+void BM_LevelUpdate(benchmark::State& state) {
+  const int units = static_cast<int>(state.range(0));
+  World world(units);
+  TDMap& map = *world.map;
+  std::int64_t unitFrames = 0;
+  for (auto _ : state) {
+    map.update(kStep);
+    unitFrames += static_cast<std::int64_t>(map.waves().units().size());
+  }
+  if (map.waves().units().size() != static_cast<std::size_t>(units)) state.SkipWithError("units left the road");
+  state.counters["units"] = static_cast<double>(map.waves().units().size());
+  state.counters["ns_per_unit"] =
+      benchmark::Counter(static_cast<double>(unitFrames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+// 3,000 frames = 50 s of game time: the units stay on the road.
+BENCHMARK(BM_LevelUpdate)->Arg(100)->Arg(1000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
