@@ -2,6 +2,7 @@
 
 #include "Src/td/TDMap.h"
 #include "Src/td/TDParticleEffect.h"
+#include "Src/td/TDTower.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"
 
@@ -62,7 +63,8 @@ void HoldAndTeleport::teleport(TDUnit& unit) {
   unit.segment = 0;
   unit.spawnPoint = FirstPathPoint(level, unit);
   level.sounds().play("teleportEnemy");
-  // The source tower lets go here (state 0, no target, beam stopped) once towers exist.
+  // The tower that held the unit lets go: idle, no target, its beam told to finish.
+  if (source) source->clearTarget();
   level.addEffect("blow_bub", from.x, from.y);
   mUnitEffect.reset();
   if (!unit.proto() || !unit.proto()->straight) {

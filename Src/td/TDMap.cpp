@@ -14,6 +14,9 @@
 #include "Core/Math/Random.h"
 #include "Platform/System/System.h"
 #include "Src/td/TDAnimationPlayer.h"
+#include "Src/td/TDBulletManager.h"
+#include "Src/td/TDParticle.h"
+#include "Src/td/TDTower.h"
 #include "Src/td/TDModifier.h"
 #include "Src/td/TDParticleEffect.h"
 #include "Src/td/TDImageSource.h"
@@ -71,15 +74,16 @@ TDMap::TDMap(const TDPorts& ports) : mPorts(ports) {
   }
   gameMode = mProfile->getMode();
   mWaves = std::make_unique<TDWaves>(*this);
+  mBullets = std::make_unique<TDBulletManager>(*this);
   mWaveHint = std::make_unique<TDWaveHint>();
   reloadSheets();
   updateSpeedButtons();
 }
 
 TDMap::~TDMap() {
-  // What points at units, frames or prototypes goes before them.
-  effectSprites.clear();
-  modifiers.clear();
+  // What points at units, towers, frames or prototypes goes before them.
+  deleteLevelObjects();
+  mBullets.reset();
   mWaves.reset();
   effectsA.clear();
   effectsB.clear();
@@ -162,8 +166,26 @@ QSResultEnum TDMap::loadMap(const std::wstring& path) {
   const int clamped = static_cast<int>(std::clamp<std::int64_t>(gold, 0, kMaxBudget * std::int64_t{4}));
   mScoreKeeper->addGold(clamped);
   mScoreKeeper->startGold = clamped;
+  buildPrebuiltTowers();
   state = kPlaying;
   return QS_OK;
+}
+
+void TDMap::buildPrebuiltTowers() {
+  for (const PrebuiltTower& prebuilt : prebuiltTowers) {
+    const TDUnitProto* proto = mPrototypes->find(prebuilt.prototype);
+    TDSpotFrame* frame = nullptr;
+    for (const auto& candidate : mSpotLayer->frames()) {
+      if (candidate->spot == mSpots[static_cast<std::size_t>(prebuilt.spot)].get()) {
+        frame = candidate.get();
+        break;
+      }
+    }
+    if (!proto || !frame) continue;
+    // The tower comes with exactly the gold its building charges.
+    mScoreKeeper->addGold(prebuilt.price);
+    buildTower(*proto, *frame);
+  }
 }
 
 void TDMap::loadAmbientSources() {

@@ -17,19 +17,24 @@
 #include "Src/td/TDPoint.h"
 #include "Src/td/TDPorts.h"
 #include "Src/td/TDSpot.h"
+#include "Src/td/TDTowerSpecial.h"
 
 namespace tinyxml2 {
 class XMLElement;
 }
 
 class TDAnimationPlayer;
+class TDBulletManager;
 class TDModifier;
+class TDParticle;
 class TDParticleEffect;
 class TDPrototypes;
 class TDProfile;
 class TDScoreKeeper;
 class TDSpellTable;
+class TDSpotFrame;
 class TDSpotLayer;
+class TDTower;
 class TDUnit;
 class TDUnitProto;
 class TDUnlocks;
@@ -95,10 +100,21 @@ class TDMap {
   void onUnitEscaped(TDUnit& unit);
   // A unit about to be deleted: nothing may keep pointing at it.
   void onUnitRemoved(TDUnit& unit);
-  // A killed unit dropped a gem at (x, y). Until gem pickups exist the drops are only
-  // recorded in `droppedGems`.
-  void dropGem(float x, float y);
-  std::vector<math::Vector2> droppedGems;
+  // A killed unit's gem: a pickup flying from the unit to its landing point.
+  void dropGem(const TDUnit& unit);
+
+  // Towers. Building charges the upgraded copy's price (null when the gold is short) and
+  // deactivates the spot frame.
+  TDTower* buildTower(const TDUnitProto& proto, TDSpotFrame& frame);
+  // The first tower closer than 50 to the point, or holding a pickup there.
+  TDTower* findTowerAt(float x, float y) const;
+  // A live tower-blocking unit within half its "r" of the tower.
+  bool isTowerBlocked(const TDTower& tower) const;
+  // Boost towers first (stable): they update first, so their boosts count the same frame.
+  void sortTowers();
+  // Casts a spell of the spell table at a point. False (nothing cast) for a spell id or a
+  // prototype that the data lacks.
+  bool castSpell(int spellId, float x, float y);
   void win();
   void lose();
 
@@ -160,6 +176,10 @@ class TDMap {
   TDWaveHint& waveHint() { return *mWaveHint; }
 
   // Owned lists of the running level.
+  std::vector<std::unique_ptr<TDTower>> towers;
+  TDPickupList pickups;
+  std::vector<std::unique_ptr<TDParticle>> levelParticles;
+  TDBulletManager& bullets() { return *mBullets; }
   std::vector<std::unique_ptr<TDModifier>> modifiers;
   TDSpriteList effectSprites;
   std::vector<std::unique_ptr<TDParticleEffect>> effectsA;  // hit and spell effects
@@ -232,19 +252,24 @@ class TDMap {
   std::unique_ptr<TDSpotLayer> mSpotLayer;
 
   void updateAmbientSources(float s);
+  void updateLevelParticles(float s);
+  // The end of a level counts the gems still lying as collected.
+  void collectLyingGems();
   // One source per layer of the art's "fx" folder.
   void loadAmbientSources();
+  void buildPrebuiltTowers();
   void deleteLevelObjects();
 
   TDPorts mPorts;
   std::unique_ptr<TDWaves> mWaves;
+  std::unique_ptr<TDBulletManager> mBullets;
   std::unique_ptr<TDWaveHint> mWaveHint;
   std::unique_ptr<TDAnimationPlayer> mEnemySpot;
 
  public:
   // Towers that stand on spots when the level starts. Building one charges `price`, the
   // price of its upgraded copy; the load gives exactly that much gold with it, so a
-  // pre-built tower costs the player nothing.
+  // pre-built tower costs the player nothing (a spot frame of a level always exists).
   struct PrebuiltTower {
     int spot = 0;       // index in the spot list
     int prototype = 0;  // tower prototype id

@@ -104,4 +104,3 @@ void TDMap::onUnitEscaped(TDUnit& unit) {
   }
 }
 
-void TDMap::dropGem(float x, float y) { droppedGems.push_back({x, y}); }

@@ -7,12 +7,16 @@
 #include "Core/Math/Random.h"
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDAnimationPlayer.h"
+#include "Src/td/TDBeamParticle.h"
+#include "Src/td/TDBulletManager.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDModifier.h"
 #include "Src/td/TDParticleEffect.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDUnitProto.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUpgrades.h"
 #include "Src/td/TDWaveHint.h"
@@ -50,19 +54,48 @@ void TDMap::update(float dt) {
   if (state != kPlaying) return;
 
   updateAmbientSources(s);
+  updatePickups(pickups, 1.5f * s);
+  // A gem that has lain for long is collected as if clicked.
+  for (const auto& pickup : pickups) {
+    if (pickup->clock > 5.0f && pickup->state == TDTowerSpecial::kLying) {
+      pickup->setState(TDTowerSpecial::kCollected);
+      mScoreKeeper->addGems(1);
+    }
+  }
   updateEffectSprites(effectSprites, s);
   mScoreKeeper->tickCombo(s);
+  updateLevelParticles(s);
   UpdateEffects(effectsA, s);
 
   // Lists may grow while they are walked (portals spawn units, dying carriers release
   // theirs): what joins during a step starts with the next frame.
+  for (const auto& tower : towers) TDUnitProto::clearBoosts(tower->bonus);
   for (std::size_t i = 0, n = modifiers.size(); i < n; ++i) modifiers[i]->update(nullptr, s);
+  for (std::size_t i = 0; i < towers.size(); ++i) {
+    TDTower& tower = *towers[i];
+    if (const TDUnitProto* proto = tower.currentProto()) mUpgrades->applyToTower(*proto, tower.bonus, *mProfile, *mUnlocks);
+    tower.update(s);
+  }
   mWaves->updateModifiers(s);
   const auto& units = mWaves->units();
   for (std::size_t i = 0, n = units.size(); i < n; ++i) units[i]->update(s);
+  mBullets->update(s);
   std::erase_if(modifiers, [](const auto& modifier) { return !modifier->alive; });
   mWaves->update(s);
   for (const auto& unit : mWaves->units()) unit->slow = 0.0f;
+}
+
+void TDMap::updateLevelParticles(float s) {
+  // A particle whose emitters stopped (or that never had any) goes; a tower holding it as its
+  // beam lets go first.
+  std::erase_if(levelParticles, [this](const std::unique_ptr<TDParticle>& particle) {
+    if (particle->isPlaying()) return false;
+    for (const auto& tower : towers) {
+      if (tower->beam == particle.get()) tower->beam = nullptr;
+    }
+    return true;
+  });
+  for (const auto& particle : levelParticles) particle->update(s);
 }
 
 void TDMap::updateAmbientSources(float s) {
@@ -105,9 +138,14 @@ QSResultEnum TDMap::loadLevel() {
 
 void TDMap::deleteLevelObjects() {
   mWaveHint->hide();
-  // Sprites follow units and modifiers point at them: both go before the units.
+  // What points at towers and units goes before them.
   effectSprites.clear();
+  mBullets->clear();
   modifiers.clear();
+  for (const auto& tower : towers) tower->beam = nullptr;
+  levelParticles.clear();
+  towers.clear();
+  pickups.clear();
   mWaves->reset();
 }
 
@@ -197,10 +235,28 @@ float TDMap::difficultyOffset() const {
 void TDMap::onUnitRemoved(TDUnit& unit) {
   if (selectedUnit == &unit) selectedUnit = nullptr;
   DetachFrom(effectSprites, unit);
+  mBullets->forgetUnit(unit);
+  for (const auto& tower : towers) {
+    if (tower->target == &unit) tower->target = nullptr;
+  }
+  for (const auto& particle : levelParticles) {
+    auto* beam = dynamic_cast<TDBeamParticle*>(particle.get());
+    if (beam && beam->target() == &unit) beam->forgetTarget();
+  }
+}
+
+void TDMap::collectLyingGems() {
+  int count = 0;
+  for (const auto& pickup : pickups) {
+    if (pickup->state != TDTowerSpecial::kCollected) ++count;
+  }
+  if (count > 0) mScoreKeeper->addGems(count);
+  pickups.clear();
 }
 
 void TDMap::win() {
   shopReturnAction = 2;
+  collectLyingGems();
   state = kWon;
   sounds().playMusic(L"");
   sounds().play("winSound");
@@ -209,6 +265,7 @@ void TDMap::win() {
 
 void TDMap::lose() {
   shopReturnAction = 1;
+  collectLyingGems();
   state = kLost;
   sounds().playMusic(L"");
   sounds().play("loseSound");

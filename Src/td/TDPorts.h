@@ -19,6 +19,8 @@ class TDEmitter {
   virtual void setState(int state) = 0;
   virtual void setPosition(float x, float y) = 0;
   virtual void setLoop(bool loop) = 0;
+  // The direction the emitter shoots its particles, in degrees (muzzle flashes).
+  virtual void setDirection(float degrees) { (void)degrees; }
 };
 
 class TDParticles {

@@ -17,6 +17,7 @@
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpawnEntry.h"
 #include "Src/td/TDSpriteSet.h"
+#include "Src/td/TDTower.h"
 #include "Src/td/TDUnitProto.h"
 
 namespace {
@@ -85,9 +86,16 @@ float TDUnit::maxHealth() const {
 }
 
 float TDUnit::goldBonusFactor() const {
-  // TODO(towers): the sum of health / 100 over the built gold-income towers in whose range
-  // the unit stands. No towers exist yet.
-  return 0.0f;
+  // Gold towers raise the reward of kills within their range (the edge counts).
+  float factor = 0.0f;
+  for (const auto& tower : mMap->towers) {
+    const TDUnitProto* proto = tower->currentProto();
+    if (!proto || proto->goldIncome <= 0) continue;
+    if (distance(tower->position.x, tower->position.y, drawPosition.x, drawPosition.y) <= tower->range()) {
+      factor += proto->health / 100.0f;
+    }
+  }
+  return factor;
 }
 
 int TDUnit::killReward(float cost, float rewardFactor, float bonusFactor) {

@@ -10,6 +10,7 @@
 #include "Core/Render/Image.h"
 #include "Src/td/TDLink.h"
 
+class TDBullet;
 class TDFrameEntry;
 class TDMap;
 class TDModifier;
@@ -39,6 +40,9 @@ class TDUnit {
   void removeModifiersFrom(const TDTower* tower);
   // Ignored while dying; a negative amount heals.
   void takeDamage(float amount);
+  // A bullet arrives: direct, or caught by an explosion or splash (damage falls off with the
+  // distance to the bullet). Damage, immunities, effect modifiers and the splash chain.
+  void hit(const TDBullet& bullet, bool direct);
 
   // The prototype of the entry's id, or its variant; null when the sheets lack it.
   const TDUnitProto* proto() const { return mProto; }

@@ -108,7 +108,7 @@ void TDWaves::removeUnit(TDUnit& unit) {
       float chance = static_cast<float>(proto->dropChance) / 100.0f;
       if (mMap.dropChanceOverride == 1.0f) chance = 2.0f;
       if (math::Random(0) <= chance) {
-        mMap.dropGem(unit.drawPosition.x, unit.drawPosition.y);
+        mMap.dropGem(unit);
         mMap.tutorial().onEvent("gem_dropped");
       }
     }

@@ -6,7 +6,9 @@
 
 #include "Core/Math/Random.h"
 #include "Platform/System/Directory.h"
+#include "Src/td/TDCrystallSpecial.h"
 #include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDTower.h"
 #include "Src/td/TDWaveHint.h"
 #include "Src/td/TDWaveProto.h"
 #include "tests/td/TDUnitWorld.h"
@@ -221,10 +223,12 @@ TEST_F(TDWavesTest, GemDrops) {
     const bool announced = std::find(recorded.tutorial.events.begin(), recorded.tutorial.events.end(),
                                      "gem_dropped") != recorded.tutorial.events.end();
     EXPECT_EQ(announced, c.drops);
-    ASSERT_EQ(map->droppedGems.size(), c.drops ? 1u : 0u);
+    ASSERT_EQ(map->pickups.size(), c.drops ? 1u : 0u);
     if (c.drops) {
-      EXPECT_EQ(map->droppedGems[0].x, at.x);
-      EXPECT_EQ(map->droppedGems[0].y, at.y);
+      // The gem sets out from where the unit was drawn.
+      const auto& gem = dynamic_cast<const TDCrystallSpecial&>(*map->pickups[0]);
+      EXPECT_EQ(gem.start.x, at.x);
+      EXPECT_EQ(gem.start.y, at.y);
     }
   }
 }
@@ -311,6 +315,7 @@ TEST_F(TDWavesTest, SampleLevelsRunToTheirEndWithEveryRouteWalked) {
     map->episodeIndex = episode;
     map->levelIndex = level;
     ASSERT_EQ(map->loadLevel(), QS_OK);
+    map->towers.clear();  // the levels' pre-built towers
     map->lives = 1e6f;
     for (int frame = 0; frame < 30 * 60 * 20 && map->state == TDMap::kPlaying; ++frame) map->update(1.0f / 30.0f);
     EXPECT_EQ(map->state, TDMap::kWon);

@@ -1,0 +1,27 @@
+#include "Src/td/BlastModifier.h"
+
+#include <vector>
+
+#include "Src/td/TDBullet.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDWaves.h"
+
+BlastModifier::BlastModifier(TDMap& map, const TDBullet& bullet)
+    : TDModifier(map, "", 0.0f, 0.0f, nullptr), x(bullet.position.x), y(bullet.position.y) {
+  period = -1.0f;
+  // Without an ammo prototype the blast has neither a size nor an effect.
+  const TDUnitProto* ammo = bullet.ammo();
+  if (!ammo || !bullet.proto) return;
+  std::vector<TDUnit*> inside;
+  map.waves().unitsInRadius(x, y, ammo->r, inside);
+  for (TDUnit* unit : inside) unit->takeDamage(bullet.proto->strength);
+  if (!ammo->onHit.empty()) map.addEffect(ammo->onHit, x, y);
+}
+
+void BlastModifier::update(TDUnit* target, float dt) {
+  (void)target;
+  (void)dt;
+  alive = false;
+}

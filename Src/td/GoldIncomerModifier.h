@@ -1,0 +1,14 @@
+#pragma once
+
+#include "Src/td/TDModifier.h"
+
+// A gold tower's income: every period (the prototype's cooldown) its tower pays out.
+class GoldIncomerModifier : public TDModifier {
+ public:
+  GoldIncomerModifier(TDMap& map, TDTower& tower);
+
+  bool apply(TDUnit* target, float dt) override;
+
+ private:
+  TDTower* mTower;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+
+#include "Src/td/TDParticle.h"
+
+class TDUnit;
+
+// A chain of emitters from a teleport tower's muzzle to the unit it holds.
+class TDBeamParticle : public TDParticle {
+ public:
+  TDBeamParticle(TDParticles& particles, const math::Vector2& start, const TDUnit& target, const std::string& name);
+
+  // Grows to full length in 0.1 s; one emitter per 30 pixels, shrinking by at most one a
+  // frame.
+  void update(float dt) override;
+  // The unit is going: the beam stays where it last pointed.
+  void forgetTarget() { mTarget = nullptr; }
+  const TDUnit* target() const { return mTarget; }
+  // Where emitter i is drawn (turned by `angle`): spaced along the beam and scaled by its
+  // growth; the last one ends the chain a spacing short of the target.
+  math::Vector2 emitterPosition(std::size_t i) const;
+
+  std::string effect;
+  float spacing = 30.0f;
+  float growth = 0.0f;
+  math::Vector2 start;
+  math::Vector2 targetPosition;
+  float angle = 0.0f;
+
+ private:
+  // Shrinks the chain by one emitter or grows it to one emitter per spacing of its length.
+  void fitChain();
+
+  const TDUnit* mTarget;
+};

@@ -1,0 +1,66 @@
+#include "Src/td/TDBulletManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Src/td/TDMap.h"
+#include "Src/td/TDModifier.h"
+#include "Src/td/TDParticleEffect.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDWaves.h"
+
+void TDBulletManager::addBullet(std::unique_ptr<TDBullet> bullet) {
+  if (!bullet) return;
+  const TDUnitProto* ammo = bullet->tower ? bullet->ammo() : nullptr;
+  if (ammo) {
+    const math::Vector2 at = bullet->position;
+    if (!ammo->onFire.empty()) {
+      auto flash = std::make_unique<TDParticleEffect>(mMap->particles(), ammo->onFire);
+      flash->setPosition(at.x, at.y);
+      if (TDEmitter* emitter = flash->emitter()) emitter->setDirection(bullet->tower->angle - 180.0f);
+      flash->setState(TDEmitter::kRunning);
+      mMap->effectsB.push_back(std::move(flash));
+    }
+    std::string trail = ammo->onAmmo;
+    if (!trail.empty() && trail.back() == '\r') trail.pop_back();
+    if (!trail.empty()) {
+      bullet->trail = mMap->particles().createEmitter(trail);
+      if (bullet->trail) {
+        bullet->trail->setPosition(at.x, at.y);
+        bullet->trail->setState(TDEmitter::kRunning);
+      }
+    }
+  }
+  mBullets.push_back(std::move(bullet));
+}
+
+void TDBulletManager::update(float dt) {
+  for (std::size_t i = 0, n = mBullets.size(); i < n; ++i) mBullets[i]->update(dt);
+  std::erase_if(mBullets, [](const std::unique_ptr<TDBullet>& bullet) {
+    if (bullet->alive) return false;
+    // A flame tower waits for its shot to end before it aims again.
+    if (TDTower* tower = bullet->tower; tower && tower->state == TDTower::kFlameWait) {
+      tower->state = TDTower::kIdle;
+      tower->animClock = 0.0f;
+    }
+    return true;
+  });
+}
+
+void TDBulletManager::removeTower(const TDTower& tower) {
+  std::erase_if(mBullets, [&tower](const std::unique_ptr<TDBullet>& bullet) { return bullet->tower == &tower; });
+  for (const auto& unit : mMap->waves().units()) {
+    for (const auto& modifier : unit->modifiers) modifier->onSourceRemoved(&tower);
+  }
+  // The map's own modifiers may point at it too (a boost's hammer over it, burning ground).
+  for (const auto& modifier : mMap->modifiers) modifier->onSourceRemoved(&tower);
+}
+
+void TDBulletManager::forgetUnit(const TDUnit& unit) {
+  for (const auto& bullet : mBullets) {
+    if (bullet->target == &unit) bullet->target = nullptr;
+    std::erase(bullet->hitList, &unit);
+  }
+}

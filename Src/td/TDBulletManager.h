@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Src/td/TDBullet.h"
+
+// Every flying bullet and live spell of the level.
+class TDBulletManager {
+ public:
+  explicit TDBulletManager(TDMap& map) : mMap(&map) {}
+
+  // Starts the ammo's muzzle effect and trail of a tower's shot, then keeps the bullet.
+  void addBullet(std::unique_ptr<TDBullet> bullet);
+  // Updates every bullet; finished ones go (a flame tower waiting for its shot rests).
+  void update(float dt);
+  // A sold tower: its bullets go and units' modifiers forget it.
+  void removeTower(const TDTower& tower);
+  // A removed unit: no bullet aims at it or remembers hitting it.
+  void forgetUnit(const TDUnit& unit);
+  void clear() { mBullets.clear(); }
+
+  const std::vector<std::unique_ptr<TDBullet>>& bullets() const { return mBullets; }
+
+ private:
+  TDMap* mMap;
+  std::vector<std::unique_ptr<TDBullet>> mBullets;
+};

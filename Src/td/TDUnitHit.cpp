@@ -1,0 +1,81 @@
+// A bullet arriving at a unit: damage, immunities, effects and the splash chain.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Src/td/AreaDamageModifier.h"
+#include "Src/td/DotModifier.h"
+#include "Src/td/FireSplashModifier.h"
+#include "Src/td/HoldAndTeleport.h"
+#include "Src/td/HoldModifier.h"
+#include "Src/td/StunModifier.h"
+#include "Src/td/TDBullet.h"
+#include "Src/td/TDGeometry.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDWaves.h"
+
+void TDUnit::hit(const TDBullet& bullet, bool direct) {
+  if (health <= 0.0f) return;
+  const TDUnitProto* proto = bullet.proto;
+  if (!proto) return;
+  const TDUnitProto* ammo = bullet.ammo();
+  // Without an ammo prototype the shot has no reach: nothing caught away from the impact.
+  const float reach = ammo ? ammo->r : 0.0f;
+  TDTower* source = bullet.tower;
+
+  // The spot's bonus adds to every hit of the tower standing on it.
+  float damage = proto->strength;
+  if (source) damage += source->bonus.strength + source->spotParam("damage_mult");
+  if (!direct) {
+    if (reach > 0.0f) {
+      const float d = distance(drawPosition.x, drawPosition.y, bullet.position.x, bullet.position.y);
+      damage *= std::max(0.0f, (reach - d) / reach);
+    } else {
+      damage = 0.0f;
+    }
+  }
+
+  if (mBaseProto && (mBaseProto->ice || mBaseProto->stone) && (proto->dot || proto->stun)) {
+    mMap->hud().addFloatingIcon(2, drawPosition.x, drawPosition.y - 20.0f, L"");
+    return;
+  }
+
+  // One modifier per source: a refused one is dropped.
+  auto offer = [this](std::unique_ptr<TDModifier> modifier) {
+    if (canAddModifier(*modifier)) addModifier(std::move(modifier));
+  };
+  TDMap& level = *mMap;
+  if (proto->teleport) offer(std::make_unique<HoldAndTeleport>(level, source));
+  if (proto->dot) {
+    offer(std::make_unique<DotModifier>(level, DotModifier::kHitAmount, DotModifier::kHitDuration,
+                                        DotModifier::kHitPeriod, source));
+  }
+  if (proto->stun) {
+    offer(std::make_unique<StunModifier>(level, StunModifier::kHitAmount, StunModifier::kHitDuration, source));
+  }
+  if (proto->hold) {
+    offer(std::make_unique<HoldModifier>(level, HoldModifier::kHitAmount, HoldModifier::kHitDuration, source));
+  }
+  if (proto->firesplash) {
+    level.modifiers.push_back(std::make_unique<FireSplashModifier>(level, position.x, position.y,
+                                                                   FireSplashModifier::kHitDiameter,
+                                                                   FireSplashModifier::kHitAmount,
+                                                                   FireSplashModifier::kHitDuration, source));
+  }
+  if (proto->splash && direct) {
+    level.modifiers.push_back(
+        std::make_unique<AreaDamageModifier>(level, position.x, position.y, AreaDamageModifier::kHitDiameter, source));
+    if (reach > 0.0f) {
+      std::vector<TDUnit*> around;
+      level.waves().unitsInRadius(position.x, position.y, reach, around);
+      for (TDUnit* other : around) {
+        if (other != this) other->hit(bullet, false);
+      }
+    }
+  }
+
+  takeDamage(damage);
+}

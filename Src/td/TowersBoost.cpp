@@ -1,0 +1,67 @@
+#include "Src/td/TowersBoost.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "Src/td/TDMap.h"
+#include "Src/td/TDParticleEffect.h"
+#include "Src/td/TDPrototypes.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDUpgrades.h"
+
+namespace {
+
+// Orders the boosted list by tower address.
+constexpr auto kByTower = [](const auto& boosted, const TDTower* tower) {
+  return std::less<const TDTower*>()(boosted.tower, tower);
+};
+
+}  // namespace
+
+TowersBoost::TowersBoost(TDMap& map, float duration, float amount) : TDModifier(map, "", amount, duration, nullptr) {
+  period = -1.0f;
+  // Data without the spell, or an upgraded speed of 0, leaves the hammers at their own pace.
+  const TDUnitProto* spell = map.prototypes().find(kSpellProto);
+  const std::unique_ptr<TDUnitProto> upgraded =
+      makeUpgradedProto(map.prototypes(), map.upgrades(), map.profile(), map.unlocks(), kSpellProto);
+  if (spell && upgraded && upgraded->speed != 0.0f) mHammerSpeed = spell->speed / upgraded->speed;
+}
+
+TowersBoost::~TowersBoost() = default;
+
+void TowersBoost::update(TDUnit* target, float dt) {
+  for (const Boosted& boosted : mBoosted) boosted.hammer->update(dt);
+  TDModifier::update(target, dt);
+}
+
+bool TowersBoost::apply(TDUnit* target, float dt) {
+  (void)target;
+  (void)dt;
+  for (const auto& owned : map().towers) {
+    TDTower& tower = *owned;
+    const TDUnitProto* proto = tower.currentProto();
+    if (!proto) continue;
+    tower.bonus.strength += proto->strength * amount;
+    tower.bonus.r += proto->r * amount;
+
+    const auto at = std::lower_bound(mBoosted.begin(), mBoosted.end(), &tower, kByTower);
+    if (at != mBoosted.end() && at->tower == &tower) continue;
+    auto hammer = std::make_unique<TDParticleEffect>(map().particles(), "hammer");
+    hammer->setPosition(tower.anchor.x, tower.anchor.y - kEffectHeight);
+    hammer->setLoop(true);
+    hammer->setState(TDEmitter::kRunning);
+    hammer->timeScale = mHammerSpeed;
+    mBoosted.insert(at, Boosted{&tower, std::move(hammer)});
+  }
+  return true;
+}
+
+void TowersBoost::onSourceRemoved(const TDTower* tower) {
+  std::erase_if(mBoosted, [tower](const Boosted& boosted) { return boosted.tower == tower; });
+}
+
+bool TowersBoost::isBoosted(const TDTower& tower) const {
+  const auto at = std::lower_bound(mBoosted.begin(), mBoosted.end(), &tower, kByTower);
+  return at != mBoosted.end() && at->tower == &tower;
+}

@@ -1,0 +1,252 @@
+// The sample level played headless from start to end by a scripted player.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/Math/Random.h"
+#include "Platform/System/Directory.h"
+#include "Src/td/TDBulletManager.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDPrototypes.h"
+#include "Src/td/TDProfile.h"
+#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpawnEntry.h"
+#include "Src/td/TDSpot.h"
+#include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDWaveProto.h"
+#include "Src/td/TDWaves.h"
+#include "tests/td/TDLevelFixture.h"
+#include "tests/td/TDRecordingPorts.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kFrameLimit = 60 * 60 * 10;  // ten minutes of play
+constexpr int kDart = 10000;
+constexpr int kCannon = 20000;
+constexpr int kFireball = 0;  // spell slot
+
+// Counts particle effects by name and makes none, as when the game has no particle file.
+struct CountingParticles : TDParticles {
+  std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
+    ++created[name];
+    return nullptr;
+  }
+  int count(const std::string& name) const {
+    const auto found = created.find(name);
+    return found == created.end() ? 0 : found->second;
+  }
+  std::map<std::string, int> created;
+};
+
+// A tower the script builds: a prototype on the spot with that index in the level file.
+struct Placement {
+  int prototype;
+  int spot;
+};
+
+struct Outcome {
+  int state = TDMap::kPlaying;
+  int frames = 0;
+  int units = 0;  // spawn entries of the level's waves
+  int kills = 0;
+  int escaped = 0;
+  int bulletsSeen = 0;  // in flight after a frame (instant hits never are)
+  int arrowHits = 0;
+  int cannonShots = 0;
+  int cannonHits = 0;
+  int spellsCast = 0;
+  int fireballs = 0;
+  int gemsDropped = 0;
+  int gemsClicked = 0;
+  int gemsTakenByController = 0;
+  int gemsCollected = 0;  // the score keeper's count: clicked, taken, or counted at the end
+  int gemsLeft = 0;
+  bool profileMirrorsGems = false;
+  int gold = 0;
+  int goldSpent = 0;
+  int killScore = 0;
+  float lives = 0.0f;
+  std::vector<std::string> hudCalls;
+
+  std::string summary() const {
+    return "state " + std::to_string(state) + ", frames " + std::to_string(frames) + ", kills " +
+           std::to_string(kills) + "/" + std::to_string(units) + ", escaped " + std::to_string(escaped) +
+           ", bullets seen " + std::to_string(bulletsSeen) + ", arrow hits " + std::to_string(arrowHits) +
+           ", cannon shots " + std::to_string(cannonShots) + ", gems dropped " + std::to_string(gemsDropped) +
+           " clicked " + std::to_string(gemsClicked) + " taken " + std::to_string(gemsTakenByController) +
+           " collected " + std::to_string(gemsCollected) + ", gold " + std::to_string(gold) + ", spent " +
+           std::to_string(goldSpent) + ", kill score " + std::to_string(killScore) + ", lives " +
+           std::to_string(lives);
+  }
+};
+
+class TDLevelPlayTest : public test::TDLevelTest {
+ protected:
+  void SetUp() override {
+    TDLevelTest::SetUp();
+    ASSERT_TRUE(platform::ChangeDirectory(TD_CONTENT_DIR));
+  }
+
+  // The frame of a spot of the level file (icon frames have no spot).
+  static TDSpotFrame* SpotFrame(TDMap& map, int spot) {
+    for (const auto& frame : map.spotLayer()->frames()) {
+      if (frame->spot && frame->spot == map.spots()[static_cast<std::size_t>(spot)].get()) return frame.get();
+    }
+    return nullptr;
+  }
+
+  // What the buy-spot menu does: the spot is the profile's from now on, paid in gold and gems.
+  static void BuySpot(TDMap& map, TDSpotFrame& frame) {
+    TDSpot& spot = *frame.spot;
+    map.profile().addOwnedSpot(frame.name, map.episodeIndex, map.levelIndex);
+    map.scoreKeeper().spendGold(spot.costGold);
+    EXPECT_TRUE(map.scoreKeeper().spendGems(spot.costGems)) << spot.costGems;
+    frame.image = map.spotLayer()->spotImage(0);
+    spot.bought = true;
+  }
+
+  // Level 1 of episode 1 at a fixed step and seed. The script buys the spots and builds its
+  // towers before the first frame, given the gold they cost; it casts a fireball into the
+  // first crowd of brutes and clicks the first gem that lands, leaving the others to the
+  // controller. Without `keepPrebuilt` the level's own tower goes too.
+  Outcome Play(const std::vector<Placement>& script, bool keepPrebuilt) {
+    math::SetRandomSeed(4321);
+    CountingParticles particles;
+    test::RecordingPorts recorded;
+    TDPorts ports = recorded.ports();
+    ports.particles = &particles;
+    TDMap map(ports);
+    // As the game window does: the level's score keeper starts with the profile's gems.
+    map.scoreKeeper().addGems(map.profile().getGems());
+    EXPECT_EQ(map.loadLevel(), QS_OK) << system.debugOutput;
+    EXPECT_EQ(map.state, TDMap::kPlaying);
+    if (!keepPrebuilt) map.towers.clear();  // nothing refers to them before the first frame
+
+    for (const Placement& placement : script) {
+      const TDUnitProto* proto = map.prototypes().find(placement.prototype);
+      TDSpotFrame* frame = SpotFrame(map, placement.spot);
+      EXPECT_TRUE(proto && frame && frame->active) << placement.spot;
+      if (!proto || !frame) continue;
+      map.scoreKeeper().addGold(static_cast<int>(proto->cost) + (frame->spot->bought ? 0 : frame->spot->costGold));
+      if (!frame->spot->bought) BuySpot(map, *frame);
+      EXPECT_NE(map.buildTower(*proto, *frame), nullptr) << placement.prototype;
+    }
+
+    Outcome out;
+    std::set<const TDBullet*> previous;
+    while (map.state == TDMap::kPlaying && out.frames < kFrameLimit) {
+      if (out.spellsCast == 0) {
+        for (const auto& unit : map.waves().units()) {
+          if (!unit->active || !unit->baseProto() || unit->baseProto()->id != 3) continue;
+          std::vector<TDUnit*> near;
+          map.waves().unitsInRadius(unit->drawPosition.x, unit->drawPosition.y, 200.0f, near);
+          if (near.size() < 3) continue;
+          out.spellsCast += map.castSpell(kFireball, unit->drawPosition.x, unit->drawPosition.y) ? 1 : 0;
+          break;
+        }
+      }
+      if (out.gemsClicked == 0) {
+        for (const auto& pickup : map.pickups) {
+          if (pickup->state != TDTowerSpecial::kLying) continue;
+          // A click a little off the gem.
+          TDTowerSpecial* found = pickupAt(map.pickups, pickup->position.x + 5.0f, pickup->position.y - 5.0f);
+          EXPECT_EQ(found, pickup.get());
+          if (!found) break;
+          found->setState(TDTowerSpecial::kCollected);
+          map.scoreKeeper().addGems(1);
+          ++out.gemsClicked;
+          break;
+        }
+      }
+
+      map.update(kFrame);
+      ++out.frames;
+      std::set<const TDBullet*> current;
+      for (const auto& bullet : map.bullets().bullets()) {
+        current.insert(bullet.get());
+        out.bulletsSeen += previous.count(bullet.get()) ? 0 : 1;
+      }
+      previous = std::move(current);
+    }
+
+    for (const auto& wave : map.waves().waves()) {
+      for (const auto& entry : wave->entries) {
+        ++out.units;
+        out.kills += entry->state == TDSpawnEntry::kKilled ? 1 : 0;
+        out.escaped += entry->state == TDSpawnEntry::kEscaped ? 1 : 0;
+      }
+    }
+    const auto& events = recorded.tutorial.events;
+    out.gemsDropped = static_cast<int>(std::count(events.begin(), events.end(), std::string("gem_dropped")));
+    out.gemsTakenByController =
+        static_cast<int>(std::count(events.begin(), events.end(), std::string("gem_collected"))) - out.gemsClicked;
+    out.arrowHits = particles.count("hit_arrow");
+    out.cannonShots = particles.count("smoke_cannon");
+    out.cannonHits = particles.count("hit_cannon");
+    out.fireballs = particles.count("spell_fireball");
+    out.state = map.state;
+    out.gemsCollected = map.scoreKeeper().gemsCollected;
+    out.gemsLeft = static_cast<int>(map.pickups.size());
+    out.profileMirrorsGems = map.profile().getGems() == map.scoreKeeper().gems;
+    out.gold = map.scoreKeeper().gold;
+    out.goldSpent = map.scoreKeeper().goldSpent;
+    out.killScore = map.scoreKeeper().killScore;
+    out.lives = map.lives;
+    out.hudCalls = recorded.hud.calls;
+    return out;
+  }
+};
+
+TEST_F(TDLevelPlayTest, TheSampleLevelIsWonWithTowersOnBoughtSpots) {
+  // Darts where the flyers pass, cannons where the routes crowd; the level's own dart stands
+  // on spot 5.
+  const Outcome out = Play({{kDart, 0}, {kCannon, 1}, {kCannon, 2}, {kCannon, 3}, {kDart, 4}, {kDart, 6}, {kDart, 8}},
+                           true);
+  SCOPED_TRACE(out.summary());
+  RecordProperty("outcome", out.summary());
+  EXPECT_EQ(out.state, TDMap::kWon);
+  EXPECT_EQ(out.hudCalls, std::vector<std::string>{"won"});
+  EXPECT_LT(out.frames, kFrameLimit);
+  EXPECT_EQ(out.kills + out.escaped, out.units);
+  EXPECT_GT(out.kills, 3 * out.escaped);
+  EXPECT_GT(out.lives, 0.0f);
+  EXPECT_GT(out.killScore, 0);
+
+  EXPECT_GT(out.bulletsSeen, 0);
+  EXPECT_GT(out.arrowHits, 0);
+  EXPECT_GT(out.cannonShots, 0);
+  EXPECT_GT(out.cannonHits, 0);
+  EXPECT_EQ(out.spellsCast, 1);
+  EXPECT_EQ(out.fireballs, 1);
+
+  // Every gem counts once: clicked, taken by the controller, or counted at the end.
+  EXPECT_GT(out.gemsDropped, 0);
+  EXPECT_EQ(out.gemsClicked, 1);
+  EXPECT_EQ(out.gemsCollected, out.gemsDropped);
+  EXPECT_LE(out.gemsClicked + out.gemsTakenByController, out.gemsDropped);
+  EXPECT_EQ(out.gemsLeft, 0);
+  EXPECT_TRUE(out.profileMirrorsGems);
+}
+
+TEST_F(TDLevelPlayTest, WithoutTowersTheSampleLevelIsLost) {
+  const Outcome out = Play({}, false);
+  SCOPED_TRACE(out.summary());
+  RecordProperty("outcome", out.summary());
+  EXPECT_EQ(out.state, TDMap::kLost);
+  EXPECT_EQ(out.hudCalls, std::vector<std::string>{"lost"});
+  EXPECT_EQ(out.lives, 0.0f);
+  EXPECT_EQ(out.kills, 0);
+  EXPECT_GT(out.escaped, 0);
+  EXPECT_EQ(out.arrowHits + out.cannonShots, 0);
+  EXPECT_EQ(out.gemsDropped, 0);
+}
+
+}  // namespace
