@@ -1,5 +1,5 @@
 // The level update headless at a fixed step: units walking a long road, some of them
-// healers, with their modifiers.
+// healers, with their modifiers, and towers along the road firing homing shots.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -17,7 +17,10 @@
 #include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Math/Random.h"
+#include "Src/td/TDBulletManager.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDPrototypes.h"
+#include "Src/td/TDTower.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDWaves.h"
 #include "tests/td/TDSheetRow.h"
@@ -30,7 +33,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // 120 curved links, every tenth unit a healer.
 class World {
  public:
-  explicit World(int units) {
+  World(int towerCount, int units) {
     std::string pattern = (std::filesystem::temp_directory_path() / "td-sim-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     mRoot = pattern;
@@ -39,10 +42,13 @@ class World {
     std::filesystem::create_directories("td");
     std::filesystem::create_directories("user");
     std::ofstream("td/units_sheet.csv")
-        << test::SheetRow({{"id", "1"}, {"health", "1000"}, {"strength", "1"}, {"speed", "12"}, {"cost", "5"},
+        << test::SheetRow({{"id", "1"}, {"health", "1000000000"}, {"strength", "1"}, {"speed", "12"}, {"cost", "5"},
                            {"fps", "10"}})
-        << test::SheetRow({{"id", "2"}, {"health", "1000"}, {"strength", "1"}, {"r", "120"}, {"healer", "1"},
+        << test::SheetRow({{"id", "2"}, {"health", "1000000000"}, {"strength", "1"}, {"r", "120"}, {"healer", "1"},
                            {"speed", "12"}, {"cooldown", "0.5"}, {"cost", "5"}, {"fps", "10"}});
+    std::ofstream("td/towers_sheet.csv")
+        << test::SheetRow({{"id", "10000"}, {"strength", "1"}, {"r", "300"}, {"type", "1"}, {"speed", "400"},
+                           {"cooldown", "0.5"}, {"aimed", "1"}, {"fps", "10"}});
     std::string level = "<map><li>x/td/data/none/</li><budget>100</budget><waves><wave spawn=\"-1\">";
     for (int i = 0; i < units; ++i) {
       level += "<u id=\"" + std::string(i % 10 == 9 ? "2" : "1") + "\" upgrade=\"1\" x=\"" +
@@ -73,6 +79,16 @@ class World {
     if (map->loadLevel() != QS_OK) std::abort();
     // Every unit is on the road after 40 / 45 s.
     for (int frame = 0; frame < 60; ++frame) map->update(1.0f);
+    // Towers in two rows along the first stretches of the road.
+    const TDUnitProto* proto = map->prototypes().find(10000);
+    if (!proto) std::abort();
+    for (int i = 0; i < towerCount; ++i) {
+      auto tower = std::make_unique<TDTower>(*map);
+      tower->initFromProto(*proto);
+      tower->position = tower->anchor = {100.0f + static_cast<float>(i % 40) * 20.0f, static_cast<float>(i / 40) * 60.0f};
+      map->towers.push_back(std::move(tower));
+    }
+    for (int frame = 0; frame < 60; ++frame) map->update(kStep);  // shots in flight
   }
   ~World() {
     map.reset();
@@ -89,8 +105,9 @@ class World {
 };
 
 void BM_LevelUpdate(benchmark::State& state) {
-  const int units = static_cast<int>(state.range(0));
-  World world(units);
+  const int towers = static_cast<int>(state.range(0));
+  const int units = static_cast<int>(state.range(1));
+  World world(towers, units);
   TDMap& map = *world.map;
   std::int64_t unitFrames = 0;
   for (auto _ : state) {
@@ -99,10 +116,15 @@ void BM_LevelUpdate(benchmark::State& state) {
   }
   if (map.waves().units().size() != static_cast<std::size_t>(units)) state.SkipWithError("units left the road");
   state.counters["units"] = static_cast<double>(map.waves().units().size());
+  state.counters["bullets"] = static_cast<double>(map.bullets().bullets().size());
   state.counters["ns_per_unit"] =
       benchmark::Counter(static_cast<double>(unitFrames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // 3,000 frames = 50 s of game time: the units stay on the road.
-BENCHMARK(BM_LevelUpdate)->Arg(100)->Arg(1000)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelUpdate)
+    ->ArgsProduct({{0, 10, 50, 200}, {100, 1000}})
+    ->ArgNames({"towers", "units"})
+    ->Iterations(3000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,7 +5,8 @@ Reads only the output tree, the way the game reads it, and reports every broken 
 XML that does not parse, layer entries without their picture (or with another size), sheet rows
 that are not 48 columns, ids that name nothing (parents, ammo, pre-built towers, unlocks,
 upgrade targets, wave units, spell projectiles), sprite sets the game asks for and cannot find,
-and the level features the sample is meant to show. Exit status 1 when anything is wrong.
+spots on a road or out of the towers' reach, and the level features the sample is meant to show.
+Exit status 1 when anything is wrong.
 """
 import math
 import os
@@ -37,6 +38,9 @@ ICON_TOWER_IDS = [10000, 10001, 10002, 10100, 10200, 20000, 20001, 20002, 20100,
 SPOT_PARAMS = ["cost_gold", "cost_real", "type", "radius_mult", "damage_mult", "income_mult", "tower_id"]
 UPGRADE_ATTRS = {"cost", "strength", "radius", "cooldown", "goldIncome", "speed", "maxHP", "enemyCost", "startBudget"}
 SCREEN = (1024, 768)
+# The shortest tower reach is the flame's 110 px (half its r); a spot farther from every road
+# than this would hold towers that hardly ever fire.
+MAX_SPOT_TO_ROAD = 100
 
 
 class Report:
@@ -470,8 +474,12 @@ def check_level(root, path, err, protos, level1):
         pr = {k: pr.get(k, 0.0) for k in SPOT_PARAMS}
         if not (32 <= x <= SCREEN[0] - 32 and 32 <= y <= SCREEN[1] - 32):
             err(where, "spot #%d not wholly on the screen" % i)
-        if min(math.dist((x, y), q) for q in road) < 56:
+        to_road = min(math.dist((x, y), q) for q in road)
+        if to_road < 56:
             err(where, "spot #%d lies on a road" % i)
+        if to_road > MAX_SPOT_TO_ROAD:
+            err(where, "spot #%d is %.0f px from the nearest road (at most %d: towers must reach it)"
+                % (i, to_road, MAX_SPOT_TO_ROAD))
         for j, (ox, oy, _) in enumerate(spots):
             if math.dist((x, y), (ox, oy)) < 66:
                 err(where, "spots #%d and #%d overlap" % (j, i))

@@ -70,9 +70,14 @@ struct Outcome {
   int gemsCollected = 0;  // the score keeper's count: clicked, taken, or counted at the end
   int gemsLeft = 0;
   bool profileMirrorsGems = false;
-  int gold = 0;
-  int goldSpent = 0;
+  int startGold = 0;  // in hand at the first frame: the budget
+  int gold = 0;       // in hand at the end
+  int goldSpent = 0;  // by the script
   int killScore = 0;
+  int comboBonus = 0;
+  int wipeAwards = 0;
+  int built = 0;  // towers of the plan
+  int lastBuildFrame = -1;
   float lives = 0.0f;
   std::vector<std::string> hudCalls;
 
@@ -82,9 +87,11 @@ struct Outcome {
            ", bullets seen " + std::to_string(bulletsSeen) + ", arrow hits " + std::to_string(arrowHits) +
            ", cannon shots " + std::to_string(cannonShots) + ", gems dropped " + std::to_string(gemsDropped) +
            " clicked " + std::to_string(gemsClicked) + " taken " + std::to_string(gemsTakenByController) +
-           " collected " + std::to_string(gemsCollected) + ", gold " + std::to_string(gold) + ", spent " +
-           std::to_string(goldSpent) + ", kill score " + std::to_string(killScore) + ", lives " +
-           std::to_string(lives);
+           " collected " + std::to_string(gemsCollected) + ", gold " + std::to_string(startGold) + " at start " +
+           std::to_string(gold) + " at end, spent " + std::to_string(goldSpent) + ", kill score " +
+           std::to_string(killScore) + ", combos " + std::to_string(comboBonus) + ", wipe awards " +
+           std::to_string(wipeAwards) + ", built " + std::to_string(built) + " (last at frame " +
+           std::to_string(lastBuildFrame) + "), lives " + std::to_string(lives);
   }
 };
 
@@ -113,11 +120,26 @@ class TDLevelPlayTest : public test::TDLevelTest {
     spot.bought = true;
   }
 
-  // Level 1 of episode 1 at a fixed step and seed. The script buys the spots and builds its
-  // towers before the first frame, given the gold they cost; it casts a fireball into the
-  // first crowd of brutes and clicks the first gem that lands, leaving the others to the
-  // controller. Without `keepPrebuilt` the level's own tower goes too.
-  Outcome Play(const std::vector<Placement>& script, bool keepPrebuilt) {
+  // Buys the placement's spot (unless bought) and builds its tower when the gold in hand pays
+  // for both; false while it does not.
+  static bool TryBuild(TDMap& map, const Placement& placement) {
+    const TDUnitProto* proto = map.prototypes().find(placement.prototype);
+    TDSpotFrame* frame = SpotFrame(map, placement.spot);
+    EXPECT_TRUE(proto && frame && frame->active) << placement.spot;
+    if (!proto || !frame || !frame->active) return false;
+    const int price = static_cast<int>(proto->cost) + (frame->spot->bought ? 0 : frame->spot->costGold);
+    if (map.scoreKeeper().gold < price) return false;
+    if (!frame->spot->bought) BuySpot(map, *frame);
+    EXPECT_NE(map.buildTower(*proto, *frame), nullptr) << placement.prototype;
+    return true;
+  }
+
+  // Level 1 of episode 1 at a fixed step and seed. The script builds the towers of its plan in
+  // order, each as soon as the level's gold (budget plus what kills and wipes brought) pays for
+  // it and its spot; it casts a fireball into the first crowd of brutes and clicks the first gem
+  // that lands, leaving the others to the controller. Without `keepPrebuilt` the level's own
+  // tower goes too.
+  Outcome Play(const std::vector<Placement>& plan, bool keepPrebuilt) {
     math::SetRandomSeed(4321);
     CountingParticles particles;
     test::RecordingPorts recorded;
@@ -130,19 +152,17 @@ class TDLevelPlayTest : public test::TDLevelTest {
     EXPECT_EQ(map.state, TDMap::kPlaying);
     if (!keepPrebuilt) map.towers.clear();  // nothing refers to them before the first frame
 
-    for (const Placement& placement : script) {
-      const TDUnitProto* proto = map.prototypes().find(placement.prototype);
-      TDSpotFrame* frame = SpotFrame(map, placement.spot);
-      EXPECT_TRUE(proto && frame && frame->active) << placement.spot;
-      if (!proto || !frame) continue;
-      map.scoreKeeper().addGold(static_cast<int>(proto->cost) + (frame->spot->bought ? 0 : frame->spot->costGold));
-      if (!frame->spot->bought) BuySpot(map, *frame);
-      EXPECT_NE(map.buildTower(*proto, *frame), nullptr) << placement.prototype;
-    }
-
     Outcome out;
+    out.startGold = map.scoreKeeper().gold;
+    const int spentBefore = map.scoreKeeper().goldSpent;  // the pre-built tower's price
+    std::size_t next = 0;
     std::set<const TDBullet*> previous;
     while (map.state == TDMap::kPlaying && out.frames < kFrameLimit) {
+      while (next < plan.size() && TryBuild(map, plan[next])) {
+        ++next;
+        out.lastBuildFrame = out.frames;
+      }
+
       if (out.spellsCast == 0) {
         for (const auto& unit : map.waves().units()) {
           if (!unit->active || !unit->baseProto() || unit->baseProto()->id != 3) continue;
@@ -177,7 +197,9 @@ class TDLevelPlayTest : public test::TDLevelTest {
       previous = std::move(current);
     }
 
+    out.built = static_cast<int>(next);
     for (const auto& wave : map.waves().waves()) {
+      out.wipeAwards += wave->awardPaid ? wave->wipeAward : 0;
       for (const auto& entry : wave->entries) {
         ++out.units;
         out.kills += entry->state == TDSpawnEntry::kKilled ? 1 : 0;
@@ -197,19 +219,23 @@ class TDLevelPlayTest : public test::TDLevelTest {
     out.gemsLeft = static_cast<int>(map.pickups.size());
     out.profileMirrorsGems = map.profile().getGems() == map.scoreKeeper().gems;
     out.gold = map.scoreKeeper().gold;
-    out.goldSpent = map.scoreKeeper().goldSpent;
+    out.goldSpent = map.scoreKeeper().goldSpent - spentBefore;
     out.killScore = map.scoreKeeper().killScore;
+    out.comboBonus = map.scoreKeeper().comboBonus;
     out.lives = map.lives;
     out.hudCalls = recorded.hud.calls;
     return out;
   }
 };
 
-TEST_F(TDLevelPlayTest, TheSampleLevelIsWonWithTowersOnBoughtSpots) {
-  // Darts where the flyers pass, cannons where the routes crowd; the level's own dart stands
-  // on spot 5.
-  const Outcome out = Play({{kDart, 0}, {kCannon, 1}, {kCannon, 2}, {kCannon, 3}, {kDart, 4}, {kDart, 6}, {kDart, 8}},
-                           true);
+TEST_F(TDLevelPlayTest, TheSampleLevelIsWonWithTowersBoughtFromItsOwnGold) {
+  // Darts first where the road enters and where the flyers cross, cannons where the route
+  // bends and crowds; the level's own dart stands on spot 5. The budget pays for the first
+  // two, kills and wipes for the rest: free spots, a spot for gold, one for gold and gems with
+  // wider range, one with double damage and one with more income.
+  const std::vector<Placement> plan = {{kDart, 0},   {kCannon, 10}, {kCannon, 2}, {kDart, 6},
+                                       {kCannon, 1}, {kDart, 9},    {kDart, 7},   {kDart, 8}};
+  const Outcome out = Play(plan, true);
   SCOPED_TRACE(out.summary());
   RecordProperty("outcome", out.summary());
   EXPECT_EQ(out.state, TDMap::kWon);
@@ -219,6 +245,13 @@ TEST_F(TDLevelPlayTest, TheSampleLevelIsWonWithTowersOnBoughtSpots) {
   EXPECT_GT(out.kills, 3 * out.escaped);
   EXPECT_GT(out.lives, 0.0f);
   EXPECT_GT(out.killScore, 0);
+
+  // The whole plan was paid for, beyond the budget with gold earned while playing, and no gold
+  // came from anywhere but the budget, the kills (with their combos) and the wipe awards.
+  EXPECT_EQ(out.built, static_cast<int>(plan.size()));
+  EXPECT_GT(out.lastBuildFrame, 0);
+  EXPECT_GT(out.goldSpent, out.startGold);
+  EXPECT_EQ(out.gold + out.goldSpent, out.startGold + out.killScore + out.comboBonus + out.wipeAwards);
 
   EXPECT_GT(out.bulletsSeen, 0);
   EXPECT_GT(out.arrowHits, 0);
