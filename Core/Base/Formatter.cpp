@@ -17,9 +17,9 @@ struct ParseState {
   bool alternate = false;
 };
 
-// A handler reads or changes the spec and the state and returns the character's level:
-// 1 flags, 2 width and precision, 4 length letters, 5 the conversion, 0 invalid. Levels
-// may not fall within one conversion.
+// A handler reads or changes the conversion's fields and the state and returns the
+// character's level: 1 flags, 2 width and precision, 4 length letters, 5 the conversion,
+// 0 invalid. Levels may not fall within one conversion.
 using Handler = int (*)(FormatSpec<wchar_t>&, ParseState&);
 
 int Invalid(FormatSpec<wchar_t>&, ParseState&) { return 0; }
