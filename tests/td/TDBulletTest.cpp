@@ -21,64 +21,16 @@
 #include "Src/td/TDMap.h"
 #include "Src/td/TDParticleEffect.h"
 #include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSpawnEntry.h"
 #include "Src/td/TDSpot.h"
 #include "Src/td/TDSpotLayer.h"
 #include "Src/td/TDTower.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaveProto.h"
 #include "Src/td/TDWaves.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
+#include "tests/td/TDPlacedWorld.h"
 #include "tests/td/TDSheetRow.h"
 
 namespace {
-
-// Emitters the level asked for, by name and last position.
-struct EmitterRecord {
-  std::string name;
-  float x = 0.0f, y = 0.0f;
-  float direction = 0.0f;
-  int state = TDEmitter::kStopped;
-};
-
-class RecordingEmitter : public TDEmitter {
- public:
-  explicit RecordingEmitter(EmitterRecord& record) : mRecord(record) {}
-  void update(double) override {}
-  int state() const override { return mRecord.state; }
-  void setState(int state) override { mRecord.state = state; }
-  void setPosition(float x, float y) override {
-    mRecord.x = x;
-    mRecord.y = y;
-  }
-  void setLoop(bool) override {}
-  void setDirection(float degrees) override { mRecord.direction = degrees; }
-
- private:
-  EmitterRecord& mRecord;
-};
-
-struct RecordingParticles : TDParticles {
-  std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
-    records.push_back(std::make_unique<EmitterRecord>());
-    records.back()->name = name;
-    return std::make_unique<RecordingEmitter>(*records.back());
-  }
-  const EmitterRecord* last(const std::string& name) const {
-    const EmitterRecord* found = nullptr;
-    for (const auto& r : records)
-      if (r->name == name) found = r.get();
-    return found;
-  }
-  int count(const std::string& name) const {
-    int n = 0;
-    for (const auto& r : records) n += r->name == name;
-    return n;
-  }
-  std::vector<std::unique_ptr<EmitterRecord>> records;
-};
 
 // Towers (all with r 400: range 200 on a spot without radius_mult):
 //   10 instant (speed -1), strength 10, ammo 900 (r 0)
@@ -93,10 +45,10 @@ struct RecordingParticles : TDParticles {
 //   30 fast homing (3000 px/s, r 800), 31 fast straight (3000 px/s, r 800, ammo 902)
 //   40 rotating straight with art "gun"
 // Units: 1 plain (100 health), 2 ice, 3 stone.
-class TDBulletTest : public test::TDLevelTest {
+class TDBulletTest : public test::TDPlacedWorld {
  protected:
   void SetUp() override {
-    TDLevelTest::SetUp();
+    TDPlacedWorld::SetUp();
     using test::SheetRow;
     Put("td/units_sheet.csv",
         SheetRow({{"id", "1"}, {"health", "100"}, {"speed", "40"}, {"fps", "10"}}) +
@@ -135,47 +87,17 @@ class TDBulletTest : public test::TDLevelTest {
             SheetRow({{"id", "903"}, {"r", "100"}}) +
             SheetRow({{"id", "2003"}, {"r", "64"}, {"psd", "tower3_1b"}, {"onFire", "fire_muzzle"},
                       {"onAmmo", "trail_fire"}, {"onHit", "hit_fire"}}));
-    // A straight road along y = 0 from x 0 to x 400.
-    PutLevel("td/level.xml",
-             "<li>x/td/data/none/</li><budget>0</budget><points>"
-             "<p id=\"1\" x=\"0\" y=\"0\"><param name=\"spawn\" value=\"1\"/></p>"
-             "<p id=\"2\" x=\"200\" y=\"0\"/>"
-             "<p id=\"3\" x=\"400\" y=\"0\"><param name=\"goal\" value=\"1\"/></p></points><links>"
-             "<l sid=\"1\" eid=\"2\" anchor_x=\"100\" anchor_y=\"0\"/>"
-             "<l sid=\"2\" eid=\"3\" anchor_x=\"300\" anchor_y=\"0\"/></links>");
-    TDPorts ports = recorded.ports();
-    ports.particles = &particles;
-    map = std::make_unique<TDMap>(ports);
-    ASSERT_EQ(map->loadMap(L"td/level.xml"), QS_OK);
-  }
-  void TearDown() override {
-    map.reset();
-    TDLevelTest::TearDown();
+    PutLevel("td/level.xml", "<li>x/td/data/none/</li><budget>0</budget>" + Road());
+    ASSERT_EQ(LoadMap(), QS_OK);
   }
 
   // A unit standing at (x, y): its path and drawn positions.
   TDUnit& Unit(float x, float y = 0.0f, int id = 1) {
-    TDSpawnEntry entry;
-    entry.id = id;
-    entry.upgrade = 1;
-    entry.y = -65.0f;  // no lateral offset
-    entry.wave = &wave;
-    TDUnit* unit = map->spawnUnit(wave.addEntry(entry), map->findSpawn());
-    EXPECT_NE(unit, nullptr);
-    unit->position = {x, y};
-    unit->drawPosition = {x, y};
-    unit->health = 100.0f;  // round numbers whatever the difficulty
-    return *unit;
+    TDUnit& unit = PlaceUnit(id, x, y);
+    unit.health = 100.0f;  // round numbers whatever the difficulty
+    return unit;
   }
-  TDTower& Tower(int id, float x = 200.0f, float y = 100.0f) {
-    const TDUnitProto* proto = map->prototypes().find(id);
-    EXPECT_NE(proto, nullptr) << id;
-    auto tower = std::make_unique<TDTower>(*map);
-    tower->initFromProto(*proto);
-    tower->position = tower->anchor = {x, y};
-    map->towers.push_back(std::move(tower));
-    return *map->towers.back();
-  }
+  TDTower& Tower(int id, float x = 200.0f, float y = 100.0f) { return PlaceTower(id, x, y); }
   TDBullet& Fire(TDTower& tower, TDUnit& target) {
     map->bullets().addBullet(std::make_unique<TDBullet>(*map, &tower, &target));
     return *map->bullets().bullets().back();
@@ -189,24 +111,6 @@ class TDBulletTest : public test::TDLevelTest {
     }
     return n;
   }
-  template <class M>
-  static int Held(const TDUnit& unit) {
-    int n = 0;
-    for (const auto& m : unit.modifiers) n += dynamic_cast<M*>(m.get()) != nullptr;
-    return n;
-  }
-  template <class M>
-  std::vector<M*> OnMap() const {
-    std::vector<M*> out;
-    for (const auto& m : map->modifiers)
-      if (auto* found = dynamic_cast<M*>(m.get())) out.push_back(found);
-    return out;
-  }
-
-  TDWaveProto wave;  // outlives the map, whose units point at its entries
-  test::RecordingPorts recorded;
-  RecordingParticles particles;
-  std::unique_ptr<TDMap> map;
 };
 
 TEST_F(TDBulletTest, DamageTable) {
@@ -277,7 +181,7 @@ TEST_F(TDBulletTest, EffectsOfAHitOnePerSource) {
   // The first effect in the order teleport, dot, stun, hold is the one a tower gets on.
   struct Case {
     int tower;
-    int teleports, dots, stuns, holds;
+    std::size_t teleports, dots, stuns, holds;
   };
   for (const Case& c : std::vector<Case>{{20, 1, 0, 0, 0}, {13, 0, 1, 0, 0}, {16, 0, 0, 1, 0}, {21, 0, 0, 0, 1}}) {
     SCOPED_TRACE(c.tower);
@@ -286,10 +190,10 @@ TEST_F(TDBulletTest, EffectsOfAHitOnePerSource) {
     const TDBullet bullet(*map, &tower, &unit);
     unit.hit(bullet, true);
     unit.hit(bullet, true);  // refused while the first lasts
-    EXPECT_EQ(Held<HoldAndTeleport>(unit), c.teleports);
-    EXPECT_EQ(Held<DotModifier>(unit), c.dots);
-    EXPECT_EQ(Held<StunModifier>(unit), c.stuns);
-    EXPECT_EQ(Held<HoldModifier>(unit), c.holds);
+    EXPECT_EQ(Held<HoldAndTeleport>(unit).size(), c.teleports);
+    EXPECT_EQ(Held<DotModifier>(unit).size(), c.dots);
+    EXPECT_EQ(Held<StunModifier>(unit).size(), c.stuns);
+    EXPECT_EQ(Held<HoldModifier>(unit).size(), c.holds);
     for (const auto& m : unit.modifiers) EXPECT_EQ(m->source, &tower);
   }
 
@@ -302,8 +206,8 @@ TEST_F(TDBulletTest, EffectsOfAHitOnePerSource) {
   const TDBullet stun(*map, &stunner, &unit);
   unit.hit(poison, true);
   unit.hit(stun, true);
-  EXPECT_EQ(Held<DotModifier>(unit), 1);
-  EXPECT_EQ(Held<StunModifier>(unit), 1);
+  EXPECT_EQ(Held<DotModifier>(unit).size(), 1u);
+  EXPECT_EQ(Held<StunModifier>(unit).size(), 1u);
   const DotModifier& dot = *dynamic_cast<DotModifier*>(unit.modifiers[0].get());
   EXPECT_EQ(dot.amount, DotModifier::kHitAmount);
   EXPECT_EQ(dot.duration, DotModifier::kHitDuration);
@@ -314,8 +218,8 @@ TEST_F(TDBulletTest, EffectsOfAHitOnePerSource) {
   }
   EXPECT_TRUE(unit.modifiers.empty());
   unit.hit(poison, true);
-  EXPECT_EQ(Held<DotModifier>(unit), 1);
-  EXPECT_EQ(Held<StunModifier>(unit), 0);
+  EXPECT_EQ(Held<DotModifier>(unit).size(), 1u);
+  EXPECT_EQ(Held<StunModifier>(unit).size(), 0u);
 }
 
 TEST_F(TDBulletTest, GroundEffectsAndTheSplashChain) {
@@ -592,7 +496,7 @@ TEST_F(TDBulletTest, ForgettingUnitsAndTowers) {
   EXPECT_EQ(first.hitList, std::vector<TDUnit*>{&b});
 
   a.hit(TDBullet(*map, &teleporter, &a), true);
-  ASSERT_EQ(Held<HoldAndTeleport>(a), 1);
+  ASSERT_EQ(Held<HoldAndTeleport>(a).size(), 1u);
   map->bullets().removeTower(sold);
   ASSERT_EQ(map->bullets().bullets().size(), 1u);
   EXPECT_EQ(map->bullets().bullets()[0]->tower, &kept);

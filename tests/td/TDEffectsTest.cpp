@@ -17,13 +17,11 @@
 #include "Src/td/TDPorts.h"
 #include "Src/td/TDSpriteSet.h"
 #include "tests/Core/File/LayeredImageFixture.h"
+#include "tests/td/TDLayerFolder.h"
 
 namespace {
 
-struct Layer {
-  std::string name;
-  int x = 0, y = 0, width = 0, height = 0;
-};
+using test::Layer;
 
 class EffectsFixture : public test::LayeredImageTest {
  protected:
@@ -40,13 +38,7 @@ class EffectsFixture : public test::LayeredImageTest {
   }
 
   void PutFolder(const std::string& path, const std::vector<Layer>& layers) {
-    std::string xml = "<Layers>\n";
-    for (const Layer& l : layers) {
-      xml += "  <Layer name=\"" + l.name + "\" x=\"" + std::to_string(l.x) + "\" y=\"" + std::to_string(l.y) +
-             "\" width=\"" + std::to_string(l.width) + "\" height=\"" + std::to_string(l.height) +
-             "\" opacity=\"255\" ind=\"0\"/>\n";
-    }
-    Put(path + "/layers.xml", xml + "</Layers>\n");
+    Put(path + "/layers.xml", test::LayersXml(layers));
   }
 };
 

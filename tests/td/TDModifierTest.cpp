@@ -29,60 +29,18 @@
 #include "Src/td/TDUnitProto.h"
 #include "Src/td/TDWaveProto.h"
 #include "Src/td/TDWaves.h"
-#include "tests/td/TDLevelFixture.h"
+#include "tests/td/TDPlacedWorld.h"
 #include "tests/td/TDSheetRow.h"
-#include "tests/td/TDRecordingPorts.h"
 
 namespace {
 
-// Every emitter the level asked for, with what was last done to it (kept after deletion).
-struct EmitterRecord {
-  std::string name;
-  float x = 0.0f, y = 0.0f;
-  bool loop = false;
-  int state = TDEmitter::kStopped;
-  bool deleted = false;
-};
-
-class RecordingEmitter : public TDEmitter {
- public:
-  explicit RecordingEmitter(EmitterRecord& record) : mRecord(record) {}
-  ~RecordingEmitter() override { mRecord.deleted = true; }
-  void update(double) override {}
-  int state() const override { return mRecord.state; }
-  void setState(int state) override { mRecord.state = state; }
-  void setPosition(float x, float y) override {
-    mRecord.x = x;
-    mRecord.y = y;
-  }
-  void setLoop(bool loop) override { mRecord.loop = loop; }
-
- private:
-  EmitterRecord& mRecord;
-};
-
-struct RecordingParticles : TDParticles {
-  std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
-    records.push_back(std::make_unique<EmitterRecord>());
-    records.back()->name = name;
-    return std::make_unique<RecordingEmitter>(*records.back());
-  }
-  std::vector<const EmitterRecord*> named(const std::string& name) const {
-    std::vector<const EmitterRecord*> out;
-    for (const auto& r : records)
-      if (r->name == name) out.push_back(r.get());
-    return out;
-  }
-  std::vector<std::unique_ptr<EmitterRecord>> records;
-};
-
 constexpr float kDt = 0.1f;
 
-// A straight road along y = 0: points 1 (spawn, x 0), 2 (x 200), 3 (goal, x 400).
-class TDModifierTest : public test::TDLevelTest {
+// Units on the straight road of Road(), along y = 0 from x 0 to x 400.
+class TDModifierTest : public test::TDPlacedWorld {
  protected:
   void SetUp() override {
-    TDLevelTest::SetUp();
+    TDPlacedWorld::SetUp();
     Put("td/units_sheet.csv",
         test::SheetHeader() + test::SheetRow({{"id", "0"}, {"health", "20"}, {"speed", "60"}, {"fps", "10"}}) +
             test::SheetRow({{"id", "1"}, {"health", "100"}, {"speed", "40"}, {"fps", "10"}}) +
@@ -94,51 +52,13 @@ class TDModifierTest : public test::TDLevelTest {
     Put("td/ammo_sheet.csv",
         test::SheetHeader() + test::SheetRow({{"id", "2010"}, {"speed", "1.5"}, {"cooldown", "4"}, {"onFire", "portal_summon"}}));
     Put("td/towers_sheet.csv", test::SheetHeader());
-    PutLevel("td/level.xml",
-             "<li>x/td/data/none/</li><budget>0</budget><points>"
-             "<p id=\"1\" x=\"0\" y=\"0\"><param name=\"spawn\" value=\"1\"/></p>"
-             "<p id=\"2\" x=\"200\" y=\"0\"/>"
-             "<p id=\"3\" x=\"400\" y=\"0\"><param name=\"goal\" value=\"1\"/></p></points><links>"
-             "<l sid=\"1\" eid=\"2\" anchor_x=\"100\" anchor_y=\"0\"/>"
-             "<l sid=\"2\" eid=\"3\" anchor_x=\"300\" anchor_y=\"0\"/></links>");
-    TDPorts ports = recorded.ports();
-    ports.particles = &particles;
-    map = std::make_unique<TDMap>(ports);
-    ASSERT_EQ(map->loadMap(L"td/level.xml"), QS_OK);
+    PutLevel("td/level.xml", "<li>x/td/data/none/</li><budget>0</budget>" + Road());
+    ASSERT_EQ(LoadMap(), QS_OK);
     math::SetRandomSeed(1234);
-  }
-  void TearDown() override {
-    map.reset();
-    TDLevelTest::TearDown();
   }
 
   // A unit of the prototype at x on the road (its path position and drawn position).
-  TDUnit& Spawn(int id, float x, int upgrade = 1) {
-    TDSpawnEntry entry;
-    entry.id = id;
-    entry.upgrade = upgrade;
-    entry.y = -65.0f;  // no lateral offset
-    entry.wave = &wave;
-    TDUnit* unit = map->spawnUnit(wave.addEntry(entry), map->findSpawn());
-    EXPECT_NE(unit, nullptr);
-    unit->position = {x, 0.0f};
-    unit->drawPosition = {x, 0.0f};
-    return *unit;
-  }
-  template <class M>
-  static std::vector<M*> Held(const TDUnit& unit) {
-    std::vector<M*> out;
-    for (const auto& m : unit.modifiers)
-      if (auto* found = dynamic_cast<M*>(m.get())) out.push_back(found);
-    return out;
-  }
-  template <class M>
-  std::vector<M*> OnMap() const {
-    std::vector<M*> out;
-    for (const auto& m : map->modifiers)
-      if (auto* found = dynamic_cast<M*>(m.get())) out.push_back(found);
-    return out;
-  }
+  TDUnit& Spawn(int id, float x, int upgrade = 1) { return PlaceUnit(id, x, 0.0f, upgrade); }
   // One frame of a unit's modifiers, with the slow reset the controller does at frame end;
   // returns the slow the modifiers set.
   static float Frame(TDUnit& unit) {
@@ -147,11 +67,6 @@ class TDModifierTest : public test::TDLevelTest {
     unit.slow = 0.0f;
     return slow;
   }
-
-  TDWaveProto wave;  // outlives the map, whose units point at its entries
-  test::RecordingPorts recorded;
-  RecordingParticles particles;
-  std::unique_ptr<TDMap> map;
 };
 
 // Counts the updates on which it applied.
@@ -440,7 +355,7 @@ TEST_F(TDModifierTest, SummonerOpensAPortalThatBringsUnitsOutWhereItStood) {
   EXPECT_EQ(portal.duration, 4.0f);
   EXPECT_EQ(portal.period, 1.5f);
   ASSERT_EQ(particles.named("portal_summon").size(), 1u);
-  const EmitterRecord& glow = *particles.named("portal_summon")[0];
+  const test::EmitterRecord& glow = *particles.named("portal_summon")[0];
   EXPECT_EQ(glow.x, 250.0f);
   EXPECT_TRUE(glow.loop);
   EXPECT_EQ(glow.state, TDEmitter::kRunning);
@@ -537,7 +452,7 @@ TEST_F(TDModifierTest, TeleportHoldsThenSendsTheUnitBackToItsStart) {
   EXPECT_EQ(revivedAt, 31);
   EXPECT_TRUE(port.alive);
   EXPECT_EQ(unit.segment, 1);
-  const std::vector<const EmitterRecord*> portals = particles.named("portal_1");
+  const std::vector<const test::EmitterRecord*> portals = particles.named("portal_1");
   ASSERT_EQ(portals.size(), 2u);
   EXPECT_EQ(portals[0]->x, 300.0f);
   EXPECT_EQ(portals[0]->y, 4.0f - 15.0f);

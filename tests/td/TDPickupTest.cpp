@@ -17,40 +17,8 @@
 
 namespace {
 
-// Emitters whose state the test reads after the particle let go of them.
-struct EmitterRecord {
-  std::string name;
-  bool loop = false;
-  int state = TDEmitter::kStopped;
-  double updated = 0.0;
-  bool deleted = false;
-};
-
-class RecordingEmitter : public TDEmitter {
- public:
-  explicit RecordingEmitter(EmitterRecord& record) : mRecord(record) {}
-  ~RecordingEmitter() override { mRecord.deleted = true; }
-  void update(double dt) override { mRecord.updated += dt; }
-  int state() const override { return mRecord.state; }
-  void setState(int state) override { mRecord.state = state; }
-  void setPosition(float, float) override {}
-  void setLoop(bool loop) override { mRecord.loop = loop; }
-
- private:
-  EmitterRecord& mRecord;
-};
-
-struct RecordingParticles : TDParticles {
-  std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
-    records.push_back(std::make_unique<EmitterRecord>());
-    records.back()->name = name;
-    return std::make_unique<RecordingEmitter>(*records.back());
-  }
-  int live() const {
-    return static_cast<int>(std::count_if(records.begin(), records.end(), [](const auto& r) { return !r->deleted; }));
-  }
-  std::vector<std::unique_ptr<EmitterRecord>> records;
-};
+using test::EmitterRecord;
+using test::RecordingParticles;
 
 // A level that keeps playing: one slow unit walks for a minute.
 const char* kSlowWave = "<waves><wave timeout=\"1000\"><u id=\"3\" upgrade=\"1\"/></wave></waves>";

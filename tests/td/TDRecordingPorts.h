@@ -1,7 +1,10 @@
 #pragma once
-// Ports that record what the level asks of the HUD, the tutorial and the sound tags.
+// Ports that record what the level asks of the HUD, the tutorial, the sound tags and the
+// particle system.
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +56,65 @@ struct RecordingSounds : TDSoundTags {
   int loads = 0;
   std::vector<std::string> played;
   std::vector<std::string> music;
+};
+
+// Every emitter the level asked for, with what was last done to it; kept after the emitter
+// is deleted, so a test can read how it ended.
+struct EmitterRecord {
+  std::string name;
+  float x = 0.0f, y = 0.0f;
+  float direction = 0.0f;
+  bool loop = false;
+  int state = TDEmitter::kStopped;
+  double updated = 0.0;  // the time it was updated by, summed
+  bool deleted = false;
+};
+
+class RecordingEmitter : public TDEmitter {
+ public:
+  explicit RecordingEmitter(EmitterRecord& record) : mRecord(record) {}
+  ~RecordingEmitter() override { mRecord.deleted = true; }
+  void update(double dt) override { mRecord.updated += dt; }
+  int state() const override { return mRecord.state; }
+  void setState(int state) override { mRecord.state = state; }
+  void setPosition(float x, float y) override {
+    mRecord.x = x;
+    mRecord.y = y;
+  }
+  void setLoop(bool loop) override { mRecord.loop = loop; }
+  void setDirection(float degrees) override { mRecord.direction = degrees; }
+
+ private:
+  EmitterRecord& mRecord;
+};
+
+// Hands out recording emitters for every name. The records live as long as this object:
+// declare it before whatever holds the emitters.
+struct RecordingParticles : TDParticles {
+  std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
+    records.push_back(std::make_unique<EmitterRecord>());
+    records.back()->name = name;
+    return std::make_unique<RecordingEmitter>(*records.back());
+  }
+  // The records of that name, oldest first.
+  std::vector<const EmitterRecord*> named(const std::string& name) const {
+    std::vector<const EmitterRecord*> out;
+    for (const auto& r : records)
+      if (r->name == name) out.push_back(r.get());
+    return out;
+  }
+  // The newest record of that name, null when there is none.
+  const EmitterRecord* last(const std::string& name) const {
+    for (auto it = records.rbegin(); it != records.rend(); ++it)
+      if ((*it)->name == name) return it->get();
+    return nullptr;
+  }
+  int count(const std::string& name) const { return static_cast<int>(named(name).size()); }
+  // Emitters not deleted yet.
+  int live() const {
+    return static_cast<int>(std::count_if(records.begin(), records.end(), [](const auto& r) { return !r->deleted; }));
+  }
+  std::vector<std::unique_ptr<EmitterRecord>> records;
 };
 
 struct RecordingPorts {

@@ -20,56 +20,16 @@
 #include "Src/td/TDParticleEffect.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDProfile.h"
-#include "Src/td/TDSpawnEntry.h"
 #include "Src/td/TDSpell.h"
 #include "Src/td/TDSpriteSet.h"
 #include "Src/td/TDTower.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaveProto.h"
 #include "Src/td/TowersBoost.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
+#include "tests/td/TDPlacedWorld.h"
 #include "tests/td/TDSheetRow.h"
 
 namespace {
-
-struct EmitterRecord {
-  std::string name;
-  float x = 0.0f, y = 0.0f;
-  int state = TDEmitter::kStopped;
-};
-
-class RecordingEmitter : public TDEmitter {
- public:
-  explicit RecordingEmitter(EmitterRecord& record) : mRecord(record) {}
-  void update(double) override {}
-  int state() const override { return mRecord.state; }
-  void setState(int state) override { mRecord.state = state; }
-  void setPosition(float x, float y) override {
-    mRecord.x = x;
-    mRecord.y = y;
-  }
-  void setLoop(bool) override {}
-
- private:
-  EmitterRecord& mRecord;
-};
-
-struct RecordingParticles : TDParticles {
-  std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
-    records.push_back(std::make_unique<EmitterRecord>());
-    records.back()->name = name;
-    return std::make_unique<RecordingEmitter>(*records.back());
-  }
-  std::vector<const EmitterRecord*> named(const std::string& name) const {
-    std::vector<const EmitterRecord*> out;
-    for (const auto& r : records)
-      if (r->name == name) out.push_back(r.get());
-    return out;
-  }
-  std::vector<std::unique_ptr<EmitterRecord>> records;
-};
 
 constexpr float kDt = 0.1f;
 
@@ -80,10 +40,10 @@ constexpr float kDt = 0.1f;
 //   3005 plain: 7 in r 100 for 2 s;  3006 dot + hold with speed 0: 9 in r 100
 //   3007 firesplash: 2 in r 64 for 5 s
 // Towers: 10 (strength 10, r 200), 16 (instant stun, strength 1). Unit 1: 100 health.
-class TDSpellTest : public test::TDLevelTest {
+class TDSpellTest : public test::TDPlacedWorld {
  protected:
   void SetUp() override {
-    TDLevelTest::SetUp();
+    TDPlacedWorld::SetUp();
     using test::SheetRow;
     Put("td/units_sheet.csv", SheetRow({{"id", "1"}, {"health", "100"}, {"speed", "40"}, {"fps", "10"}}));
     Put("td/towers_sheet.csv",
@@ -101,10 +61,6 @@ class TDSpellTest : public test::TDLevelTest {
              "<p id=\"2\" x=\"400\" y=\"0\"><param name=\"goal\" value=\"1\"/></p></points><links>"
              "<l sid=\"1\" eid=\"2\" anchor_x=\"200\" anchor_y=\"0\"/></links>");
     math::SetRandomSeed(77);
-  }
-  void TearDown() override {
-    map.reset();
-    TDLevelTest::TearDown();
   }
 
   void Ammo(bool withBoost) {
@@ -139,33 +95,15 @@ class TDSpellTest : public test::TDLevelTest {
   }
   // A fresh map on the level; `owned` upgrade ids are bought.
   TDMap& Start(const std::vector<int>& owned = {}) {
-    map.reset();
-    TDPorts ports = recorded.ports();
-    ports.particles = &particles;
-    map = std::make_unique<TDMap>(ports);
-    EXPECT_EQ(map->loadMap(L"td/level.xml"), QS_OK);
+    EXPECT_EQ(LoadMap(), QS_OK);
     for (int id : owned) map->profile().setUpgradeLevel(id, 0);
     return *map;
   }
 
   TDUnit& Unit(float x) {
-    TDSpawnEntry entry;
-    entry.id = 1;
-    entry.upgrade = 1;
-    entry.y = -65.0f;  // no lateral offset
-    entry.wave = &wave;
-    TDUnit* unit = map->spawnUnit(wave.addEntry(entry), map->findSpawn());
-    EXPECT_NE(unit, nullptr);
-    unit->position = unit->drawPosition = {x, 0.0f};
-    unit->health = 100.0f;  // round numbers whatever the difficulty
-    return *unit;
-  }
-  TDTower& Tower(int id, float x, float y) {
-    auto tower = std::make_unique<TDTower>(*map);
-    tower->initFromProto(*map->prototypes().find(id));
-    tower->position = tower->anchor = {x, y};
-    map->towers.push_back(std::move(tower));
-    return *map->towers.back();
+    TDUnit& unit = PlaceUnit(1, x, 0.0f);
+    unit.health = 100.0f;  // round numbers whatever the difficulty
+    return unit;
   }
   void Update(int frames = 1) {
     for (int i = 0; i < frames; ++i) map->bullets().update(kDt);
@@ -176,25 +114,6 @@ class TDSpellTest : public test::TDLevelTest {
     for (std::size_t i = 0, n = map->modifiers.size(); i < n; ++i) map->modifiers[i]->update(nullptr, kDt);
     std::erase_if(map->modifiers, [](const auto& m) { return !m->alive; });
   }
-  template <class M>
-  std::vector<M*> OnMap() const {
-    std::vector<M*> out;
-    for (const auto& m : map->modifiers)
-      if (auto* found = dynamic_cast<M*>(m.get())) out.push_back(found);
-    return out;
-  }
-  template <class M>
-  static std::vector<M*> Held(const TDUnit& unit) {
-    std::vector<M*> out;
-    for (const auto& m : unit.modifiers)
-      if (auto* found = dynamic_cast<M*>(m.get())) out.push_back(found);
-    return out;
-  }
-
-  TDWaveProto wave;  // outlives the map, whose units point at its entries
-  test::RecordingPorts recorded;
-  RecordingParticles particles;
-  std::unique_ptr<TDMap> map;
 };
 
 TEST_F(TDSpellTest, SplashSpellHurtsUnitsPresentAtTheCastOnceAndNewcomersOnce) {
@@ -316,7 +235,7 @@ TEST_F(TDSpellTest, UpgradesChangeTheCastButNotTheUpdate) {
 
 TEST_F(TDSpellTest, StunSpellStacksOnATowerStun) {
   Start();
-  TDTower& stunner = Tower(16, 200.0f, 100.0f);
+  TDTower& stunner = PlaceTower(16, 200.0f, 100.0f);
   TDUnit& unit = Unit(200.0f);
   unit.hit(TDBullet(*map, &stunner, &unit), true);
   ASSERT_EQ(Held<StunModifier>(unit).size(), 1u);
@@ -355,8 +274,8 @@ TEST_F(TDSpellTest, MissingRecordOrPrototypeCastsNothing) {
 
 TEST_F(TDSpellTest, TowerBoostRaisesEveryTowerWithOneHammerEach) {
   Start();
-  TDTower& left = Tower(10, 100.0f, 100.0f);
-  TDTower& right = Tower(10, 300.0f, 100.0f);
+  TDTower& left = PlaceTower(10, 100.0f, 100.0f);
+  TDTower& right = PlaceTower(10, 300.0f, 100.0f);
   ASSERT_TRUE(map->castSpell(4, 0.0f, 0.0f));
   ASSERT_EQ(OnMap<TowersBoost>().size(), 1u);
   EXPECT_FLOAT_EQ(OnMap<TowersBoost>()[0]->amount, 0.3f);
@@ -401,7 +320,7 @@ TEST_F(TDSpellTest, HammerSpeedFollowsTheUpgradedBoostSpell) {
     Ammo(c.boostInSheet);
     Upgrades(c.speedPercent);
     Start({2});
-    Tower(10, 100.0f, 100.0f);
+    PlaceTower(10, 100.0f, 100.0f);
     TowersBoost boost(*map, 10.0f, 0.3f);
     EXPECT_EQ(boost.hammerSpeed(), c.factor);
     boost.update(nullptr, kDt);

@@ -18,57 +18,19 @@
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDSpawnEntry.h"
 #include "Src/td/TDSpotLayer.h"
 #include "Src/td/TDTower.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaveProto.h"
 #include "Src/td/TDWaves.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
+#include "tests/td/TDLayerFolder.h"
+#include "tests/td/TDPlacedWorld.h"
 #include "tests/td/TDSheetRow.h"
 
 namespace {
 
 // 1/32 s: sums stay exact, and a turn at 360 degrees per second is one sector per frame.
 constexpr float kDt = 1.0f / 32.0f;
-
-struct EmitterRecord {
-  std::string name;
-  float x = 0.0f, y = 0.0f;
-  int state = TDEmitter::kStopped;
-};
-
-class RecordingEmitter : public TDEmitter {
- public:
-  explicit RecordingEmitter(EmitterRecord& record) : mRecord(record) {}
-  void update(double) override {}
-  int state() const override { return mRecord.state; }
-  void setState(int state) override { mRecord.state = state; }
-  void setPosition(float x, float y) override {
-    mRecord.x = x;
-    mRecord.y = y;
-  }
-  void setLoop(bool) override {}
-
- private:
-  EmitterRecord& mRecord;
-};
-
-struct RecordingParticles : TDParticles {
-  std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
-    records.push_back(std::make_unique<EmitterRecord>());
-    records.back()->name = name;
-    return std::make_unique<RecordingEmitter>(*records.back());
-  }
-  const EmitterRecord* last(const std::string& name) const {
-    for (auto it = records.rbegin(); it != records.rend(); ++it)
-      if ((*it)->name == name) return it->get();
-    return nullptr;
-  }
-  std::vector<std::unique_ptr<EmitterRecord>> records;
-};
 
 // Units: 1 walker (100), 2 small (30), 3 flyer (50), 4 tower blocker (r 100).
 // Towers (range = r / 2 on a spot with radius_mult 1):
@@ -78,23 +40,17 @@ struct RecordingParticles : TDParticles {
 //   160 a tower whose upgrade 1601 is a boost tower.
 // Spots: 0 (100, 50) all multipliers 1; 1 (100, 150) radius 2, income 3; 2 (300, 50) no
 // parameters; 3 (160, 50); 4 (600, 50); 5 (40, 50); 6 (330, 50).
-class TDTowerTest : public test::TDLevelTest {
+class TDTowerTest : public test::TDPlacedWorld {
  protected:
   void SetUp() override {
-    TDLevelTest::SetUp();
-    std::string layers = "<Layers>\n";
-    auto layer = [&](const std::string& name, int x, int y, int w, int h) {
-      layers += "<Layer name=\"" + name + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-                "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
-                "\" opacity=\"255\" ind=\"0\"/>\n";
-    };
-    layer("cannon/body", 0, 0, 60, 80);
-    for (int i = 0; i < 2; ++i) layer("cannon/idle/" + std::to_string(i), 0, 0, 60, 80);
-    for (int i = 0; i < 3; ++i) layer("cannon/blast/" + std::to_string(i), 0, 0, 60, 80);
-    layer("beamer/body", 0, 0, 50, 90);
-    layer("beamer/s_point/p", 30, 5, 2, 2);
-    layer("beamer/base_point/p", 25, 80, 2, 2);
-    Put("td/towers/dart/layers.xml", layers + "</Layers>\n");
+    TDPlacedWorld::SetUp();
+    std::vector<test::Layer> layers{{"cannon/body", 0, 0, 60, 80}};
+    for (int i = 0; i < 2; ++i) layers.push_back({"cannon/idle/" + std::to_string(i), 0, 0, 60, 80});
+    for (int i = 0; i < 3; ++i) layers.push_back({"cannon/blast/" + std::to_string(i), 0, 0, 60, 80});
+    layers.push_back({"beamer/body", 0, 0, 50, 90});
+    layers.push_back({"beamer/s_point/p", 30, 5, 2, 2});
+    layers.push_back({"beamer/base_point/p", 25, 80, 2, 2});
+    Put("td/towers/dart/layers.xml", test::LayersXml(layers));
 
     using test::SheetRow;
     Put("td/units_sheet.csv",
@@ -144,25 +100,14 @@ class TDTowerTest : public test::TDLevelTest {
     // A wave due far in the future keeps the level running.
     PutLevel("td/level.xml",
              "<li>x/td/data/none/</li><budget>1000</budget>"
-             "<waves><wave timeout=\"1000\"><u id=\"1\" upgrade=\"1\"/></wave></waves><points>"
-             "<p id=\"1\" x=\"0\" y=\"0\"><param name=\"spawn\" value=\"1\"/></p>"
-             "<p id=\"2\" x=\"200\" y=\"0\"/>"
-             "<p id=\"3\" x=\"400\" y=\"0\"><param name=\"goal\" value=\"1\"/></p></points><links>"
-             "<l sid=\"1\" eid=\"2\" anchor_x=\"100\" anchor_y=\"0\"/>"
-             "<l sid=\"2\" eid=\"3\" anchor_x=\"300\" anchor_y=\"0\"/></links><spots>" +
+             "<waves><wave timeout=\"1000\"><u id=\"1\" upgrade=\"1\"/></wave></waves>" +
+                 Road() + "<spots>" +
                  spot(100, 50, plain) + spot(100, 150, param("radius_mult", 2) + param("income_mult", 3)) +
                  spot(300, 50, "") + spot(160, 50, plain) + spot(600, 50, plain) + spot(40, 50, plain) +
                  spot(330, 50, plain) + "</spots>");
-    TDPorts ports = recorded.ports();
-    ports.particles = &particles;
-    map = std::make_unique<TDMap>(ports);
-    ASSERT_EQ(map->loadMap(L"td/level.xml"), QS_OK);
+    ASSERT_EQ(LoadMap(), QS_OK);
     map->gameMode = 1;  // no difficulty offset: full health is the sheet's
     math::SetRandomSeed(4321);
-  }
-  void TearDown() override {
-    map.reset();
-    TDLevelTest::TearDown();
   }
 
   TDSpotFrame& Frame(int spot) {
@@ -185,16 +130,9 @@ class TDTowerTest : public test::TDLevelTest {
   }
   // A unit at a path position, drawn there unless a drawn position is given.
   TDUnit& Spawn(int id, float x, float y, std::optional<math::Vector2> drawn = std::nullopt) {
-    TDSpawnEntry entry;
-    entry.id = id;
-    entry.upgrade = 1;
-    entry.y = -65.0f;
-    entry.wave = &wave;
-    TDUnit* unit = map->spawnUnit(wave.addEntry(entry), map->findSpawn());
-    EXPECT_NE(unit, nullptr);
-    unit->position = {x, y};
-    unit->drawPosition = drawn.value_or(math::Vector2{x, y});
-    return *unit;
+    TDUnit& unit = PlaceUnit(id, x, y);
+    if (drawn) unit.drawPosition = *drawn;
+    return unit;
   }
   void OwnUpgrade() {
     map->profile().ensureLevelRecord(0, 0);
@@ -203,11 +141,6 @@ class TDTowerTest : public test::TDLevelTest {
   int Played(const std::string& tag) const {
     return static_cast<int>(std::count(recorded.sounds.played.begin(), recorded.sounds.played.end(), tag));
   }
-
-  TDWaveProto wave;  // outlives the map, whose units point at its entries
-  test::RecordingPorts recorded;
-  RecordingParticles particles;
-  std::unique_ptr<TDMap> map;
 };
 
 bool Flies(const TDUnitProto* proto) { return proto && proto->air; }
@@ -618,7 +551,7 @@ TEST_F(TDTowerTest, BuildAndUpgradePayTheUpgradedPrices) {
   EXPECT_EQ(tower.state, TDTower::kIdle);
   EXPECT_EQ(Played("upgradeTower"), 1);
   EXPECT_EQ(recorded.tutorial.events.back(), "tower_upgraded");
-  const EmitterRecord* effect = particles.last("upgrade");
+  const test::EmitterRecord* effect = particles.last("upgrade");
   ASSERT_NE(effect, nullptr);
   EXPECT_FLOAT_EQ(effect->x, tower.anchor.x);
   EXPECT_FLOAT_EQ(effect->y, tower.anchor.y + 15.0f);

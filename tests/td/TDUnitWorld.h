@@ -11,6 +11,7 @@
 #include "Src/td/TDSpawnEntry.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDWaves.h"
+#include "tests/td/TDLayerFolder.h"
 #include "tests/td/TDLevelFixture.h"
 #include "tests/td/TDRecordingPorts.h"
 #include "tests/td/TDSheetRow.h"
@@ -34,17 +35,11 @@ class TDUnitWorld : public TDLevelTest {
   //   50 drops a gem always (dropChance 100), no art
   void SetUp() override {
     TDLevelTest::SetUp();
-    std::string layers = "<Layers>\n";
-    auto layer = [&](const std::string& name, int x, int y, int w, int h) {
-      layers += "<Layer name=\"" + name + "\" x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-                "\" width=\"" + std::to_string(w) + "\" height=\"" + std::to_string(h) +
-                "\" opacity=\"255\" ind=\"0\"/>\n";
-    };
-    layer("walker/anchor", 10, 20, 40, 40);
-    for (int i = 0; i < 4; ++i) layer("walker/walk/" + std::to_string(i), 10, 20, 40, 40);
-    for (int i = 0; i < 3; ++i) layer("walker/death/" + std::to_string(i), 10, 20, 40 + i, 40);
-    for (int i = 0; i < 2; ++i) layer("walker/special/" + std::to_string(i), 10, 20, 40, 40);
-    Put("td/units/t1units/layers.xml", layers + "</Layers>\n");
+    std::vector<Layer> layers{{"walker/anchor", 10, 20, 40, 40}};
+    for (int i = 0; i < 4; ++i) layers.push_back({"walker/walk/" + std::to_string(i), 10, 20, 40, 40});
+    for (int i = 0; i < 3; ++i) layers.push_back({"walker/death/" + std::to_string(i), 10, 20, 40 + i, 40});
+    for (int i = 0; i < 2; ++i) layers.push_back({"walker/special/" + std::to_string(i), 10, 20, 40, 40});
+    Put("td/units/t1units/layers.xml", LayersXml(layers));
 
     const std::string walker = "walker";
     Put("td/units_sheet.csv",
