@@ -15,46 +15,22 @@
 #include "Platform/System/Directory.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/Core/File/LayeredImageFixture.h"
 
 namespace {
 
 using file::FileManager;
 
-// Runs each test in a fresh folder as the current directory, with a fresh file manager.
-class FileSystemTest : public ::testing::Test {
+// A fresh folder as the current directory and a fresh file manager for each test.
+class FileSystemTest : public test::LayeredImageTest {
  protected:
-  void SetUp() override {
-    mPrevious = platform::GetCurrentDirectory();
-    ASSERT_TRUE(platform::ChangeDirectory(dir.Path()));
-    base::MainLog::Instance()->AddTextOutput(std::make_unique<base::LogDebugOutput>());
-  }
-  void TearDown() override {
-    base::SingletoneRegistry::DestroyAll();
-    platform::ChangeDirectory(mPrevious);
-  }
-
-  // Writes a file relative to the test folder, creating its folders.
-  void Put(const std::string& path, const std::string& bytes) {
-    std::filesystem::create_directories(std::filesystem::path(dir / path).parent_path());
-    test::WriteFile(dir / path, bytes);
-  }
   std::string Read(const std::wstring& path) {
     auto info = files().Open(path);
     if (!info) return "<missing>";
     auto stream = info->OpenStream();
-    if (!stream) return "<no stream>";
-    std::string bytes(stream->GetSize(), '\0');
-    bytes.resize(stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())));
-    return bytes;
+    return stream ? ReadAll(*stream) : "<no stream>";
   }
-  FileManager& files() { return *FileManager::Instance(); }
   void MountTd() { files().Mount(L"td/", L"data.dat"); }
-
-  test::FakeSystem system;
-  test::TempDir dir;
-
- private:
-  std::string mPrevious;
 };
 
 std::string U32(std::uint32_t v) {
