@@ -77,6 +77,9 @@ class World {
     math::SetRandomSeed(99);
     map = std::make_unique<TDMap>();
     if (map->loadLevel() != QS_OK) std::abort();
+    // Past the unlock message, as its "ok" does.
+    map->state = TDMap::kPlaying;
+    map->speed = 1.0f;
     // Every unit is on the road after 40 / 45 s.
     for (int frame = 0; frame < 60; ++frame) map->update(1.0f);
     // Towers in two rows along the first stretches of the road.

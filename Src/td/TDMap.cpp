@@ -15,6 +15,7 @@
 #include "Platform/System/System.h"
 #include "Src/td/TDAnimationPlayer.h"
 #include "Src/td/TDBulletManager.h"
+#include "Src/td/TDContextMenu.h"
 #include "Src/td/TDParticle.h"
 #include "Src/td/TDTower.h"
 #include "Src/td/TDModifier.h"
@@ -54,10 +55,12 @@ TDMap::TDMap(const TDPorts& ports) : mPorts(ports) {
   static TDTutorialEvents sNoTutorial;
   static TDSoundTags sNoSounds;
   static TDParticles sNoParticles;
+  static TDShell sNoShell;
   if (!mPorts.hud) mPorts.hud = &sNoHud;
   if (!mPorts.tutorial) mPorts.tutorial = &sNoTutorial;
   if (!mPorts.sounds) mPorts.sounds = &sNoSounds;
   if (!mPorts.particles) mPorts.particles = &sNoParticles;
+  if (!mPorts.shell) mPorts.shell = &sNoShell;
 
   mUpgrades = std::make_unique<TDUpgrades>(L"td/upgrades.xml");
   TDResources& resources = *TDResources::Instance();
@@ -77,11 +80,14 @@ TDMap::TDMap(const TDPorts& ports) : mPorts(ports) {
   mBullets = std::make_unique<TDBulletManager>(*this);
   mWaveHint = std::make_unique<TDWaveHint>();
   reloadSheets();
+  mActiveEmitter = particles().createEmitter("active");
+  if (mActiveEmitter) mActiveEmitter->setState(TDEmitter::kRunning);
   updateSpeedButtons();
 }
 
 TDMap::~TDMap() {
   // What points at units, towers, frames or prototypes goes before them.
+  contextMenu.reset();
   deleteLevelObjects();
   mBullets.reset();
   mWaves.reset();
@@ -90,6 +96,7 @@ TDMap::~TDMap() {
   emitters.clear();
   ambientSources.clear();
   mEnemySpot.reset();
+  mActiveEmitter.reset();
   mWaveHint.reset();
   clearMap();
   mSpellTable.reset();
@@ -128,6 +135,11 @@ void TDMap::clearMap() {
 }
 
 QSResultEnum TDMap::loadMap(const std::wstring& path) {
+  contextMenu.reset();
+  effectSprites.clear();
+  hud().clearSpellButtons();
+  for (int spell = 0; spell < 5; ++spell) hud().addSpellButton(spell);
+  selectedSpell = -1;
   selectedUnit = nullptr;
   levelPath = path;
   deleteLevelObjects();

@@ -16,6 +16,7 @@
 #include "Src/td/TDLink.h"
 #include "Src/td/TDPoint.h"
 #include "Src/td/TDPorts.h"
+#include "Src/td/TDProfile.h"
 #include "Src/td/TDSpot.h"
 #include "Src/td/TDTowerSpecial.h"
 
@@ -25,11 +26,11 @@ class XMLElement;
 
 class TDAnimationPlayer;
 class TDBulletManager;
+class TDContextMenu;
 class TDModifier;
 class TDParticle;
 class TDParticleEffect;
 class TDPrototypes;
-class TDProfile;
 class TDScoreKeeper;
 class TDSpellTable;
 class TDSpotFrame;
@@ -112,11 +113,46 @@ class TDMap {
   bool isTowerBlocked(const TDTower& tower) const;
   // Boost towers first (stable): they update first, so their boosts count the same frame.
   void sortTowers();
-  // Casts a spell of the spell table at a point. False (nothing cast) for a spell id or a
-  // prototype that the data lacks.
-  bool castSpell(int spellId, float x, float y);
+  // Takes the tower back: refunds the sell ratio of its price (and its parent's), drops its
+  // bullets and beam, and deletes it.
+  void sellTower(TDTower& tower);
+  // Casts a spell of the spell table at a point, playing its sound tag unless told not to.
+  // False (nothing cast) for a spell id or a prototype that the data lacks.
+  bool castSpell(int spellId, float x, float y, bool playTag = true);
   void win();
   void lose();
+
+  // Mouse input in design coordinates, for every screen: the level's own actions while
+  // playing (spells, waves called early, unit focus, ring menus, gems, speed), the buttons
+  // of the screen otherwise.
+  void onMouseDown(int x, int y);
+  void onMouseUp(int x, int y);
+  void onMouseMove(int x, int y);
+  void onMouseWheel(int delta);
+  // Opens the unlock message for what the current level unlocks, unless its list is empty
+  // or starts with -1.
+  void showLevelUnlocks();
+  // The screens: the controller records the state (and what goes with it), the HUD opens
+  // the window.
+  void showMainMenu();
+  void showEpisodeSelect();
+  void showLevelSelect();
+  void showShop(int returnButton);
+  void showProfiles();
+  void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
+
+  // The result of the level that just ended, as the result window shows and records it.
+  struct Outcome {
+    TDLevelResult record;  // the score keeper's, with the stars (0 unless won)
+    int stars = 0;         // by the lives left
+    bool hadRecord = false;
+    int bestScore = 0;  // with a previous record: the better of its high score and this one
+  };
+  // Stars by the share of the lives kept: all 3, half 2, any 1; none for 0 or an
+  // impossible share (above all, or no lives to start with).
+  static int starsFor(float lives, float maxLives);
+  // Builds the outcome and saves the record in the profile (the best values stay).
+  Outcome saveLevelResult();
 
   // What the simulation reaches outside itself.
   TDHud& hud() const { return *mPorts.hud; }
@@ -174,6 +210,9 @@ class TDMap {
   TDSpellTable& spellTable() { return *mSpellTable; }
   TDWaves& waves() { return *mWaves; }
   TDWaveHint& waveHint() { return *mWaveHint; }
+  // Drawn while a spell button is selected; null without a particle system.
+  TDEmitter* activeEmitter() const { return mActiveEmitter.get(); }
+  TDShell& shell() const { return *mPorts.shell; }
 
   // Owned lists of the running level.
   std::vector<std::unique_ptr<TDTower>> towers;
@@ -200,6 +239,8 @@ class TDMap {
   float livesAtStart = 0.0f;
   float dropChanceOverride = 0.0f;
   TDUnit* selectedUnit = nullptr;
+  int selectedSpell = -1;  // slot of the selected spell button; -1 none
+  std::unique_ptr<TDContextMenu> contextMenu;
   int reservedSpot = -1;
   bool developerKeys = false;
   bool debugView[3] = {false, false, false};
@@ -260,7 +301,20 @@ class TDMap {
   void buildPrebuiltTowers();
   void deleteLevelObjects();
 
+  // Input of the running level, of the menu screens, and what they share.
+  void pressInGame(int x, int y);
+  void pressContextMenu(int x, int y);
+  void releaseInGame(int x, int y);
+  void releaseOnScreen(const std::string& name, int x, int y);
+  bool releaseSpellButton(int x, int y);
+  void releaseOnMap(int x, int y);
+  void callNextWave(int x, int y);
+  void buySpot(TDSpotFrame& frame);
+  // Casts the selected spell button's spell and starts its cooldown.
+  void castSelectedSpell(float x, float y, bool playTag);
+
   TDPorts mPorts;
+  std::unique_ptr<TDEmitter> mActiveEmitter;
   std::unique_ptr<TDWaves> mWaves;
   std::unique_ptr<TDBulletManager> mBullets;
   std::unique_ptr<TDWaveHint> mWaveHint;

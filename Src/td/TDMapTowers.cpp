@@ -70,11 +70,13 @@ void TDMap::sortTowers() {
   });
 }
 
-bool TDMap::castSpell(int spellId, float x, float y) {
-  base::Formatter tag(L"spell%d");
-  tag << spellId;
-  tag.Flush();
-  sounds().play(base::ToNarrow(tag.Str(), base::EncodingUtf8));
+bool TDMap::castSpell(int spellId, float x, float y, bool playTag) {
+  if (playTag) {
+    base::Formatter tag(L"spell%d");
+    tag << spellId;
+    tag.Flush();
+    sounds().play(base::ToNarrow(tag.Str(), base::EncodingUtf8));
+  }
   const TDSpellRecord* record = mSpellTable->find(spellId);
   if (!record || !mPrototypes->find(record->protoId)) {
     QS_LOG(L"spell %d: no spell record or prototype; nothing cast\n") << spellId;

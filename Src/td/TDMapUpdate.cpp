@@ -9,6 +9,7 @@
 #include "Src/td/TDAnimationPlayer.h"
 #include "Src/td/TDBeamParticle.h"
 #include "Src/td/TDBulletManager.h"
+#include "Src/td/TDContextMenu.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDModifier.h"
 #include "Src/td/TDParticleEffect.h"
@@ -46,12 +47,21 @@ void TDMap::update(float dt) {
   lastFrameTime = dt;
   if (mEnemySpot) mEnemySpot->update(dt);
   if (selectedUnit && selectedUnit->state == TDUnit::kDying) selectedUnit = nullptr;
+  if (contextMenu) {
+    contextMenu->update(dt);
+    // The drawing would drop it before the next input; headless nothing else does.
+    if (!contextMenu->visible) contextMenu.reset();
+  }
+  if (selectedSpell >= 0 && mActiveEmitter) mActiveEmitter->update(s);
   hud().update(dt);
   tutorial().update(dt);
   UpdateEffects(effectsB, s);
   std::erase_if(emitters, [](const auto& emitter) { return emitter->state() != TDEmitter::kRunning; });
   for (const auto& emitter : emitters) emitter->update(dt);
-  if (state != kPlaying) return;
+  if (state != kPlaying) {
+    contextMenu.reset();
+    return;
+  }
 
   updateAmbientSources(s);
   updatePickups(pickups, 1.5f * s);
@@ -137,6 +147,7 @@ QSResultEnum TDMap::loadLevel() {
 }
 
 void TDMap::deleteLevelObjects() {
+  contextMenu.reset();
   mWaveHint->hide();
   // What points at towers and units goes before them.
   effectSprites.clear();
@@ -161,6 +172,7 @@ QSResultEnum TDMap::restartLevel() {
   reloadSheets();
 
   speed = 0.0f;
+  selectedSpell = -1;
   state = kLoading;
   hud().setFadeState(0);
   hud().resetSpellCooldowns();
@@ -181,6 +193,7 @@ QSResultEnum TDMap::restartLevel() {
   updateSpeedButtons();
   sounds().playMusic(L"td/data/music/ingame.ogg");
   tutorial().resetUnfinishedSteps();
+  showLevelUnlocks();
   return QS_OK;
 }
 
@@ -217,8 +230,7 @@ void TDMap::shopReturn() {
     if (episodeIndex > 1) {
       episodeIndex = 0;
       levelIndex = 0;
-      state = kMainMenu;
-      hud().showMainMenu();
+      showMainMenu();
       return;
     }
     loadLevel();

@@ -1,6 +1,6 @@
 #pragma once
 // What the level simulation reaches outside itself: the HUD, the tutorial, sound tags,
-// and particle effects. Each is a narrow interface that the real class
+// particle effects and the application around it. Each is a narrow interface that the real class
 // implements; until it is installed the null ones do nothing, so a level runs headless with
 // the same results. Tests install recording ones.
 
@@ -40,7 +40,17 @@ class TDTutorialEvents {
   virtual void update(float dt) { (void)dt; }
   virtual void resetUnfinishedSteps() {}
   virtual void hide() {}
+  // Shows the overlay again after the in-game menu.
+  virtual void show() {}
   virtual void clear() {}
+  virtual void onMouseDown(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void onMouseMove(int x, int y) {
+    (void)x;
+    (void)y;
+  }
 };
 
 class TDSoundTags {
@@ -52,24 +62,100 @@ class TDSoundTags {
   virtual void playMusic(const std::wstring& path) { (void)path; }
 };
 
-// The in-game display and the window stack over the level.
+// The in-game display and the window stack over the level. The controller keeps the state
+// number: the show operations only open their windows, the controller records the screen
+// they stand for.
 class TDHud {
  public:
+  // Hit values besides a window's result (>= 0) and a spell button's slot (>= 0, only
+  // without windows): nothing, a spell button cooling down, one of the HUD's own buttons.
+  static constexpr int kHitNone = -1;
+  static constexpr int kHitCooling = -2;
+  static constexpr int kHitOwnButton = -3;
+
   virtual ~TDHud() = default;
   virtual void update(float dt) { (void)dt; }
   virtual void setButtonVisible(const std::string& name, bool visible) {
     (void)name;
     (void)visible;
   }
+  // The tutorial's interface block: 0 free; the controller refuses buttons by its value.
+  virtual int blockUI() const { return 0; }
+
+  // Input: the press and release go to the top window, the move to every button, the wheel
+  // to every window.
+  virtual void onMouseDown(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void onMouseUp(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void onMouseMove(int x, int y) {
+    (void)x;
+    (void)y;
+  }
+  virtual void onMouseWheel(int delta) { (void)delta; }
+  // The name of the button under the point (the top window's, else a ready spell button's,
+  // else an own button's); empty for none.
+  virtual std::string click(int x, int y) {
+    (void)x;
+    (void)y;
+    return {};
+  }
+  // The top window's result at the point when a window is open; else kHitOwnButton, a
+  // ready spell button's slot, kHitCooling, or kHitNone.
+  virtual int hitTest(int x, int y) {
+    (void)x;
+    (void)y;
+    return kHitNone;
+  }
+
+  // Spell buttons, one per unlocked spell in slot order.
+  virtual void clearSpellButtons() {}
+  // Adds a button in the next slot when the spell's record exists and its prototype is unlocked.
+  virtual void addSpellButton(int spellId) { (void)spellId; }
+  virtual int spellButtonCount() const { return 0; }
+  // The spell of the button in that slot; -1 for a slot without a button.
+  virtual int spellIdAt(int slot) const {
+    (void)slot;
+    return -1;
+  }
+  virtual float spellButtonX(int slot) const {
+    (void)slot;
+    return 0.0f;
+  }
+  virtual float spellButtonY(int slot) const {
+    (void)slot;
+    return 0.0f;
+  }
+  virtual void startCooldown(int slot) { (void)slot; }
   virtual void resetSpellCooldowns() {}
+
+  // Windows.
   virtual void setFadeState(int state) { (void)state; }
   // Deletes every open window; windows opened since the last update join at the next one.
   virtual void deleteActiveWindows() {}
+  // Removes the top window at once.
+  virtual void popWindow() {}
   virtual void pushIngameMenu() {}
-  // Opens the main menu (state 7).
-  virtual void showMainMenu() {}
   // The level result window; it reads the score keeper's record and saves it.
   virtual void pushResultWindow(bool won) { (void)won; }
+  virtual void showMainMenu() {}
+  virtual void showEpisodeSelect() {}
+  virtual void showLevelSelect() {}
+  // 0 from the main menu or the level selection, 1 after a level result.
+  virtual void showShop(int returnButton) { (void)returnButton; }
+  virtual void showProfiles() {}
+  virtual void showNameInput() {}
+  // A one-button message; caption and message are keys of the localised texts.
+  virtual void showMessage(const std::string& captionKey, const std::string& messageKey) {
+    (void)captionKey;
+    (void)messageKey;
+  }
+  // Presents newly unlocked towers and spells one after another.
+  virtual void showUnlockMessage(const std::vector<int>& ids) { (void)ids; }
   // Floating texts and icons over the level (kind 2 immune, 4 money).
   virtual void addFloatingIcon(int kind, float x, float y, const std::wstring& text) {
     (void)kind;
@@ -79,10 +165,21 @@ class TDHud {
   }
 };
 
+// The application around the level: what the menus ask of it beyond the HUD.
+class TDShell {
+ public:
+  virtual ~TDShell() = default;
+  // Ends the program after the current frame.
+  virtual void quit() {}
+  // The options dialog, shown modal over everything.
+  virtual void showOptions() {}
+};
+
 // The ports a level is built with; null members take the do-nothing ones.
 struct TDPorts {
   TDHud* hud = nullptr;
   TDTutorialEvents* tutorial = nullptr;
   TDSoundTags* sounds = nullptr;
   TDParticles* particles = nullptr;
+  TDShell* shell = nullptr;
 };

@@ -307,7 +307,7 @@ void TDProfile::saveLevelResult(int episode, int level, const TDLevelResult& res
   XMLElement& profile = current();
   // The record belongs to the mode the result was played in: looking it up by another mode
   // and then writing the result's mode into it would merge two modes' records.
-  const int high = math::SaturatingAdd(result.kills, result.healthBonus);
+  const int high = result.totalScore();
   if (!UsableIndices(episode, level)) {
     // Nothing could find the record; the gems are the player's all the same.
   } else if (XMLElement* record = FindRecord(profile, episode, level, result.mode)) {

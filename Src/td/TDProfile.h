@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "Core/Math/MathFunctions.h"
+
 namespace file {
 class Profiles;
 }
@@ -28,6 +30,9 @@ struct TDLevelResult {
   int gems = 0;
   int high = 0;
   int mode = 0;
+
+  // The combo bonus was paid as gold and is no part of the score.
+  int totalScore() const { return math::SaturatingAdd(kills, healthBonus); }
 };
 
 // The window's screen mode, as the profile switches it when another profile is selected.

@@ -1,5 +1,6 @@
 #include "Src/td/TDScoreKeeper.h"
 
+#include "Core/Math/MathFunctions.h"
 #include "Src/td/TDProfile.h"
 
 void TDScoreKeeper::addGems(int amount) {
@@ -59,4 +60,13 @@ void TDScoreKeeper::addKill(int reward, float x, float y) {
 void TDScoreKeeper::tickCombo(float s) {
   comboClock += s;
   if (comboWindow < comboClock) endCombo();
+}
+
+TDLevelResult TDScoreKeeper::makeLevelRecord(float lives, int gameMode) const {
+  TDLevelResult record;
+  record.kills = killScore;
+  record.combo = comboBonus;
+  record.healthBonus = math::TruncateToInt(lives * 100.0f);
+  record.mode = gameMode;
+  return record;
 }

@@ -5,6 +5,7 @@
 #include "Core/Math/MathFunctions.h"
 
 class TDProfile;
+struct TDLevelResult;
 
 // The level's economy: gold, gems (mirrored in the profile) and the counters of the
 // result screen. Every gain or spending of gold and gems goes through it.
@@ -35,6 +36,10 @@ class TDScoreKeeper {
   void tickCombo(float s);
   // What a combo of `count` kills pays when it ends (nothing below two kills).
   static int comboBonusFor(int count);
+
+  // The level's record for the result: kill score, combo bonus, the health bonus of the
+  // lives left (100 a life) and the game mode; stars, gems and high score stay 0.
+  TDLevelResult makeLevelRecord(float lives, int gameMode) const;
 
   int killScore = 0;
   int comboBonus = 0;

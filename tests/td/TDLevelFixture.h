@@ -28,4 +28,12 @@ class TDLevelTest : public LayeredImageTest {
   std::unique_ptr<TDMap> MakeMap() { return std::make_unique<TDMap>(); }
 };
 
+// A level start may open the unlock message, which holds the level at speed 0. Tests of the
+// simulation close it as its "ok" does; the input tests press the button itself.
+inline void CloseUnlockMessage(TDMap& map) {
+  if (map.state != TDMap::kUnlockMessage) return;
+  map.state = TDMap::kPlaying;
+  map.speed = 1.0f;
+}
+
 }  // namespace test

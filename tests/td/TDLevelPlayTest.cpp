@@ -149,6 +149,7 @@ class TDLevelPlayTest : public test::TDLevelTest {
     // As the game window does: the level's score keeper starts with the profile's gems.
     map.scoreKeeper().addGems(map.profile().getGems());
     EXPECT_EQ(map.loadLevel(), QS_OK) << system.debugOutput;
+    test::CloseUnlockMessage(map);
     EXPECT_EQ(map.state, TDMap::kPlaying);
     if (!keepPrebuilt) map.towers.clear();  // nothing refers to them before the first frame
 

@@ -217,6 +217,7 @@ TEST_F(TDDeterminismTest, SameLevelSeedAndStepGiveTheSameRun) {
     math::SetRandomSeed(1234);
     TDMap map;
     EXPECT_EQ(map.loadLevel(), QS_OK);
+    test::CloseUnlockMessage(map);
     std::size_t most = 0;
     for (int frame = 0; frame < 60 * 90; ++frame) {
       map.update(1.0f / 60.0f);

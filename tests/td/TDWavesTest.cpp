@@ -315,6 +315,7 @@ TEST_F(TDWavesTest, SampleLevelsRunToTheirEndWithEveryRouteWalked) {
     map->episodeIndex = episode;
     map->levelIndex = level;
     ASSERT_EQ(map->loadLevel(), QS_OK);
+    test::CloseUnlockMessage(*map);
     map->towers.clear();  // the levels' pre-built towers
     map->lives = 1e6f;
     for (int frame = 0; frame < 30 * 60 * 20 && map->state == TDMap::kPlaying; ++frame) map->update(1.0f / 30.0f);
