@@ -227,6 +227,8 @@ class TDMap {
   std::vector<TDAmbientSource> ambientSources;
   // Effects of the running level: a started effect of that name at (x, y) in effects A.
   TDParticleEffect& addEffect(const std::string& emitter, float x, float y, bool loop = false);
+  // A started plain emitter of that name at (x, y) (building, selling, upgrading).
+  void startEmitter(const std::string& name, float x, float y);
 
   float gameTime = 0.0f;
   float lastFrameTime = 0.0f;

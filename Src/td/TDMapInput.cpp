@@ -437,11 +437,7 @@ void TDMap::sellTower(TDTower& tower) {
     if (tower.target) tower.target->removeModifiersFrom(&tower);
     tower.beam->finish();
   }
-  if (auto emitter = particles().createEmitter("build")) {
-    emitter->setPosition(tower.position.x, tower.position.y);
-    emitter->setState(TDEmitter::kRunning);
-    emitters.push_back(std::move(emitter));
-  }
+  startEmitter("build", tower.position.x, tower.position.y);
   sounds().play("sellTower");
   if (contextMenu && contextMenu->tower == &tower) contextMenu->tower = nullptr;
   // The tower takes its overlay sprite with it.

@@ -36,11 +36,7 @@ TDTower* TDMap::buildTower(const TDUnitProto& proto, TDSpotFrame& frame) {
   towers.push_back(std::move(tower));
   sortTowers();
   sounds().play("buildTower");
-  if (auto emitter = particles().createEmitter("build")) {
-    emitter->setPosition(built.position.x, built.position.y);
-    emitter->setState(TDEmitter::kRunning);
-    emitters.push_back(std::move(emitter));
-  }
+  startEmitter("build", built.position.x, built.position.y);
   return &built;
 }
 

@@ -121,6 +121,14 @@ void TDMap::updateAmbientSources(float s) {
   }
 }
 
+void TDMap::startEmitter(const std::string& name, float x, float y) {
+  if (auto emitter = particles().createEmitter(name)) {
+    emitter->setPosition(x, y);
+    emitter->setState(TDEmitter::kRunning);
+    emitters.push_back(std::move(emitter));
+  }
+}
+
 TDParticleEffect& TDMap::addEffect(const std::string& emitter, float x, float y, bool loop) {
   auto effect = std::make_unique<TDParticleEffect>(particles(), emitter);
   effect->setPosition(x, y);

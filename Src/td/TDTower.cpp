@@ -424,11 +424,7 @@ bool TDTower::upgrade(int newLevel) {
   extent = ExtentOf(*child);
   mMap->sortTowers();
 
-  if (auto emitter = mMap->particles().createEmitter("upgrade")) {
-    emitter->setPosition(anchor.x, anchor.y + 15.0f);
-    emitter->setState(TDEmitter::kRunning);
-    mMap->emitters.push_back(std::move(emitter));
-  }
+  mMap->startEmitter("upgrade", anchor.x, anchor.y + 15.0f);
   mMap->sounds().play("upgradeTower");
   mMap->tutorial().onEvent("tower_upgraded");
   return true;
