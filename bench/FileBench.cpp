@@ -1,7 +1,6 @@
 // Reading every file of a data folder: loose files against the same files in a pack.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "Core/File/FileInfo.h"
 #include "Core/File/FileManager.h"
 #include "Core/File/PackWriter.h"
+#include "bench/TempFolder.h"
 
 namespace {
 
@@ -22,17 +22,13 @@ constexpr int kFiles = 2000;
 class Fixture {
  public:
   Fixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "td-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    mRoot = pattern;
-    mPrevious = std::filesystem::current_path();
-    std::filesystem::current_path(mRoot);
     for (const char* folder : {"loose", "packed"}) {
       for (int i = 0; i < kFiles; ++i) {
-        const std::string name = "f" + std::to_string(i) + ".xml";
-        std::filesystem::create_directories(std::string(folder) + "/d" + std::to_string(i % 20));
-        std::ofstream(std::string(folder) + "/d" + std::to_string(i % 20) + "/" + name)
-            << std::string(200 + i % 700, 'x');
+        // Appended, not "literal" + string: GCC 12 at -O3 warns falsely about the latter.
+        const std::string name = std::string("f").append(std::to_string(i)).append(".xml");
+        const std::filesystem::path dir = std::filesystem::path(folder) / std::string("d").append(std::to_string(i % 20));
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / name) << std::string(200 + i % 700, 'x');
         if (folder == std::string("loose")) names.push_back(L"d" + std::to_wstring(i % 20) + L"/" + std::wstring(name.begin(), name.end()));
       }
     }
@@ -40,16 +36,10 @@ class Fixture {
     std::filesystem::remove_all("packed");
     file::FileManager::Instance()->Mount(L"packed/", L"data.dat");
   }
-  ~Fixture() {
-    std::filesystem::current_path(mPrevious);
-    std::filesystem::remove_all(mRoot);
-  }
-
   std::vector<std::wstring> names;
 
  private:
-  std::filesystem::path mRoot;
-  std::filesystem::path mPrevious;
+  bench::TempFolder mFolder{"td-bench-"};
 };
 
 Fixture& Data() {

@@ -1,14 +1,15 @@
 // The level update headless at a fixed step: units walking a long road, some of them
-// healers, with their modifiers, and towers along the road firing homing shots.
+// healers, with their modifiers, and towers along the road firing homing shots; and a whole
+// sample level played by a scripted player through the mouse handlers.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Base/Encoding.h"
@@ -20,9 +21,14 @@
 #include "Src/td/TDBulletManager.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
+#include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDTower.h"
 #include "Src/td/TDUnit.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDWaveHint.h"
 #include "Src/td/TDWaves.h"
+#include "bench/TempFolder.h"
+#include "tests/td/TDMousePlayer.h"
 #include "tests/td/TDSheetRow.h"
 
 namespace {
@@ -34,11 +40,6 @@ constexpr float kStep = 1.0f / 60.0f;
 class World {
  public:
   World(int towerCount, int units) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "td-sim-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    mRoot = pattern;
-    mPrevious = std::filesystem::current_path();
-    std::filesystem::current_path(mRoot);
     std::filesystem::create_directories("td");
     std::filesystem::create_directories("user");
     std::ofstream("td/units_sheet.csv")
@@ -96,15 +97,13 @@ class World {
   ~World() {
     map.reset();
     base::SingletoneRegistry::DestroyAll();
-    std::filesystem::current_path(mPrevious);
-    std::filesystem::remove_all(mRoot);
   }
 
-  std::unique_ptr<TDMap> map;
-
  private:
-  std::filesystem::path mRoot;
-  std::filesystem::path mPrevious;
+  bench::TempFolder mFolder{"td-sim-"};
+
+ public:
+  std::unique_ptr<TDMap> map;
 };
 
 void BM_LevelUpdate(benchmark::State& state) {
@@ -129,5 +128,87 @@ BENCHMARK(BM_LevelUpdate)
     ->ArgNames({"towers", "units"})
     ->Iterations(3000)
     ->Unit(benchmark::kMicrosecond);
+
+// The sample content in the build tree as the current directory, and a temporary folder for
+// the player profile; every singleton goes with it.
+class SampleWorld {
+ public:
+  SampleWorld() {
+    std::filesystem::create_directories(mFolder.root() / "user");
+    file::UserDataFileContainer::CreateInstance()->SetRoot(
+        base::ToWide((mFolder.root() / "user").string() + "/", base::EncodingUtf8));
+  }
+  ~SampleWorld() { base::SingletoneRegistry::DestroyAll(); }
+  // A new player: nothing bought, no records.
+  void freshProfile() {
+    std::filesystem::remove(mFolder.root() / "user" / "profiles.xml");
+    file::Profiles::Instance()->Load();
+  }
+
+ private:
+  bench::TempFolder mFolder{"td-level-", TD_CONTENT_DIR};
+};
+
+// The script of the mouse player: the plan's towers in order as the gold pays for them, the
+// first wave called early once `callAfter` of them stand, fireballs into crowds, a click on the
+// first gem. False when a step failed.
+bool PlayPlan(test::MousePlayer& player, const std::vector<std::pair<int, int>>& plan, std::size_t callAfter) {
+  TDMap& map = *player.map;
+  std::size_t next = 0;
+  bool called = false, gem = false;
+  while (map.state == TDMap::kPlaying && player.frames < 60 * 60 * 10) {
+    if (next < plan.size() && map.scoreKeeper().gold >= player.price(plan[next].first, plan[next].second)) {
+      if (!player.buildOn(plan[next].first, plan[next].second)) return false;
+      ++next;
+      continue;
+    }
+    if (!called && next >= callAfter && map.waveHint().showsMarkers()) {
+      if (!player.callWave()) return false;
+      called = true;
+      continue;
+    }
+    if (player.castIntoCrowd(0)) continue;
+    if (!gem && player.clickGem()) {
+      gem = true;
+      continue;
+    }
+    player.step();
+  }
+  return next == plan.size() && called;
+}
+
+// The largest sample level, "td/level_01_01.xml" (46 units in six waves, the biggest file),
+// played whole by the mouse player. Setting up the controller (sprite sets, sheets, a fresh
+// profile) is not timed; loading the level and playing it are.
+void BM_ScriptedLevel(benchmark::State& state) {
+  SampleWorld world;
+  // Darts and cannons along the road, as the level's own test plays it; its pre-built dart stays.
+  const std::vector<std::pair<int, int>> plan = {{0, 10000}, {10, 20000}, {2, 20000}, {6, 10000},
+                                                 {1, 20000}, {9, 10000},  {7, 10000}, {8, 10000}};
+  double simSeconds = 0.0;
+  int frames = 0, won = 0, lives = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.freshProfile();
+    auto player = std::make_unique<test::MousePlayer>(0, 0);
+    state.ResumeTiming();
+    if (!player->start() || !PlayPlan(*player, plan, 2)) {
+      state.SkipWithError("the script could not play its plan");
+      break;
+    }
+    simSeconds += player->simSeconds;
+    frames = player->frames;
+    won = player->map->state == TDMap::kWon ? 1 : 0;
+    lives = static_cast<int>(player->map->lives);
+    state.PauseTiming();
+    player.reset();
+    state.ResumeTiming();
+  }
+  state.counters["sim_s_per_s"] = benchmark::Counter(simSeconds, benchmark::Counter::kIsRate);
+  state.counters["frames"] = frames;
+  state.counters["won"] = won;
+  state.counters["lives"] = lives;
+}
+BENCHMARK(BM_ScriptedLevel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include "Src/td/TDProfile.h"
 
 void TDScoreKeeper::addGems(int amount) {
-  gems += amount;
-  gemsCollected += amount;
+  gems = math::SaturatingAdd(gems, amount);
+  gemsCollected = math::SaturatingAdd(gemsCollected, amount);
   if (mProfile) mProfile->setGems(gems);
 }
 
@@ -36,8 +36,8 @@ int TDScoreKeeper::comboBonusFor(int count) {
 
 void TDScoreKeeper::endCombo() {
   const int bonus = comboBonusFor(comboCount);
-  comboBonus += bonus;
-  gold += bonus;
+  comboBonus = math::SaturatingAdd(comboBonus, bonus);
+  addGold(bonus);
   comboCount = 0;
   comboClock = 0.0f;
 }
@@ -48,13 +48,13 @@ void TDScoreKeeper::addKill(int reward, float x, float y) {
     comboClock = 0.0f;
     lastKillX = x;
     lastKillY = y;
-    killScore += reward;
-    gold += reward;
+    killScore = math::SaturatingAdd(killScore, reward);
+    addGold(reward);
     return;
   }
   endCombo();
-  killScore += reward;
-  gold += reward;
+  killScore = math::SaturatingAdd(killScore, reward);
+  addGold(reward);
 }
 
 void TDScoreKeeper::tickCombo(float s) {

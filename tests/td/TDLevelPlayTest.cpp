@@ -32,6 +32,8 @@ constexpr int kFrameLimit = 60 * 60 * 10;  // ten minutes of play
 constexpr int kDart = 10000;
 constexpr int kCannon = 20000;
 constexpr int kFireball = 0;  // spell slot
+// The level start opens the message of what the level unlocks.
+constexpr const char* kUnlockCall = "unlock 10000 10001 10002 20000 20001 20002 3000";
 
 // Counts particle effects by name and makes none, as when the game has no particle file.
 struct CountingParticles : TDParticles {
@@ -240,7 +242,7 @@ TEST_F(TDLevelPlayTest, TheSampleLevelIsWonWithTowersBoughtFromItsOwnGold) {
   SCOPED_TRACE(out.summary());
   RecordProperty("outcome", out.summary());
   EXPECT_EQ(out.state, TDMap::kWon);
-  EXPECT_EQ(out.hudCalls, std::vector<std::string>{"won"});
+  EXPECT_EQ(out.hudCalls, (std::vector<std::string>{kUnlockCall, "won"}));
   EXPECT_LT(out.frames, kFrameLimit);
   EXPECT_EQ(out.kills + out.escaped, out.units);
   EXPECT_GT(out.kills, 3 * out.escaped);
@@ -275,7 +277,7 @@ TEST_F(TDLevelPlayTest, WithoutTowersTheSampleLevelIsLost) {
   SCOPED_TRACE(out.summary());
   RecordProperty("outcome", out.summary());
   EXPECT_EQ(out.state, TDMap::kLost);
-  EXPECT_EQ(out.hudCalls, std::vector<std::string>{"lost"});
+  EXPECT_EQ(out.hudCalls, (std::vector<std::string>{kUnlockCall, "lost"}));
   EXPECT_EQ(out.lives, 0.0f);
   EXPECT_EQ(out.kills, 0);
   EXPECT_GT(out.escaped, 0);

@@ -12,21 +12,46 @@
 
 namespace test {
 
+// Records the windows the level asks for in `calls`, one string each: "pop", "ingameMenu",
+// "won"/"lost", "mainMenu", "episodeSelect", "levelSelect", "shop<return button>", "profiles",
+// "nameInput", "message <caption> <message>", "unlock <id> <id>...".
 struct RecordingHud : TDHud {
   void update(float dt) override { updated += dt; }
   void setButtonVisible(const std::string& name, bool visible) override { buttons[name] = visible; }
+  int blockUI() const override { return block; }
+  void onMouseDown(int, int) override { ++presses; }
+  void onMouseUp(int, int) override { ++releases; }
+  void onMouseMove(int, int) override { ++moves; }
   void resetSpellCooldowns() override { ++cooldownResets; }
   void setFadeState(int state) override { fadeState = state; }
   void deleteActiveWindows() override { ++windowClears; }
+  void popWindow() override { calls.push_back("pop"); }
   void pushIngameMenu() override { calls.push_back("ingameMenu"); }
-  void showMainMenu() override { calls.push_back("mainMenu"); }
   void pushResultWindow(bool won) override { calls.push_back(won ? "won" : "lost"); }
+  void showMainMenu() override { calls.push_back("mainMenu"); }
+  void showEpisodeSelect() override { calls.push_back("episodeSelect"); }
+  void showLevelSelect() override { calls.push_back("levelSelect"); }
+  void showShop(int returnButton) override { calls.push_back("shop" + std::to_string(returnButton)); }
+  void showProfiles() override { calls.push_back("profiles"); }
+  void showNameInput() override { calls.push_back("nameInput"); }
+  void showMessage(const std::string& captionKey, const std::string& messageKey) override {
+    calls.push_back("message " + captionKey + " " + messageKey);
+  }
+  void showUnlockMessage(const std::vector<int>& ids) override {
+    std::string call = "unlock";
+    for (int id : ids) call.append(" ").append(std::to_string(id));
+    calls.push_back(call);
+  }
   void addFloatingIcon(int kind, float, float, const std::wstring& text) override {
     icons.push_back(std::to_string(kind) + ":" + std::string(text.begin(), text.end()));
   }
 
   float updated = 0.0f;
   std::map<std::string, bool> buttons;
+  int block = 0;  // what blockUI answers
+  int presses = 0;
+  int releases = 0;
+  int moves = 0;
   int cooldownResets = 0;
   int fadeState = -1;
   int windowClears = 0;
