@@ -84,6 +84,3 @@ void HoldAndTeleport::teleport(TDUnit& unit) {
   duration = kLingerDuration;
 }
 
-void HoldAndTeleport::onSourceRemoved(const TDTower* tower) {
-  if (source == tower) source = nullptr;
-}

@@ -21,7 +21,6 @@ class HoldAndTeleport : public TDModifier {
   // Expiring while holding revives it once, for the teleport.
   void update(TDUnit* target, float dt) override;
   bool apply(TDUnit* target, float dt) override;
-  void onSourceRemoved(const TDTower* tower) override;
 
   int phase = kHolding;
 

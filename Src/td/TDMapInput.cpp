@@ -377,7 +377,8 @@ bool TDMap::releaseSpellButton(int x, int y) {
 }
 
 void TDMap::releaseOnMap(int x, int y) {
-  if (TDSpotFrame* frame = mSpotLayer ? mSpotLayer->frameAt(x, y) : nullptr) {
+  // A spot's bonus icon opens nothing: a click there reaches the tower standing by it.
+  if (TDSpotFrame* frame = mSpotLayer ? mSpotLayer->frameAt(x, y, true) : nullptr) {
     if (contextMenu) {
       if (contextMenu->belongsTo(frame)) {
         contextMenu->close();
@@ -454,6 +455,7 @@ void TDMap::showLevelUnlocks() {
 
 void TDMap::showMainMenu() {
   state = kMainMenu;
+  lastMenu = L"mmenu";  // where the shop's "back" returns
   hud().showMainMenu();
 }
 
@@ -464,6 +466,7 @@ void TDMap::showEpisodeSelect() {
 
 void TDMap::showLevelSelect() {
   state = kLevelSelect;
+  lastMenu = L"levels";
   hud().showLevelSelect();
 }
 

@@ -27,7 +27,11 @@ bool TDModifier::apply(TDUnit* target, float dt) {
   return true;
 }
 
-void TDModifier::onSourceRemoved(const TDTower* tower) { (void)tower; }
+void TDModifier::onSourceRemoved(const TDTower* tower) {
+  if (!source || source != tower) return;
+  source = nullptr;
+  mOrphaned = true;
+}
 
 float TDModifier::periodFromData(float seconds) {
   // Written so that NaN also never fires; infinity is never below the period clock.

@@ -24,8 +24,11 @@ class TDModifier {
   // and towers' lists.
   virtual void update(TDUnit* target, float dt);
   virtual bool apply(TDUnit* target, float dt);
-  // A tower that goes away; modifiers that point at it forget it.
+  // A tower that goes away; modifiers that point at it forget it. Overrides call this too.
   virtual void onSourceRemoved(const TDTower* tower);
+  // Its tower is gone: it no longer bars another from the same source (a later tower may
+  // have the same address).
+  bool orphaned() const { return mOrphaned; }
 
   TDMap& map() const { return *mMap; }
 
@@ -46,4 +49,5 @@ class TDModifier {
 
  private:
   TDMap* mMap;
+  bool mOrphaned = false;
 };

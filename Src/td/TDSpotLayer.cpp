@@ -65,8 +65,9 @@ void TDSpotLayer::sortDrawList() {
                    [](const TDSpotFrame* a, const TDSpotFrame* b) { return a->depth < b->depth; });
 }
 
-TDSpotFrame* TDSpotLayer::frameAt(int x, int y) const {
+TDSpotFrame* TDSpotLayer::frameAt(int x, int y, bool spotsOnly) const {
   for (const auto& frame : mFrames) {
+    if (spotsOnly && !frame->spot) continue;
     // 64-bit sums: sizes come from data files.
     const math::Rect& r = frame->rect;
     const std::int64_t right = std::int64_t{r.x} + r.width;

@@ -45,7 +45,8 @@ class TDSpotLayer {
   void sortDrawList();
 
   // The first active frame with left <= x <= right and top < y < bottom; null when none.
-  TDSpotFrame* frameAt(int x, int y) const;
+  // With `spotsOnly`, bonus icons are passed over.
+  TDSpotFrame* frameAt(int x, int y, bool spotsOnly = false) const;
 
   const std::vector<std::unique_ptr<TDSpotFrame>>& frames() const { return mFrames; }
   const std::vector<TDSpotFrame*>& drawList() const { return mDrawList; }

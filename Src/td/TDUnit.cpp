@@ -301,7 +301,7 @@ void TDUnit::updateModifiers(float dt) {
 
 bool TDUnit::canAddModifier(const TDModifier& modifier) const {
   return std::none_of(modifiers.begin(), modifiers.end(), [&](const auto& held) {
-    return held->source == modifier.source && !held->shared;
+    return held->source == modifier.source && !held->shared && !held->orphaned();
   });
 }
 

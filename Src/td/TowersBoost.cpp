@@ -58,6 +58,7 @@ bool TowersBoost::apply(TDUnit* target, float dt) {
 }
 
 void TowersBoost::onSourceRemoved(const TDTower* tower) {
+  TDModifier::onSourceRemoved(tower);
   std::erase_if(mBoosted, [tower](const Boosted& boosted) { return boosted.tower == tower; });
 }
 

@@ -501,8 +501,14 @@ TEST_F(TDBulletTest, ForgettingUnitsAndTowers) {
   ASSERT_EQ(map->bullets().bullets().size(), 1u);
   EXPECT_EQ(map->bullets().bullets()[0]->tower, &kept);
   EXPECT_EQ(a.modifiers[0]->source, &teleporter);
+  // One modifier per tower and unit, while the tower stands; a tower built later may have the
+  // sold one's address and is not barred by what the sold one left.
+  const TDModifier sameAddress(*map, "", 0.0f, 1.0f, &teleporter);
+  EXPECT_FALSE(a.canAddModifier(sameAddress));
   map->bullets().removeTower(teleporter);
   EXPECT_EQ(a.modifiers[0]->source, nullptr);
+  EXPECT_TRUE(a.modifiers[0]->orphaned());
+  EXPECT_TRUE(a.canAddModifier(sameAddress));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "Core/File/Profiles.h"
 #include "Platform/System/Directory.h"
 #include "Src/td/TDContextMenu.h"
+#include "Src/td/TDGeometry.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDPrototypes.h"
@@ -58,7 +59,7 @@ struct Outcome {
   int kills = 0;
   int escaped = 0;
   int units = 0;  // spawn entries of the waves, broods included
-  int lives = 0;
+  float lives = 0.0f;
   int gemsDropped = 0;
   int gemsClicked = 0;
   int gemsTakenAlone = 0;  // lay long enough to be collected without a click
@@ -85,7 +86,7 @@ struct Outcome {
     return "state " + n(state) + ", frames " + n(frames) + ", gold " + n(startGold) + " -> " + n(gold) + " (kills +" +
            n(killIcons) + ", combos +" + n(comboBonus) + ", call +" + n(waveCallBonus) + ", wipes +" + n(wipeAwards) +
            ", income +" + n(incomeIcons) + ", spent " + n(spent) + "), kills " + n(kills) + " escaped " + n(escaped) +
-           " of " + n(units) + ", lives " + n(lives) + ", gems dropped " + n(gemsDropped) + " clicked " +
+           " of " + n(units) + ", lives " + std::to_string(lives) + ", gems dropped " + n(gemsDropped) + " clicked " +
            n(gemsClicked) + " taken alone " + n(gemsTakenAlone) + " collected " + n(gemsCollected) + " spent " +
            n(gemsSpent) + ", towers " + n(towers) + ", record stars " + n(saved.stars) + " high " + n(saved.high);
   }
@@ -449,7 +450,7 @@ class TDPlayedLevelTest : public test::TDLevelTest {
       }
       out.wipeAwards += wiped ? wave->wipeAward : 0;
     }
-    out.lives = static_cast<int>(map.lives);
+    out.lives = map.lives;
     const auto& events = p.recorded.tutorial.events;
     out.gemsDropped = static_cast<int>(std::count(events.begin(), events.end(), std::string("gem_dropped")));
     out.gemsClicked = gemsClicked;
@@ -529,10 +530,12 @@ TEST_F(TDPlayedLevelTest, TheLevelPlayedWithTheMouseIsWonAndEveryCoinIsAccounted
   EXPECT_GT(out.wipeAwards, 0);
 
   // The record: stars by the lives kept, the score of kills and lives, the mode played.
-  const int stars = out.lives == kStartLives ? 3 : 2 * out.lives >= kStartLives ? 2 : out.lives > 0 ? 1 : 0;
+  const float kept = out.lives / static_cast<float>(kStartLives);
+  const int stars = kept == 1.0f ? 3 : kept >= 0.5f ? 2 : kept > 0.0f ? 1 : 0;
+  const int healthBonus = static_cast<int>(out.lives * 100.0f);
   EXPECT_EQ(out.saved.stars, stars);
-  EXPECT_EQ(out.saved.healthBonus, out.lives * 100);
-  EXPECT_EQ(out.saved.high, out.killIcons + out.lives * 100);
+  EXPECT_EQ(out.saved.healthBonus, healthBonus);
+  EXPECT_EQ(out.saved.high, out.killIcons + healthBonus);
   EXPECT_EQ(out.saved.kills, out.killIcons);
   EXPECT_EQ(out.saved.combo, out.comboBonus);
   EXPECT_EQ(out.saved.mode, 0);
@@ -556,7 +559,7 @@ TEST_F(TDPlayedLevelTest, WithoutTowersTheLevelIsLostAndRecordedWithoutStars) {
   SCOPED_TRACE(out.summary());
   RecordProperty("outcome", out.summary());
   EXPECT_EQ(out.state, TDMap::kLost);
-  EXPECT_EQ(out.lives, 0);
+  EXPECT_EQ(out.lives, 0.0f);
   EXPECT_EQ(out.kills, 0);
   EXPECT_GT(out.escaped, 0);
   EXPECT_EQ(out.gold, out.startGold);
@@ -569,3 +572,45 @@ TEST_F(TDPlayedLevelTest, WithoutTowersTheLevelIsLostAndRecordedWithoutStars) {
 }
 
 }  // namespace
+
+// A spot's bonus icon is no spot: a click on it opens no menu of its own, and once a tower
+// stands on the spot the click is the tower's.
+TEST_F(TDPlayedLevelTest, BonusIconsOpenNoMenuOfTheirOwn) {
+  test::RecordingPorts recorded;
+  test::MousePlayer player(kEpisode, kLevel, recorded.ports());
+  ASSERT_TRUE(player.start());
+  TDMap& map = *player.map;
+  // The icon closest to the centre of its spot: within a tower's reach.
+  const TDFrameEntry* icon = nullptr;
+  TDSpotFrame* spot = nullptr;
+  float nearest = 0.0f;
+  auto centre = [](const TDFrameEntry& f) {
+    return math::Vector2{static_cast<float>(f.rect.x + f.rect.width / 2), static_cast<float>(f.rect.y + f.rect.height / 2)};
+  };
+  for (const auto& frame : map.spotLayer()->frames()) {
+    if (!frame->spot) continue;
+    for (const TDFrameEntry* i : frame->spot->icons) {
+      if (i->rect.width <= 0 || i->rect.height <= 0) continue;
+      const math::Vector2 a = centre(*i), b = centre(*frame);
+      const float d = distance(a.x, a.y, b.x, b.y);
+      if (!icon || d < nearest) icon = i, spot = frame.get(), nearest = d;
+    }
+  }
+  ASSERT_NE(icon, nullptr) << "the level shows no bonus icon";
+  // The icon's top edge, nearest the spot.
+  const int x = icon->rect.x + icon->rect.width / 2, y = icon->rect.y + 1;
+  ASSERT_EQ(map.spotLayer()->frameAt(x, y), icon);
+
+  player.click(x, y);
+  EXPECT_EQ(map.contextMenu, nullptr);
+
+  const TDUnitProto* dart = map.prototypes().find(10000);
+  ASSERT_NE(dart, nullptr);
+  map.scoreKeeper().addGold(1000);
+  TDTower* tower = map.buildTower(*dart, *spot);
+  ASSERT_NE(tower, nullptr);
+  ASSERT_EQ(map.findTowerAt(static_cast<float>(x), static_cast<float>(y)), tower) << nearest;
+  player.click(x, y);
+  ASSERT_NE(map.contextMenu, nullptr);
+  EXPECT_EQ(map.contextMenu->tower, tower);
+}

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Src/td/TDBulletManager.h"
@@ -645,6 +646,21 @@ TEST_F(TDPlayerInputTest, MenuScreens) {
   EXPECT_EQ(io.shell.options, 2);
   EXPECT_EQ(io.shell.quits, 1);
   EXPECT_EQ(system.opened, std::vector<std::string>{"website.url"});
+
+  // The shop's "back" returns to the screen that opened it: the main menu and the level
+  // selection remember themselves.
+  io.hud.hit = TDHud::kHitNone;
+  for (const auto& [menu, opener, state] :
+       {std::tuple{"mmenu", "shop", TDMap::kMainMenu}, std::tuple{"levels", "upgrade", TDMap::kLevelSelect}}) {
+    SCOPED_TRACE(menu);
+    map->state = TDMap::kIngameMenu;
+    map->lastMenu.clear();
+    for (const char* name : {menu, opener, "back_ac"}) {
+      io.hud.name = name;
+      Release(10, 10);
+    }
+    EXPECT_EQ(map->state, state);
+  }
 }
 
 TEST_F(TDPlayerInputTest, ProfileScreensWithNamedProfiles) {
