@@ -16,3 +16,15 @@ float distance(float x1, float y1, float x2, float y2) {
   const float dy = y2 - y1;
   return std::sqrt(dx * dx + dy * dy);
 }
+
+void stepFade(float& alpha, float& rate, float dt) {
+  if (rate == 0.0f) return;
+  alpha += rate * dt;
+  if (alpha > 1.0f) {
+    alpha = 1.0f;
+    rate = 0.0f;
+  } else if (alpha < 0.0f) {
+    alpha = 0.0f;
+    rate = 0.0f;
+  }
+}

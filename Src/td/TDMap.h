@@ -310,6 +310,7 @@ class TDMap {
   void releaseOnScreen(const std::string& name, int x, int y);
   bool releaseSpellButton(int x, int y);
   void releaseOnMap(int x, int y);
+  void dismissContextMenu(bool releasedOnItsOwner);
   void callNextWave(int x, int y);
   void buySpot(TDSpotFrame& frame);
   // Casts the selected spell button's spell and starts its cooldown.

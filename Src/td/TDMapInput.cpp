@@ -2,13 +2,12 @@
 #include <algorithm>
 #include <string>
 
-#include "Core/Base/LogStatement.h"
 #include "Core/Math/MathFunctions.h"
 #include "Platform/System/System.h"
+#include "Src/td/TDBeamParticle.h"
 #include "Src/td/TDBulletManager.h"
 #include "Src/td/TDContextMenu.h"
 #include "Src/td/TDMap.h"
-#include "Src/td/TDParticle.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDScoreKeeper.h"
@@ -16,7 +15,6 @@
 #include "Src/td/TDSpotLayer.h"
 #include "Src/td/TDTower.h"
 #include "Src/td/TDTowerSpecial.h"
-#include "Src/td/TDBeamParticle.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"
 #include "Src/td/TDUnlocks.h"
@@ -380,11 +378,7 @@ void TDMap::releaseOnMap(int x, int y) {
   // A spot's bonus icon opens nothing: a click there reaches the tower standing by it.
   if (TDSpotFrame* frame = mSpotLayer ? mSpotLayer->frameAt(x, y, true) : nullptr) {
     if (contextMenu) {
-      if (contextMenu->belongsTo(frame)) {
-        contextMenu->close();
-      } else {
-        contextMenu.reset();
-      }
+      dismissContextMenu(contextMenu->belongsTo(frame));
       return;
     }
     if (reservedSpot >= 0 && frame->name != L"#" + std::to_wstring(reservedSpot)) return;
@@ -401,17 +395,22 @@ void TDMap::releaseOnMap(int x, int y) {
   TDTower* tower = findTowerAt(static_cast<float>(x), static_cast<float>(y));
   if (!tower) return;
   if (contextMenu) {
-    if (contextMenu->belongsTo(tower)) {
-      contextMenu->close();
-    } else {
-      contextMenu.reset();
-    }
+    dismissContextMenu(contextMenu->belongsTo(tower));
     return;
   }
   contextMenu = std::make_unique<TDContextMenu>(*this);
   contextMenu->openTowerMenu(*tower);
   contextMenu->centreX = tower->position.x;
   contextMenu->centreY = tower->position.y;
+}
+
+void TDMap::dismissContextMenu(bool releasedOnItsOwner) {
+  // Its own spot or tower closes it with the animation; another one takes it away at once.
+  if (releasedOnItsOwner) {
+    contextMenu->close();
+  } else {
+    contextMenu.reset();
+  }
 }
 
 void TDMap::onMouseMove(int x, int y) {

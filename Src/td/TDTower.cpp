@@ -200,16 +200,7 @@ void TDTower::update(float dt) {
   bonus.r += tierBonus.r;
 
   const TDUnitProto* proto = currentProto();
-  if (alphaRate != 0.0f) {
-    alpha += alphaRate * mMap->lastFrameTime;
-    if (alpha > 1.0f) {
-      alpha = 1.0f;
-      alphaRate = 0.0f;
-    } else if (alpha < 0.0f) {
-      alpha = 0.0f;
-      alphaRate = 0.0f;
-    }
-  }
+  stepFade(alpha, alphaRate, mMap->lastFrameTime);
   if (!proto) return;
 
   // A blocking unit nearby freezes the tower as it is: state, target and cooldown.

@@ -120,16 +120,7 @@ void TDUnit::step(float dt) {
   if (!active) return;
 
   hitTimer = std::max(0.0f, hitTimer - dt);
-  if (alphaRate != 0.0f) {
-    alpha += dt * alphaRate;
-    if (alpha > 1.0f) {
-      alpha = 1.0f;
-      alphaRate = 0.0f;
-    } else if (alpha < 0.0f) {
-      alpha = 0.0f;
-      alphaRate = 0.0f;
-    }
-  }
+  stepFade(alpha, alphaRate, dt);
 
   if (health <= 0.0f && state != kDying) {
     die();
