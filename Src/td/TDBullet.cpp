@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Core/Math/MathFunctions.h"
-#include "Src/td/BlastModifier.h"
+#include "Src/td/modifiers/BlastModifier.h"
 #include "Src/td/TDAnimationPlayer.h"
 #include "Src/td/TDEffectSprites.h"
 #include "Src/td/TDGeometry.h"

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "Core/Base/LogStatement.h"
-#include "Src/td/DotModifierArea.h"
-#include "Src/td/FireSplashModifier.h"
-#include "Src/td/MapImpassableArea.h"
-#include "Src/td/StunModifier.h"
+#include "Src/td/modifiers/DotModifierArea.h"
+#include "Src/td/modifiers/FireSplashModifier.h"
+#include "Src/td/modifiers/MapImpassableArea.h"
+#include "Src/td/modifiers/StunModifier.h"
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDEffectSprites.h"
 #include "Src/td/TDMap.h"
@@ -20,7 +20,7 @@
 #include "Src/td/TDUnitProto.h"
 #include "Src/td/TDUpgrades.h"
 #include "Src/td/TDWaves.h"
-#include "Src/td/TowersBoost.h"
+#include "Src/td/modifiers/TowersBoost.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "Core/Math/MathFunctions.h"
 #include "Core/Math/Random.h"
-#include "Src/td/GoldIncomerModifier.h"
-#include "Src/td/MagicTowerBoost.h"
+#include "Src/td/modifiers/GoldIncomerModifier.h"
+#include "Src/td/modifiers/MagicTowerBoost.h"
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDBeamParticle.h"
 #include "Src/td/TDBullet.h"

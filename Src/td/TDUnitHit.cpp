@@ -3,12 +3,12 @@
 #include <memory>
 #include <vector>
 
-#include "Src/td/AreaDamageModifier.h"
-#include "Src/td/DotModifier.h"
-#include "Src/td/FireSplashModifier.h"
-#include "Src/td/HoldAndTeleport.h"
-#include "Src/td/HoldModifier.h"
-#include "Src/td/StunModifier.h"
+#include "Src/td/modifiers/AreaDamageModifier.h"
+#include "Src/td/modifiers/DotModifier.h"
+#include "Src/td/modifiers/FireSplashModifier.h"
+#include "Src/td/modifiers/HoldAndTeleport.h"
+#include "Src/td/modifiers/HoldModifier.h"
+#include "Src/td/modifiers/StunModifier.h"
 #include "Src/td/TDBullet.h"
 #include "Src/td/TDGeometry.h"
 #include "Src/td/TDMap.h"

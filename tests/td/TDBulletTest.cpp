@@ -8,13 +8,13 @@
 
 #include <tinyxml2.h>
 
-#include "Src/td/AreaDamageModifier.h"
-#include "Src/td/BlastModifier.h"
-#include "Src/td/DotModifier.h"
-#include "Src/td/FireSplashModifier.h"
-#include "Src/td/HoldAndTeleport.h"
-#include "Src/td/HoldModifier.h"
-#include "Src/td/StunModifier.h"
+#include "Src/td/modifiers/AreaDamageModifier.h"
+#include "Src/td/modifiers/BlastModifier.h"
+#include "Src/td/modifiers/DotModifier.h"
+#include "Src/td/modifiers/FireSplashModifier.h"
+#include "Src/td/modifiers/HoldAndTeleport.h"
+#include "Src/td/modifiers/HoldModifier.h"
+#include "Src/td/modifiers/StunModifier.h"
 #include "Src/td/TDAnimationPlayer.h"
 #include "Src/td/TDBullet.h"
 #include "Src/td/TDBulletManager.h"

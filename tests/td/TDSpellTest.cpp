@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "Core/Math/Random.h"
-#include "Src/td/DotModifier.h"
-#include "Src/td/DotModifierArea.h"
-#include "Src/td/FireSplashModifier.h"
-#include "Src/td/MapImpassableArea.h"
-#include "Src/td/StunModifier.h"
+#include "Src/td/modifiers/DotModifier.h"
+#include "Src/td/modifiers/DotModifierArea.h"
+#include "Src/td/modifiers/FireSplashModifier.h"
+#include "Src/td/modifiers/MapImpassableArea.h"
+#include "Src/td/modifiers/StunModifier.h"
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDBullet.h"
 #include "Src/td/TDBulletManager.h"
@@ -25,7 +25,7 @@
 #include "Src/td/TDTower.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"
-#include "Src/td/TowersBoost.h"
+#include "Src/td/modifiers/TowersBoost.h"
 #include "tests/td/TDPlacedWorld.h"
 #include "tests/td/TDSheetRow.h"
 

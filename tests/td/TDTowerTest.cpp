@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Core/Math/Random.h"
-#include "Src/td/HoldAndTeleport.h"
+#include "Src/td/modifiers/HoldAndTeleport.h"
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDBeamParticle.h"
 #include "Src/td/TDBulletManager.h"

@@ -1,4 +1,4 @@
-#include "Src/td/ShamanPortal.h"
+#include "Src/td/modifiers/ShamanPortal.h"
 
 #include "Core/Base/LogStatement.h"
 #include "Core/Math/Random.h"

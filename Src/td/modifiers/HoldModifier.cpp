@@ -1,4 +1,4 @@
-#include "Src/td/HoldModifier.h"
+#include "Src/td/modifiers/HoldModifier.h"
 
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"

@@ -1,4 +1,4 @@
-#include "Src/td/StunModifier.h"
+#include "Src/td/modifiers/StunModifier.h"
 
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"

@@ -1,4 +1,4 @@
-#include "Src/td/TowersBoost.h"
+#include "Src/td/modifiers/TowersBoost.h"
 
 #include <algorithm>
 #include <functional>

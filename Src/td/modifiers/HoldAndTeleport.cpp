@@ -1,4 +1,4 @@
-#include "Src/td/HoldAndTeleport.h"
+#include "Src/td/modifiers/HoldAndTeleport.h"
 
 #include "Src/td/TDMap.h"
 #include "Src/td/TDParticleEffect.h"

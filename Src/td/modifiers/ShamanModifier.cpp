@@ -1,10 +1,10 @@
-#include "Src/td/ShamanModifier.h"
+#include "Src/td/modifiers/ShamanModifier.h"
 
 #include <memory>
 
 #include "Core/Base/LogStatement.h"
 #include "Core/Math/Random.h"
-#include "Src/td/ShamanPortal.h"
+#include "Src/td/modifiers/ShamanPortal.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDUnit.h"

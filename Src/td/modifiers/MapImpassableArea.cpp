@@ -1,4 +1,4 @@
-#include "Src/td/MapImpassableArea.h"
+#include "Src/td/modifiers/MapImpassableArea.h"
 
 #include "Src/td/TDMap.h"
 #include "Src/td/TDUnit.h"

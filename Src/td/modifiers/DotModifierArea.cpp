@@ -1,8 +1,8 @@
-#include "Src/td/DotModifierArea.h"
+#include "Src/td/modifiers/DotModifierArea.h"
 
 #include <memory>
 
-#include "Src/td/DotModifier.h"
+#include "Src/td/modifiers/DotModifier.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDWaves.h"

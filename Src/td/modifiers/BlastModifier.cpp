@@ -1,4 +1,4 @@
-#include "Src/td/BlastModifier.h"
+#include "Src/td/modifiers/BlastModifier.h"
 
 #include <vector>
 

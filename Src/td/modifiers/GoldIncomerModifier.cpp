@@ -1,4 +1,4 @@
-#include "Src/td/GoldIncomerModifier.h"
+#include "Src/td/modifiers/GoldIncomerModifier.h"
 
 #include "Src/td/TDTower.h"
 #include "Src/td/TDUnitProto.h"

@@ -1,4 +1,4 @@
-#include "Src/td/HealerModifier.h"
+#include "Src/td/modifiers/HealerModifier.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "Src/td/FireSplashModifier.h"
+#include "Src/td/modifiers/FireSplashModifier.h"
 
 #include "Src/td/TDMap.h"
 #include "Src/td/TDUnit.h"

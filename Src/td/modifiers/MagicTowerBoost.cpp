@@ -1,4 +1,4 @@
-#include "Src/td/MagicTowerBoost.h"
+#include "Src/td/modifiers/MagicTowerBoost.h"
 
 #include "Src/td/TDGeometry.h"
 #include "Src/td/TDMap.h"

@@ -1,4 +1,4 @@
-#include "Src/td/DotModifier.h"
+#include "Src/td/modifiers/DotModifier.h"
 
 #include <memory>
 
