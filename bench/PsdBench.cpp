@@ -1,16 +1,19 @@
 // Decoding layered documents: every window layout and sprite set of the game loads one, so
 // the layer decoder should run near memory speed. Throughput counts decoded pixel bytes
-// (layers and merged image, 4 bytes a pixel).
+// (layers and merged image, 4 bytes a pixel). The file cases load the same documents from
+// disk, as the game does.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/File/Psd/PsdReader.h"
+#include "bench/TempFolder.h"
 #include "tests/support/PsdWriter.h"
 
 namespace {
@@ -56,12 +59,22 @@ const test::PsdBytes& Document(std::uint16_t compression) {
   return bytes;
 }
 
-void Decode(benchmark::State& state, std::uint16_t compression) {
+// From memory, or from a file holding the same bytes.
+void Decode(benchmark::State& state, std::uint16_t compression, bool fromFile = false) {
   const test::PsdBytes& bytes = Document(compression);
+  std::unique_ptr<bench::TempFolder> folder;
+  std::string path;
+  if (fromFile) {
+    folder = std::make_unique<bench::TempFolder>("td-psd-");
+    path = (folder->root() / "document.psd").string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  }
   std::uint64_t decoded = 0;
   for (auto _ : state) {
     std::unique_ptr<psd::Context> context;
-    if (psd::LoadImageFromMemory(bytes, context, psd::kLoadAll) != psd::kOk) {
+    const int status = fromFile ? psd::LoadImage(context, path) : psd::LoadImageFromMemory(bytes, context, psd::kLoadAll);
+    if (status != psd::kOk) {
       state.SkipWithError("the document does not load");
       return;
     }
@@ -73,6 +86,9 @@ void Decode(benchmark::State& state, std::uint16_t compression) {
   state.counters["document MB"] = static_cast<double>(bytes.size()) / 1e6;
 }
 
+void BM_DecodeRaw(benchmark::State& state) { Decode(state, test::kPsdRaw); }
+BENCHMARK(BM_DecodeRaw)->Unit(benchmark::kMillisecond);
+
 void BM_DecodeRle(benchmark::State& state) { Decode(state, test::kPsdRle); }
 BENCHMARK(BM_DecodeRle)->Unit(benchmark::kMillisecond);
 
@@ -81,5 +97,11 @@ BENCHMARK(BM_DecodeZip)->Unit(benchmark::kMillisecond);
 
 void BM_DecodeZipPredicted(benchmark::State& state) { Decode(state, test::kPsdZipPredicted); }
 BENCHMARK(BM_DecodeZipPredicted)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFileRaw(benchmark::State& state) { Decode(state, test::kPsdRaw, true); }
+BENCHMARK(BM_LoadFileRaw)->Unit(benchmark::kMillisecond);
+
+void BM_LoadFileRle(benchmark::State& state) { Decode(state, test::kPsdRle, true); }
+BENCHMARK(BM_LoadFileRle)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -70,6 +70,8 @@ int ReadBlendingRanges(ByteReader& extra, LayerRecord& record) {
   // Length 0: no ranges, as many editors write.
   if (length == 0) return kOk;
   if (length < kMinBlendingRangesLength) return kTooFewBlendingRanges;
+  // The length sizes four arrays: it has to fit in the record before anything is allocated.
+  if (length > extra.Remaining()) return kShortData;
   ByteReader ranges = extra.Sub(length);
   for (std::uint16_t& value : record.greyBlendingRanges) value = ranges.ReadU16();
   const std::size_t count = (length - 8) / 8;
@@ -217,7 +219,6 @@ int ReadLayerChannels(Context& context, LayerRecord& record, ByteReader& reader,
   const std::size_t rowBytes = static_cast<std::size_t>(RowBytes(record.width, depth));
   const std::size_t planeBytes = rowBytes * record.height;
   const std::size_t maskRowBytes = depth == 1 ? 0 : static_cast<std::size_t>(record.maskWidth) * (depth / 8);
-  const std::size_t maskBytes = maskRowBytes * record.maskHeight;
 
   // Slots: 0 alpha (-1), 1..4 colours 0..3, 5 the user mask (-2). The first channel with an
   // identifier wins; the others, and identifiers nothing composes, are skipped by length.
@@ -240,6 +241,10 @@ int ReadLayerChannels(Context& context, LayerRecord& record, ByteReader& reader,
     seen[slot] = true;
     used[slot] = {compression, data, hasData};
   }
+  // The mask bounds alone ask for nothing: only a user-mask channel with data makes a mask
+  // plane (one without data would be a plane of zeros that nothing bounds).
+  if (!used[kMaskSlot].hasData) seen[kMaskSlot] = false;
+  const std::size_t maskBytes = seen[kMaskSlot] ? maskRowBytes * record.maskHeight : 0;
   // An empty layer consumes its channel lengths and nothing more.
   if (planeBytes == 0 && maskBytes == 0) return kOk;
   if (badCompression) return kBadCompression;

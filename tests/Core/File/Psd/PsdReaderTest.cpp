@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -407,6 +409,58 @@ TEST(PsdReaderTest, MasksAndOddExtents) {
   EXPECT_EQ(record.maskDisabled, 0);
   EXPECT_EQ(record.maskPixels, (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
   EXPECT_EQ(record.pixels, (std::vector<std::uint32_t>{0xFFAABBCC, 0x11223344}));
+}
+
+// Growth of the process's peak resident memory while `run` runs, in MB.
+long PeakMemoryGrowthMb(const std::function<void()>& run) {
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  run();
+  getrusage(RUSAGE_SELF, &after);
+  return (after.ru_maxrss - before.ru_maxrss) / 1024;
+}
+
+// Counts and extents that size an allocation are checked against the bytes there before
+// anything is allocated: a small file never costs gigabytes.
+TEST(PsdReaderTest, ClaimedSizesAllocateOnlyWhatTheDataBacks) {
+  const PsdBytes kRanges(16, 0xB1);
+  struct Case {
+    const char* name;
+    std::function<void(PsdDocument&)> edit;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      // A blending-range length of 0xE4000000 asked for four arrays of 0x1C7FFFFF entries.
+      {"blending ranges past the record", [&](PsdDocument& d) { d.layers[1].blendingRanges = kRanges; },
+       psd::kShortData},
+      // Mask bounds without a user-mask channel, or with one that holds no data, sized the
+      // planes of every channel by the mask.
+      {"mask bounds without a mask channel",
+       [](PsdDocument& d) { d.layers[1].mask = test::PsdMask{.bottom = 30000, .right = 30000}; }, psd::kOk},
+      {"mask channel without data",
+       [](PsdDocument& d) {
+         d.layers[1].mask = test::PsdMask{.bottom = 30000, .right = 30000};
+         d.layers[1].channels.push_back({.id = -2, .encoded = PsdBytes{}});
+       },
+       psd::kOk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PsdDocument doc = LayeredDocument();
+    c.edit(doc);
+    PsdBytes bytes = test::WritePsd(doc);
+    const auto ranges = std::search(bytes.begin(), bytes.end(), kRanges.begin(), kRanges.end());
+    if (ranges != bytes.end()) test::PatchU32(bytes, static_cast<std::size_t>(ranges - bytes.begin()) - 4, 0xE4000000);
+    std::unique_ptr<psd::Context> context;
+    int status = 0;
+    EXPECT_LT(PeakMemoryGrowthMb([&] { status = Load(bytes, context); }), 256);
+    EXPECT_EQ(status, c.status);
+    if (!context) continue;
+    const psd::LayerRecord& record = context->layers.at(1);
+    EXPECT_EQ(record.pixels, (std::vector<std::uint32_t>{0xFFAABBCC, 0x11223344}));
+    EXPECT_EQ(record.maskWidth, 30000u);
+    EXPECT_TRUE(record.maskPixels.empty());
+  }
 }
 
 TEST(PsdReaderTest, Lr16ReplacesTheFirstList) {
