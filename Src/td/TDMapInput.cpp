@@ -433,10 +433,7 @@ void TDMap::sellTower(TDTower& tower) {
   }
   mScoreKeeper->addGold(math::TruncateToInt(math::Floor(sellRatio * static_cast<float>(value))));
   mBullets->removeTower(tower);
-  if (tower.beam && tower.beam->isPlaying()) {
-    if (tower.target) tower.target->removeModifiersFrom(&tower);
-    tower.beam->finish();
-  }
+  if (tower.beam && tower.beam->isPlaying()) tower.beam->finish();
   startEmitter("build", tower.position.x, tower.position.y);
   sounds().play("sellTower");
   if (contextMenu && contextMenu->tower == &tower) contextMenu->tower = nullptr;

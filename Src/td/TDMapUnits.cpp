@@ -38,7 +38,6 @@ TDUnit* TDMap::spawnUnit(TDSpawnEntry& entry, const TDPoint* spawnPoint) {
   const TDPoint* goal = findGoal();
   if (proto->straight) {
     if (goal) unit.path = {spawnPoint->id, goal->id};
-    unit.straightStart = {spawnPoint->x, spawnPoint->y};
     return &unit;
   }
   // Without a goal or a route the path stays short and the unit goes through at once.
@@ -74,7 +73,6 @@ int TDMap::releaseUnits(TDUnit& carrier, int count) {
     unit->path = carrier.path;
     unit->segment = carrier.segment;
     unit->linkLength = carrier.linkLength;
-    unit->straightStart = carrier.straightStart;
     unit->slow = carrier.slow;
     unit->t = carrier.t - static_cast<float>(i + 1) * 0.1f;
     unit->position = unit->previousPosition = carrier.position;

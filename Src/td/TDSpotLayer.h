@@ -17,7 +17,6 @@ class TDSpotFrame : public TDFrameEntry {
 
   bool active = true;       // drawn and clickable; cleared while a tower stands on the spot
   TDSpot* spot = nullptr;   // the spot of a spot frame
-  int towerIndex = -1;
 };
 
 // The level's art and spot frames, rebuilt by every map load: the art folder's top-level

@@ -88,7 +88,6 @@ class TDUnit {
   int segment = 0;        // index in path of the current link's start
   math::Vector2 previousPosition;
   math::Vector2 direction;
-  math::Vector2 straightStart;  // where a straight walker set out
   float slow = 0.0f;            // speed taken away this frame by modifiers
   float health = 0.0f;
   float hitTimer = 0.0f;

@@ -153,7 +153,6 @@ TEST_F(TDMapLoadTest, BuildsTheMapSpotsAndArt) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->name, L"#0");
   EXPECT_EQ(first->spot, spots[0].get());
-  EXPECT_EQ(first->towerIndex, -1);
   EXPECT_EQ(first->image, layer.spotImage(1));
   EXPECT_EQ(first->rect.x, 75);
   EXPECT_EQ(first->rect.y, 80);
