@@ -21,8 +21,6 @@ TDUnlocks TDUnlocks::fromText(const std::string& text, const std::wstring& sourc
 }
 
 void TDUnlocks::parse(const std::string& text, const std::wstring& source) {
-  std::vector<int> running;
-  bool all = false;
   for (const std::string& raw : splitSheetLines(text)) {
     const std::string line = base::RemoveChar(raw, ' ');
     if (line.empty() || line[0] == '#') continue;
@@ -37,12 +35,11 @@ void TDUnlocks::parse(const std::string& text, const std::wstring& source) {
     entry.key = {base::ParseInt(episode), base::ParseInt(level)};
     base::Tokenizer list(ids, ',', true);
     for (std::string id; list.Next(&id);) entry.ids.push_back(base::ParseInt(id));
-    running.insert(running.end(), entry.ids.begin(), entry.ids.end());
-    std::sort(running.begin(), running.end());
-    running.erase(std::unique(running.begin(), running.end()), running.end());
-    all = all || std::find(entry.ids.begin(), entry.ids.end(), -1) != entry.ids.end();
-    entry.unlocked = running;
-    entry.all = all;
+    const int index = static_cast<int>(mLines.size());
+    for (const int id : entry.ids) {
+      mFirstLine.try_emplace(id, index);
+      if (id == -1 && mAllFrom < 0) mAllFrom = index;
+    }
     mLines.push_back(std::move(entry));
   }
 
@@ -62,8 +59,9 @@ int TDUnlocks::lineFor(TDLevelPair reached) const {
 bool TDUnlocks::isUnlocked(int id, TDLevelPair reached) const {
   const int index = lineFor(reached);
   if (index < 0) return false;
-  const Line& line = mLines[static_cast<std::size_t>(index)];
-  return line.all || std::binary_search(line.unlocked.begin(), line.unlocked.end(), id);
+  if (mAllFrom >= 0 && mAllFrom <= index) return true;
+  const auto first = mFirstLine.find(id);
+  return first != mFirstLine.end() && first->second <= index;
 }
 
 bool TDUnlocks::isUnlocked(int id, TDProfile& profile) const { return isUnlocked(id, profile.getHighestLevel()); }

@@ -6,6 +6,7 @@
 // the id -1 unlocks every tower. Empty lines and lines starting with '#' are skipped.
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,9 +41,7 @@ class TDUnlocks {
  private:
   struct Line {
     TDLevelPair key;
-    std::vector<int> ids;       // as listed
-    std::vector<int> unlocked;  // this line's and every earlier line's ids, sorted, unique
-    bool all = false;           // -1 is among them
+    std::vector<int> ids;  // as listed
   };
   struct Empty {};
   explicit TDUnlocks(Empty) {}
@@ -51,6 +50,10 @@ class TDUnlocks {
   int lineFor(TDLevelPair reached) const;
 
   std::vector<Line> mLines;  // file order
+  // The file index of the first line listing each id: a line unlocks what it and every
+  // earlier line list. Kept per id, not per line, so the table grows with the file only.
+  std::unordered_map<int, int> mFirstLine;
+  int mAllFrom = -1;  // the first line listing -1; -1 for none
   // Lines sorted by key (stable), with the greatest file index among the keys so far.
   std::vector<std::pair<TDLevelPair, int>> mByKey;
 };

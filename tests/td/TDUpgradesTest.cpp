@@ -15,6 +15,7 @@
 #include "Src/td/TDUnlocks.h"
 #include "Src/td/TDUpgrades.h"
 #include "tests/Core/File/LayeredImageFixture.h"
+#include "tests/support/PeakMemory.h"
 
 namespace {
 
@@ -344,6 +345,23 @@ TEST_F(TDUpgradesTest, UnlocksFollowTheLastLineAtOrBeforeTheReachedLevel) {
   EXPECT_FALSE(table.isUnlocked(40000, *profile));
   profile->ensureLevelRecord(1, 0);
   EXPECT_TRUE(table.isUnlocked(40000, *profile));
+}
+
+// Each line unlocks what every line up to it lists: kept per line, 20,000 lines of one new
+// id each took 800 MB and seconds of sorting.
+TEST(TDUnlocksTest, TableGrowsWithTheFileOnly) {
+  constexpr int kLines = 20000;
+  std::string text;
+  for (int i = 0; i < kLines; ++i) text += "0;" + std::to_string(i) + ";" + std::to_string(100 + i) + "\n";
+  std::unique_ptr<TDUnlocks> table;
+  EXPECT_LT(test::PeakMemoryGrowthMb([&] { table = std::make_unique<TDUnlocks>(TDUnlocks::fromText(text, L"long")); }),
+            64);
+  ASSERT_EQ(table->lineCount(), static_cast<std::size_t>(kLines));
+  EXPECT_TRUE(table->isUnlocked(100, {0, 0}));
+  EXPECT_TRUE(table->isUnlocked(100, {0, kLines - 1}));
+  EXPECT_TRUE(table->isUnlocked(100 + kLines - 1, {0, kLines - 1}));
+  EXPECT_FALSE(table->isUnlocked(100 + kLines - 1, {0, kLines - 2}));
+  EXPECT_FALSE(table->isUnlocked(99, {1, 0}));
 }
 
 TEST_F(TDUpgradesTest, CachedStepsEqualTheUncachedAfterEveryProfileChange) {

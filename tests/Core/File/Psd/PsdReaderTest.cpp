@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -11,6 +9,7 @@
 
 #include "Core/File/Psd/PsdDecode.h"
 #include "Core/File/Psd/PsdReader.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/PsdWriter.h"
 #include "tests/support/TempDir.h"
 
@@ -411,15 +410,6 @@ TEST(PsdReaderTest, MasksAndOddExtents) {
   EXPECT_EQ(record.pixels, (std::vector<std::uint32_t>{0xFFAABBCC, 0x11223344}));
 }
 
-// Growth of the process's peak resident memory while `run` runs, in MB.
-long PeakMemoryGrowthMb(const std::function<void()>& run) {
-  rusage before{}, after{};
-  getrusage(RUSAGE_SELF, &before);
-  run();
-  getrusage(RUSAGE_SELF, &after);
-  return (after.ru_maxrss - before.ru_maxrss) / 1024;
-}
-
 // Counts and extents that size an allocation are checked against the bytes there before
 // anything is allocated: a small file never costs gigabytes.
 TEST(PsdReaderTest, ClaimedSizesAllocateOnlyWhatTheDataBacks) {
@@ -453,7 +443,7 @@ TEST(PsdReaderTest, ClaimedSizesAllocateOnlyWhatTheDataBacks) {
     if (ranges != bytes.end()) test::PatchU32(bytes, static_cast<std::size_t>(ranges - bytes.begin()) - 4, 0xE4000000);
     std::unique_ptr<psd::Context> context;
     int status = 0;
-    EXPECT_LT(PeakMemoryGrowthMb([&] { status = Load(bytes, context); }), 256);
+    EXPECT_LT(test::PeakMemoryGrowthMb([&] { status = Load(bytes, context); }), 256);
     EXPECT_EQ(status, c.status);
     if (!context) continue;
     const psd::LayerRecord& record = context->layers.at(1);
