@@ -1,0 +1,140 @@
+#pragma once
+// A renderer whose device operations append to a call log, with buffers, textures and
+// shader pairs in memory. With `log` off the operations do nothing and succeed, which is
+// what the benchmarks measure against.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Core/Render/Buffer.h"
+#include "Core/Render/Render.h"
+#include "Core/Render/Shaders/ShaderImpl.h"
+#include "Core/Render/Texture.h"
+
+namespace test {
+
+class RecordingRender;
+
+class MemoryBuffer final : public render::Buffer {
+ public:
+  MemoryBuffer(RecordingRender* render, std::uint32_t elementSize, std::uint32_t count, int formatIndex,
+               bool dynamic, std::string name);
+
+  // Fails when there is no memory yet or the buffer is locked.
+  QSResultEnum Lock() override;
+  // Fails when the buffer is not locked.
+  QSResultEnum Unlock() override;
+  QSResultEnum OnRestore() override { return QS_OK; }
+  QSResultEnum OnLost() override { return QS_OK; }
+  // Fails when the memory exists already.
+  QSResultEnum Create() override;
+
+  const std::string& Name() const { return mName; }
+  bool IsDynamic() const { return mDynamic; }
+  int LockCount() const { return mLocks; }
+
+ private:
+  std::vector<std::uint8_t> mBytes;
+  bool mCreated = false;
+  bool mDynamic;
+  int mLocks = 0;
+  std::string mName;
+};
+
+class MemoryTexture final : public render::Texture {
+ public:
+  MemoryTexture(RecordingRender* render, std::string name, std::uint32_t width = 0, std::uint32_t height = 0);
+  const std::string& Name() const { return mName; }
+
+ private:
+  std::string mName;
+};
+
+class RecordingShaderImpl final : public render::ShaderImpl {
+ public:
+  RecordingShaderImpl(RecordingRender* render, std::string name);
+
+  QSResultEnum CreateScalarVariable(const std::string& name, int table,
+                                    std::unique_ptr<render::ShaderScalarVariableImpl>& out) override;
+  QSResultEnum CreateTextureVariable(const std::string& name,
+                                     std::unique_ptr<render::ShaderTextureVariableImpl>& out) override;
+
+  const std::string& Name() const { return mName; }
+  std::string vertexText;
+  std::string pixelText;
+
+ private:
+  RecordingRender* mRecorder;
+  std::string mName;
+};
+
+class RecordingRender : public render::Render {
+ public:
+  RecordingRender();
+  ~RecordingRender() override;
+
+  // Initialises for a width x height back buffer.
+  QSResultEnum Init(std::uint32_t width = 800, std::uint32_t height = 600);
+
+  QSResultEnum PrepareSwitchScreenMode() override;
+  QSResultEnum SwitchScreenMode(const render::RenderInitParam& param) override;
+  QSResultEnum CreateTexture(std::unique_ptr<render::Texture>& out) override;
+  QSResultEnum CreateShader(const std::string& vertexText, const std::string& pixelText,
+                            std::unique_ptr<render::ShaderImpl>& out) override;
+  QSResultEnum CreateShaderGeom(std::unique_ptr<render::ShaderImpl>& out) override;
+  QSResultEnum CreateShaderTexturedMult(std::unique_ptr<render::ShaderImpl>& out) override;
+  QSResultEnum CreateShaderTexturedTint(std::unique_ptr<render::ShaderImpl>& out) override;
+  QSResultEnum CreateVertexBuffer(const render::VertexFormat& format, std::uint32_t count, bool dynamic,
+                                  std::unique_ptr<render::Buffer>& out) override;
+  QSResultEnum CreateIndexBuffer(std::uint32_t indexSize, std::uint32_t count, bool dynamic,
+                                 std::unique_ptr<render::Buffer>& out) override;
+  bool CheckDevice() override { return deviceReady; }
+
+  // A named texture of this renderer.
+  std::unique_ptr<MemoryTexture> MakeTexture(const std::string& name, std::uint32_t width = 64,
+                                             std::uint32_t height = 64);
+
+  // Appends a call to the log; fails when its name is in `failing`.
+  QSResultEnum Note(const std::string& name, const std::string& arguments = {});
+  // Nothing to note: no log and no failure asked for.
+  bool Quiet() const { return !log && failing.empty(); }
+  static std::string NameOf(const render::Buffer* buffer);
+  static std::string NameOf(const render::Texture* texture);
+  static std::string NameOf(const render::ShaderImpl* shader);
+
+  using Render::ResetStateCaches;
+
+  std::vector<std::string> calls;          // device operations in the order they ran
+  bool log = true;                         // false: operations do nothing and succeed
+  bool deviceReady = true;                 // what CheckDevice answers
+  std::set<std::string> failing;           // operations (and creations) that fail
+  std::set<std::string> missingVariables;  // variables the built-in pairs lack
+
+ protected:
+  QSResultEnum Clear(std::uint32_t flags, const render::Color& colour, float z, std::uint32_t stencil) override;
+  QSResultEnum BeginScene() override;
+  QSResultEnum EndScene() override;
+  QSResultEnum DoPresent() override;
+  QSResultEnum SetRenderTarget(render::Texture* target) override;
+  QSResultEnum SetShader(render::ShaderImpl* shader) override;
+  QSResultEnum SetVertexFormat(int formatIndex) override;
+  QSResultEnum SetStreamSource(render::Buffer* vertexBuffer) override;
+  QSResultEnum SetIndices(render::Buffer* indexBuffer) override;
+  QSResultEnum SetBlendMode(int mode) override;
+  QSResultEnum EnableScissor(bool enable) override;
+  QSResultEnum SetScissorRect(const render::ScissorRect& rect) override;
+  QSResultEnum EnableDepth(bool enable, bool write) override;
+  QSResultEnum DrawPrimitive(int type, std::uint32_t start, std::uint32_t count) override;
+  QSResultEnum DrawIndexedPrimitive(int type, std::uint32_t indexSize, std::uint32_t start, std::uint32_t count,
+                                    std::uint32_t minVertex, std::uint32_t vertexCount) override;
+
+ private:
+  QSResultEnum MakeShader(const std::string& name, std::unique_ptr<render::ShaderImpl>& out);
+
+  int mBuffersMade = 0;
+};
+
+}  // namespace test
