@@ -91,9 +91,12 @@ void TDMap::callNextWave(int x, int y) {
   tutorial().onEvent("wave_forced");
   sounds().play("simple");
   const float next = mWaveHint->nextWaveTime;
-  const int bonus = math::TruncateToInt((next - mWaves->clock()) * 2.0f);
+  // Wave times come from the level file: a wave due already (or one the data puts far in the
+  // past) pays nothing and does not turn the clock back, where it would never come.
+  const float ahead = (next - mWaves->clock()) * 2.0f;
+  const int bonus = ahead > 0.0f ? math::TruncateToInt(ahead) : 0;
   mScoreKeeper->addGold(bonus);
-  mWaves->setClock(next);
+  if (next > mWaves->clock()) mWaves->setClock(next);
   hud().addFloatingIcon(4, static_cast<float>(x), static_cast<float>(y), L"+ " + std::to_wstring(bonus));
   mWaveHint->hide();
 }

@@ -403,6 +403,55 @@ TEST_F(TDPlayerInputTest, CallingTheNextWaveEarlyPaysTwoGoldASecond) {
   }
 }
 
+// Wave times are level data: whatever they say, calling the wave never takes gold, never
+// overflows, and never turns the clock back (where the wave's later units would never come).
+TEST_F(TDPlayerInputTest, CallingAWaveOfExtremeTimesNeverTakesGold) {
+  struct Case {
+    const char* x;  // of the wave's first unit
+    const char* timeout;
+    bool second;    // a second unit, due 1 s into the wave
+    int bonus;
+  };
+  const std::vector<Case> cases = {
+      {"90", "0", false, 3},  // (2 - 0.1) x 2
+      {"-1e30", "0", true, 0},  // due 2e28 s ago
+      {"-3.4e38", "0", true, 0},
+      {"0", "-2147483648", false, 0},
+      {"1e30", "0", false, 444444},  // a unit due that late counts as 1e7 / 45 s
+      {"3.4e38", "2147483647", false, 20000000},  // the least of the waves' times, at most 1e7 s
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << " " << c.timeout);
+    PutLevel("td/level_01_01.xml",
+             std::string("<li>x/td/data/none/</li><budget>1000</budget><waves><wave timeout=\"") + c.timeout +
+                 "\" spawn=\"-1\"><u id=\"1\" upgrade=\"1\" x=\"" + c.x + "\"/>" +
+                 (c.second ? "<u id=\"1\" upgrade=\"1\" x=\"45\"/>" : "") +
+                 "</wave></waves>"
+                 "<points><p id=\"1\" x=\"100\" y=\"600\"><param name=\"spawn\" value=\"1\"/></p>"
+                 "<p id=\"2\" x=\"500\" y=\"600\"><param name=\"goal\" value=\"1\"/></p></points>"
+                 "<links><l sid=\"1\" eid=\"2\" anchor_x=\"300\" anchor_y=\"600\"/></links><spots/>");
+    Start();
+    map->update(0.1f);  // the wave starts and marks its spawn
+    ASSERT_TRUE(map->waveHint().showsMarkers());
+    const float clock = map->waves().clock();
+    const float next = map->waveHint().nextWaveTime;
+    const int gold = Score().gold;
+    io.hud.icons.clear();
+
+    Press(120, 600);  // on the marker
+    EXPECT_EQ(Score().gold, gold + c.bonus);
+    EXPECT_EQ(io.hud.icons, std::vector<std::string>{"4:+ " + std::to_string(c.bonus)});
+    EXPECT_FALSE(map->waveHint().showsMarkers());
+    EXPECT_EQ(map->waves().clock(), std::max(clock, next));
+
+    if (c.second) {
+      // The wave goes on from where it was: its second unit comes a second in.
+      for (int i = 0; i < 12; ++i) map->update(0.1f);
+      EXPECT_EQ(map->waves().units().size(), 2u);
+    }
+  }
+}
+
 TEST_F(TDPlayerInputTest, HudButtonsWhilePlaying) {
   struct Case {
     const char* name;
