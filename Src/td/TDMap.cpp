@@ -163,6 +163,9 @@ QSResultEnum TDMap::loadMap(const std::wstring& path) {
     return result;
   }
   mSpotLayer = std::make_unique<TDSpotLayer>(artPath);
+  if (!artPath.empty() && !mSpotLayer->artOpened()) {
+    QS_LOG(L"%s(0): the art folder %s does not open; the level has no art\n") << path << artPath;
+  }
   loadAmbientSources();
   if (QSResultEnum result = placeSpots(); result != QS_OK) {
     QS_LOG(L"%s(0): the level's spots cannot be placed\n") << path;
@@ -212,10 +215,9 @@ void TDMap::loadAmbientSources() {
 }
 
 QSResultEnum TDMap::readMap(const tinyxml2::XMLElement& map, const std::wstring& path) {
-  const tinyxml2::XMLElement* li = map.FirstChildElement("li");
   const tinyxml2::XMLElement* budget = map.FirstChildElement("budget");
-  if (!li || !budget) {
-    QS_LOG(L"%s(0): a level needs \"li\" and \"budget\"\n") << path;
+  if (!budget) {
+    QS_LOG(L"%s(0): a level needs \"budget\"\n") << path;
     return QS_FAIL;
   }
 
@@ -228,15 +230,18 @@ QSResultEnum TDMap::readMap(const tinyxml2::XMLElement& map, const std::wstring&
     QS_LOG(L"%s(0): budget %d taken as %d\n") << path << budgetValue << levelBudget;
   }
 
-  // The art folder: "td/data/" and the folder named after the last "/td/data/".
-  const char* liText = li->GetText();
+  // The art folder: "td/data/" and the folder named after the last "/td/data/". The art only
+  // decorates: a level without it is played on the bare paths.
+  const tinyxml2::XMLElement* li = map.FirstChildElement("li");
+  const char* liText = li ? li->GetText() : nullptr;
   artFolder = liText ? liText : "";
+  artPath.clear();
   const std::size_t marker = artFolder.rfind(kArtMarker);
   if (marker == std::string::npos || artFolder.back() != '/' || marker + kArtMarker.size() + 1 >= artFolder.size()) {
-    QS_LOG(L"%s(0): \"li\" names no art folder under /td/data/\n") << path;
-    return QS_FAIL;
+    QS_LOG(L"%s(0): \"li\" names no art folder under /td/data/; the level has no art\n") << path;
+  } else {
+    artPath = L"td/data/" + base::ToWide(artFolder.substr(marker + kArtMarker.size()), base::EncodingUtf8);
   }
-  artPath = L"td/data/" + base::ToWide(artFolder.substr(marker + kArtMarker.size()), base::EncodingUtf8);
 
   if (const tinyxml2::XMLElement* points = map.FirstChildElement("points")) {
     for (const tinyxml2::XMLElement* e = points->FirstChildElement(); e; e = e->NextSiblingElement()) {

@@ -25,6 +25,7 @@ TDSpotLayer::TDSpotLayer(const std::wstring& artPath) {
   std::unique_ptr<file::ImageContainer> folder =
       file::FileManager::Instance()->OpenImageContainer(artPath.substr(0, artPath.size() - 1));
   if (!folder) return;
+  mArtOpened = true;
 
   std::vector<std::wstring> names;
   folder->FindFiles(L"", false, names, false);

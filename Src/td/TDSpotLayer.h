@@ -51,6 +51,8 @@ class TDSpotLayer {
   const std::vector<TDSpotFrame*>& drawList() const { return mDrawList; }
   // The layers of the art's "fx" folder, in folder order: where ambient effects run.
   const std::vector<base::ImageInfo>& ambientPlaces() const { return mAmbientPlaces; }
+  // False when no art folder was named or it did not open.
+  bool artOpened() const { return mArtOpened; }
 
  private:
   std::array<render::Image*, kSpotTypes> mSpotImages{};  // owned by the sprite set
@@ -58,4 +60,5 @@ class TDSpotLayer {
   std::vector<std::unique_ptr<TDSpotFrame>> mFrames;
   std::vector<TDSpotFrame*> mDrawList;
   std::vector<base::ImageInfo> mAmbientPlaces;
+  bool mArtOpened = false;
 };

@@ -240,12 +240,7 @@ TEST_F(TDMapLoadTest, BadLevelFilesFailAndLeaveNoMap) {
       {"not xml", "<map><budget>"},
       {"no map", "<level><budget>1</budget><li>a/td/data/x/</li></level>"},
       {"no budget", "<map><li>a/td/data/lvl/</li></map>"},
-      {"no li", "<map><budget>10</budget></map>"},
       {"unknown tower", "<map>" + Level(Spot(1, 1, Param("tower_id", 777))) + "</map>"},
-      {"empty li", "<map><li></li><budget>10</budget></map>"},
-      {"li without a folder", "<map><li>a/td/data/</li><budget>10</budget></map>"},
-      {"li without a final slash", "<map><li>a/td/data/lvl</li><budget>10</budget></map>"},
-      {"li elsewhere", "<map><li>C:/art/levels/lvl/</li><budget>10</budget></map>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -265,6 +260,55 @@ TEST_F(TDMapLoadTest, BadLevelFilesFailAndLeaveNoMap) {
     EXPECT_EQ(map->levelBudget, 0);
     std::filesystem::remove(dir / "td/bad.xml");  // the next case may want it missing
   }
+}
+
+// The art only decorates: a level whose "li" names no art folder, or one that does not open,
+// is loaded whole without art frames, and says so in the log.
+TEST_F(TDMapLoadTest, LevelsWithoutArtAreLoadedWithALogLine) {
+  const std::string unnamed = "\"li\" names no art folder under /td/data/; the level has no art";
+  struct Case {
+    const char* name;
+    const char* li;  // the element, or nothing
+    std::string logged;
+  };
+  const std::vector<Case> cases = {
+      {"no li", "", unnamed},
+      {"empty li", "<li></li>", unnamed},
+      {"li without a folder", "<li>a/td/data/</li>", unnamed},
+      {"li without a final slash", "<li>a/td/data/lvl</li>", unnamed},
+      {"li elsewhere", "<li>C:/art/levels/lvl/</li>", unnamed},
+      {"folder that does not open", "<li>a/td/data/nowhere/</li>",
+       "the art folder td/data/nowhere/ does not open; the level has no art"},
+  };
+  std::string level = Level();
+  level.erase(0, level.find("<budget>"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PutLevel("td/level.xml", c.li + level);
+    auto map = MakeMap();
+    system.debugOutput.clear();
+    ASSERT_EQ(map->loadMap(L"td/level.xml"), QS_OK) << system.debugOutput;
+    EXPECT_TRUE(Logged("td/level.xml(0): " + c.logged)) << system.debugOutput;
+    EXPECT_EQ(map->state, TDMap::kPlaying);
+    EXPECT_EQ(map->points().size(), 2u);
+    EXPECT_EQ(map->spots().size(), 5u);
+    EXPECT_EQ(map->towers.size(), 1u);
+    EXPECT_EQ(map->scoreKeeper().startGold, 150);
+    ASSERT_NE(map->spotLayer(), nullptr);
+    EXPECT_FALSE(map->spotLayer()->artOpened());
+    // Only the spots and their icons are drawn; no ambient effects.
+    EXPECT_EQ(map->spotLayer()->drawList().size(), map->spotLayer()->frames().size());
+    EXPECT_TRUE(map->ambientSources.empty());
+  }
+
+  // The same level with its folder has the art.
+  PutLevel("td/level.xml", "<li>a/td/data/lvl/</li>" + level);
+  auto map = MakeMap();
+  system.debugOutput.clear();
+  ASSERT_EQ(map->loadMap(L"td/level.xml"), QS_OK);
+  EXPECT_TRUE(map->spotLayer()->artOpened());
+  EXPECT_EQ(map->spotLayer()->drawList().size(), map->spotLayer()->frames().size() + 2);
+  EXPECT_FALSE(Logged("the level has no art"));
 }
 
 TEST_F(TDMapLoadTest, BudgetsAreBounded) {
