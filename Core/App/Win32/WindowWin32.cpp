@@ -1,0 +1,202 @@
+#include "Core/App/Win32/WindowWin32.h"
+
+#include <mutex>
+
+#include "Core/App/CriticalSection.h"
+#include "Core/Base/Encoding.h"
+#include "Core/Base/LogStatement.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Core/Input/InputWin32.h"
+#include "Platform/Window/InstanceGuard.h"
+
+namespace app {
+namespace {
+
+// One instance per user-data folder. Fills `guard` when this is the only one; returns
+// false when another instance runs.
+bool CheckSingleInstance(std::unique_ptr<platform::InstanceGuard>& guard, bool& raisedOther) {
+  file::UserDataFileContainer* userData = file::UserDataFileContainer::Existing();
+  const std::wstring folder = userData ? userData->GetRootPath() : std::wstring();
+  if (folder.empty()) {
+    QS_LOG(L"single-instance check skipped: no user-data folder\n");
+    return true;
+  }
+  platform::InstanceGuard::Result result = platform::InstanceGuard::Acquire(base::ToNarrow(folder, base::EncodingUtf8));
+  const std::wstring error = base::ToWide(result.error, base::EncodingUtf8);
+  switch (result.outcome) {
+    case platform::InstanceGuard::Outcome::Acquired:
+      if (!error.empty()) QS_LOG(L"single instance: %s\n") << error;
+      guard = std::move(result.guard);
+      return true;
+    case platform::InstanceGuard::Outcome::OtherInstanceRaised:
+      raisedOther = true;
+      QS_LOG(L"another instance is running; it was asked to show its window\n");
+      return false;
+    case platform::InstanceGuard::Outcome::OtherInstanceUnreachable:
+      QS_LOG(L"another instance is running and does not answer: %s\n") << error;
+      return false;
+    case platform::InstanceGuard::Outcome::Failed:
+      QS_LOG(L"single-instance check skipped: %s\n") << error;
+      return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+WindowWin32::WindowWin32(input::InputWin32* input, bool owned, bool autoFinish, bool keepsParentAlive)
+    : Task(owned, autoFinish, keepsParentAlive, /*withLock=*/true), mInput(input) {}
+
+WindowWin32::~WindowWin32() = default;
+
+QSResultEnum WindowWin32::Create(const WindowPosition& position, const WindowSize& size, bool windowed,
+                                 const std::wstring& title, const WindowCreateOptions& options) {
+  mTitle = title;
+  mRaisedOtherInstance = false;
+  std::unique_ptr<platform::InstanceGuard> guard;
+  if (options.singleInstance && !CheckSingleInstance(guard, mRaisedOtherInstance)) return QS_FAIL;
+
+  mPosition = position;
+  mSize = size;
+  mWindowed = windowed;
+
+  platform::WindowParams params;
+  params.title = base::ToNarrow(title, base::EncodingUtf8);
+  params.placement = platform::WindowPlacement{!windowed, position.x, position.y, size.width, size.height};
+  params.procedure = &WindowWin32::StaticWindowProc;
+  platform::WindowSystem& system = options.system ? *options.system : platform::WindowSystem::Sdl();
+  std::string error;
+  {
+    std::lock_guard<CriticalSection> lock(GlobalCriticalSection());
+    sBeingCreated = this;
+    mHandle = platform::Window::Create(system, params, &error);
+    if (mHandle) mHandle->SetUserData(this);
+    sBeingCreated = nullptr;
+  }
+  if (!mHandle) {
+    // Without a window there is nothing to draw on or to close: start-up stops here.
+    QS_LOG(L"cannot create the window: %s\n") << base::ToWide(error, base::EncodingUtf8);
+    return QS_FAIL;
+  }
+  mHandle->AttachInstanceGuard(std::move(guard));
+  mHandle->Show();
+  mCreated = true;
+  OnCreated();
+  return QS_OK;
+}
+
+std::intptr_t WindowWin32::StaticWindowProc(platform::Window& window, const platform::Message& message) {
+  auto* self = static_cast<WindowWin32*>(window.UserData());
+  if (!self) self = sBeingCreated;
+  return self ? self->WindowProc(window, message) : platform::DefaultWindowProc(window, message);
+}
+
+void WindowWin32::UpdateActivation() {
+  const bool state = mActive != 0 && mMinimised == 0;
+  if (state == mActivationState) return;
+  mActivationState = state;
+  if (state) {
+    OnActivate();
+  } else {
+    OnDeactivate();
+  }
+}
+
+std::intptr_t WindowWin32::WindowProc(platform::Window& window, const platform::Message& message) {
+  using platform::MessageType;
+  const bool own = &window == mHandle.get();
+  const math::Vector2 point{static_cast<float>(message.x), static_cast<float>(message.y)};
+  switch (message.type) {
+    case MessageType::Destroy: SetFinished(true); return 0;
+    case MessageType::Create: return 0;
+    case MessageType::Move:
+      // Only a windowed, normal window's position is the one to come back to.
+      if (own && mWindowed && message.normal) mPosition = WindowPosition{message.x, message.y};
+      return 0;
+    case MessageType::Size:
+      if (own) {
+        mMinimised = message.minimised ? 1 : 0;
+        UpdateActivation();
+      }
+      return 0;
+    case MessageType::Close:
+      if (CanClose()) FinishAll();
+      return 0;
+    case MessageType::Activate:
+      mActive = message.active ? 1 : 0;
+      if (own) UpdateActivation();
+      return 0;
+    case MessageType::KeyDown:
+      if (message.key == platform::vk::Menu) mAltHeld = true;
+      if (mAltHeld && message.key == platform::vk::Return) {
+        // Alt+Enter switches the screen mode; the Enter goes nowhere else.
+        mAltEnterRequest = true;
+        mAltHeld = false;
+        return 0;
+      }
+      if (mInput) mInput->KeyDown(message.key);
+      return platform::DefaultWindowProc(window, message);
+    case MessageType::KeyUp:
+      if (message.key == platform::vk::Menu) mAltHeld = false;
+      if (mInput) mInput->KeyUp(message.key);
+      return platform::DefaultWindowProc(window, message);
+    case MessageType::Char:
+      if (mInput) mInput->Character(static_cast<wchar_t>(message.key));
+      return 0;
+    case MessageType::MouseMove:
+      if (mInput) mInput->MouseMove(point);
+      return 0;
+    case MessageType::ButtonDown:
+    case MessageType::ButtonUp:
+    case MessageType::DoubleClick: {
+      // The middle button is left to the system.
+      const int button = message.button == platform::MouseButton::Left    ? 1
+                         : message.button == platform::MouseButton::Right ? 3
+                                                                          : 0;
+      if (button == 0 || !mInput) break;
+      if (message.type == MessageType::ButtonDown) mInput->MouseDown(point, button);
+      if (message.type == MessageType::ButtonUp) mInput->MouseUp(point, button);
+      if (message.type == MessageType::DoubleClick) mInput->MouseDoubleClick(point, button);
+      return 0;
+    }
+    case MessageType::MouseWheel:
+      if (mInput) mInput->MouseWheel(point, message.wheelDelta);
+      return 0;
+  }
+  return platform::DefaultWindowProc(window, message);
+}
+
+QSResultEnum WindowWin32::OnUpdate(float /*dt*/) {
+  if (!mCreated || (IsFinished() && HasNoChildren())) return QS_OK;
+  if (mCloseRequested && !mDestroyIssued) {
+    mDestroyIssued = true;
+    if (mHandle) mHandle->Destroy();
+  }
+  if (mHandle) mHandle->PumpOne();
+  return QS_OK;
+}
+
+void WindowWin32::Finish() { mCloseRequested = true; }
+
+QSResultEnum WindowWin32::SwitchWindowMode(const WindowSize& size, bool windowed) {
+  if (windowed == mWindowed && size == mSize) return QS_OK;
+  mWindowed = windowed;
+  mSize = size;
+  if (!mHandle) return QS_OK;
+  if (windowed) {
+    mHandle->Place(platform::WindowPlacement{false, mPosition.x, mPosition.y, size.width, size.height});
+  } else {
+    mHandle->Place(platform::WindowPlacement{true, 0, 0, size.width, size.height});
+  }
+  mHandle->Show();
+  mHandle->Raise();
+  return QS_OK;
+}
+
+QSResultEnum WindowWin32::SetWindowedSize(const WindowSize& size) {
+  mSize = size;
+  if (mHandle) mHandle->Place(platform::WindowPlacement{!mWindowed, mPosition.x, mPosition.y, size.width, size.height});
+  return QS_OK;
+}
+
+}  // namespace app

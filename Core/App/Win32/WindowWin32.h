@@ -1,0 +1,112 @@
+#pragma once
+// The engine's one top-level window, and at the same time a task of the application: its
+// update pumps the window's messages, and finishing it closes the window in three steps
+// (close requested, window destroyed on the next update, task finished by the destroy).
+// On Linux it stands on the platform window layer: SDL2, or a scripted window system that a
+// test chooses at creation.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Core/Base/Result.h"
+#include "Core/Base/Task.h"
+#include "Platform/Window/Window.h"
+
+namespace input {
+class InputWin32;
+}
+
+namespace app {
+
+struct WindowPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const WindowPosition&) const = default;
+};
+
+// A client size: the window layer has no frame to add.
+struct WindowSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+
+struct WindowCreateOptions {
+  platform::WindowSystem* system = nullptr;  // null: the SDL window system
+  bool singleInstance = true;                // off when packing and in tests
+};
+
+class WindowWin32 : public base::Task {
+ public:
+  // `input` receives the keyboard and mouse messages (not owned). The task always has a lock.
+  WindowWin32(input::InputWin32* input, bool owned, bool autoFinish, bool keepsParentAlive);
+  ~WindowWin32() override;
+
+  // Makes and shows the window. 1 when another instance of the program runs (it is asked
+  // to show its window, see RaisedOtherInstance) or when the window cannot be made; both
+  // are logged. The single-instance check uses the user-data folder.
+  QSResultEnum Create(const WindowPosition& position, const WindowSize& size, bool windowed, const std::wstring& title,
+                      const WindowCreateOptions& options = {});
+  // Whether the last Create failed because another instance runs and was raised.
+  bool RaisedOtherInstance() const { return mRaisedOtherInstance; }
+  // The platform window (the GPU device is made on it); null before Create.
+  platform::Window* GetHandle() const { return mHandle.get(); }
+
+  std::intptr_t WindowProc(platform::Window& window, const platform::Message& message);
+
+  // Switches between windowed (at the remembered position) and desktop fullscreen. Nothing
+  // happens when both the mode and the size are the current ones.
+  QSResultEnum SwitchWindowMode(const WindowSize& size, bool windowed);
+  // Stores the size and places the window at the remembered position with it.
+  QSResultEnum SetWindowedSize(const WindowSize& size);
+  // The outer size for a client size: the same, as sizes are client sizes here.
+  WindowSize ClientToWindowSize(const WindowSize& clientSize) const { return clientSize; }
+
+  bool IsCreated() const { return mCreated; }
+  bool IsWindowed() const { return mWindowed; }
+  // The state last reported through OnActivate / OnDeactivate.
+  bool IsActivated() const { return mActivationState; }
+  const WindowPosition& GetPosition() const { return mPosition; }
+  const WindowSize& GetSize() const { return mSize; }
+  // Set by Alt+Enter; the frame loop reads and clears it.
+  bool AltEnterRequested() const { return mAltEnterRequest; }
+  void ClearAltEnterRequest() { mAltEnterRequest = false; }
+
+ protected:
+  QSResultEnum OnStart() override { return QS_OK; }
+  // Destroys the window once after a close request, then dispatches at most one message.
+  QSResultEnum OnUpdate(float dt) override;
+  // Requests the close; the task finishes when the window is destroyed.
+  void Finish() override;
+  virtual bool CanClose() { return true; }
+  virtual void OnActivate() {}
+  virtual void OnDeactivate() {}
+  virtual void OnCreated() {}
+
+ private:
+  static std::intptr_t StaticWindowProc(platform::Window& window, const platform::Message& message);
+  void UpdateActivation();
+
+  // The window whose creation is under way (guarded by the global critical section): its
+  // Create message arrives before the platform window knows its object.
+  static inline WindowWin32* sBeingCreated = nullptr;
+
+  std::unique_ptr<platform::Window> mHandle;
+  std::wstring mTitle;
+  bool mCreated = false;
+  std::int32_t mActive = 1;  // the last activation message's state
+  bool mAltHeld = false;     // Alt went down and has not come up
+  std::int32_t mMinimised = 0;
+  bool mActivationState = true;
+  bool mWindowed = true;
+  WindowPosition mPosition;  // remembered while windowed and in the normal state
+  WindowSize mSize{800, 600};
+  bool mCloseRequested = false;
+  bool mDestroyIssued = false;
+  bool mAltEnterRequest = false;
+  input::InputWin32* mInput;
+  bool mRaisedOtherInstance = false;
+};
+
+}  // namespace app

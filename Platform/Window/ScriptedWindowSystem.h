@@ -1,0 +1,45 @@
+#pragma once
+// A window system for tests: no native windows, messages come only from the test (through
+// PostMessage), and every operation on a window is recorded. It also supplies the monitors.
+// Unlike SDL it releases no key when the focus goes, so a key held across a focus change
+// stays held in the snapshot.
+
+#include <map>
+#include <vector>
+
+#include "Platform/Window/Window.h"
+
+namespace platform {
+
+class ScriptedWindowSystem : public WindowSystem {
+ public:
+  struct WindowRecord {
+    std::string title;
+    WindowPlacement created;                // as asked at creation
+    std::vector<WindowPlacement> placements;  // every later Place, in order
+    bool open = false;
+    bool shown = false;
+    int raised = 0;
+  };
+
+  bool Open(Window& window, const WindowParams& params, std::string& error) override;
+  void Close(Window& window) override;
+  void Show(Window& window) override;
+  void Place(Window& window, const WindowPlacement& placement) override;
+  void Raise(Window& window) override;
+  void Poll() override {}
+  std::vector<MonitorRecord> Monitors() override { return monitors; }
+  void DefaultProc(Window& window, const Message& message) override;
+
+  // The record of a window made by this system; null when it made none such.
+  const WindowRecord* Record(const Window* window) const;
+
+  std::vector<MonitorRecord> monitors;
+  bool failOpen = false;                // Open fails while set
+  std::vector<Message> defaultHandled;  // messages left to the system, in order
+
+ private:
+  std::map<const Window*, WindowRecord> mRecords;
+};
+
+}  // namespace platform

@@ -1,0 +1,127 @@
+#pragma once
+// A top-level window and the system that makes it. The real system is SDL2 (windows that
+// can carry an OpenGL 3.3 core context); tests choose a scripted one at creation. Messages
+// go through the thread's queue (MessagePump.h) to the window's procedure.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/Window/Message.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+class InstanceGuard;
+class Window;
+
+// Receives a window's messages; returns the message's result.
+using WindowProcedure = std::intptr_t (*)(Window& window, const Message& message);
+
+struct WindowPlacement {
+  bool fullscreen = false;  // desktop fullscreen on the window's display
+  std::int32_t x = 0;       // client position and size
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+};
+
+struct WindowParams {
+  std::string title;  // UTF-8
+  WindowPlacement placement;
+  WindowProcedure procedure = nullptr;
+};
+
+// A display: its full rectangle and the part that windows may use (without panels).
+struct MonitorRecord {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::int32_t workX = 0;
+  std::int32_t workY = 0;
+  std::int32_t workWidth = 0;
+  std::int32_t workHeight = 0;
+  bool primary = false;
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  // Makes the native window of `window`, hidden; false with a reason when it cannot.
+  virtual bool Open(Window& window, const WindowParams& params, std::string& error) = 0;
+  virtual void Close(Window& window) = 0;
+  virtual void Show(Window& window) = 0;
+  virtual void Place(Window& window, const WindowPlacement& placement) = 0;
+  // Restores a minimised window and brings it to the front.
+  virtual void Raise(Window& window) = 0;
+  // Moves waiting events of its windows into the thread's message queue.
+  virtual void Poll() = 0;
+  // The displays, the primary one first; empty when none can be found.
+  virtual std::vector<MonitorRecord> Monitors() = 0;
+  // What happens to a message that its procedure leaves to the system.
+  virtual void DefaultProc(Window& /*window*/, const Message& /*message*/) {}
+
+  // The SDL2 system of this process.
+  static WindowSystem& Sdl();
+};
+
+class Window {
+ public:
+  // Makes a window through `system`; its procedure gets the Create message before this
+  // returns. Null (with the reason in `error`) when the system cannot make it.
+  static std::unique_ptr<Window> Create(WindowSystem& system, const WindowParams& params, std::string* error);
+  // Closes the native window, if still open, without dispatching anything.
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Dispatches Destroy at once, then closes the native window and drops its queued messages.
+  void Destroy();
+  bool IsOpen() const { return mOpen; }
+
+  // Takes one queued message of this window, polling the system when none waits, and
+  // dispatches it. Returns true when a message was dispatched.
+  bool PumpOne();
+  // Updates the key-state snapshot with the message's key or button, then runs the procedure.
+  std::intptr_t Dispatch(const Message& message);
+
+  void Show();
+  void Place(const WindowPlacement& placement);
+  void Raise();
+
+  void SetUserData(void* data) { mUserData = data; }
+  void* UserData() const { return mUserData; }
+  WindowSystem& System() const { return *mSystem; }
+
+  // The SDL window (for the GPU device); null for other systems and once closed.
+  SDL_Window* SdlHandle() const { return mSdl; }
+  void SetSdlHandle(SDL_Window* handle) { mSdl = handle; }
+
+  // Keeps the single-instance guard for the window's lifetime; a second start's request to
+  // show this instance restores and raises the window.
+  void AttachInstanceGuard(std::unique_ptr<InstanceGuard> guard);
+  InstanceGuard* Guard() const { return mGuard.get(); }
+
+ private:
+  Window(WindowSystem& system, WindowProcedure procedure);
+  void CloseNative();
+
+  WindowSystem* mSystem;
+  WindowProcedure mProcedure;
+  void* mUserData = nullptr;
+  SDL_Window* mSdl = nullptr;
+  bool mOpen = false;
+  std::unique_ptr<InstanceGuard> mGuard;
+};
+
+// The system's handling of a message that a procedure does not handle itself; returns 0.
+std::intptr_t DefaultWindowProc(Window& window, const Message& message);
+
+// The displays of `system`, or one virtual 1024 x 768 display when it reports none.
+std::vector<MonitorRecord> EnumerateMonitors(WindowSystem& system);
+
+}  // namespace platform
