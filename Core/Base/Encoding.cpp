@@ -10,10 +10,21 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 bool IsScalarValue(wchar_t c) {
   // wchar_t is signed on Linux: a negative unit is no code point either.
   auto u = static_cast<std::uint32_t>(c);
-  return u <= 0x10FFFF && (u < 0xD800 || u > 0xDFFF);
+  return u <= 0x10FFFF && !IsHighSurrogate(u) && !IsLowSurrogate(u);
+}
+
+// What a wchar_t is written as in UTF-16.
+char32_t StoredCodePoint(wchar_t c) { return IsScalarValue(c) ? static_cast<char32_t>(c) : kReplacement; }
+
+void AppendUnitLe(std::vector<std::uint8_t>& out, char32_t unit) {
+  out.push_back(static_cast<std::uint8_t>(unit));
+  out.push_back(static_cast<std::uint8_t>(unit >> 8));
 }
 
 void AppendUtf8(std::string& out, std::uint32_t codePoint) {
@@ -56,14 +67,48 @@ std::string EncodeCodePage(const std::wstring& text) {
 // A key whose order is the order of the first UTF-16 unit, and then of the second for
 // the code points that have one.
 std::uint32_t Utf16Key(wchar_t c) {
-  auto u = static_cast<std::uint32_t>(c);
-  if (!IsScalarValue(c)) u = kReplacement;  // written as U+FFFD, so sorted as it
+  const std::uint32_t u = StoredCodePoint(c);  // sorted as written
   if (u < 0xD800) return u;
   if (u >= 0x10000) return 0xD800 + (u - 0x10000);  // surrogate pairs: D800..DBFF first
   return 0x200000 + u;                              // E000..FFFF after every pair
 }
 
 }  // namespace
+
+std::size_t Utf16Length(std::wstring_view text) {
+  std::size_t units = 0;
+  for (wchar_t c : text) units += StoredCodePoint(c) > 0xFFFF ? 2 : 1;
+  return units;
+}
+
+void AppendUtf16Le(std::wstring_view text, std::vector<std::uint8_t>& out) {
+  for (wchar_t c : text) {
+    const char32_t codePoint = StoredCodePoint(c);
+    if (codePoint > 0xFFFF) {
+      AppendUnitLe(out, 0xD800 + ((codePoint - 0x10000) >> 10));
+      AppendUnitLe(out, 0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+    } else {
+      AppendUnitLe(out, codePoint);
+    }
+  }
+}
+
+std::wstring DecodeUtf16Le(const std::uint8_t* bytes, std::size_t units) {
+  auto unitAt = [bytes](std::size_t i) -> char32_t { return bytes[2 * i] | bytes[2 * i + 1] << 8; };
+  std::wstring text;
+  text.reserve(units);
+  for (std::size_t i = 0; i < units; ++i) {
+    char32_t unit = unitAt(i);
+    if (IsHighSurrogate(unit) && i + 1 < units && IsLowSurrogate(unitAt(i + 1))) {
+      unit = 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 1) - 0xDC00);
+      ++i;
+    } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+      unit = kReplacement;
+    }
+    text.push_back(static_cast<wchar_t>(unit));
+  }
+  return text;
+}
 
 bool Utf16Less::operator()(std::wstring_view a, std::wstring_view b) const {
   const std::size_t n = std::min(a.size(), b.size());
@@ -108,7 +153,7 @@ std::wstring Utf8ToWide(const std::string& text) {
 std::string WideToUtf8(const std::wstring& text) {
   std::string out;
   out.reserve(text.size());
-  for (wchar_t c : text) AppendUtf8(out, IsScalarValue(c) ? static_cast<std::uint32_t>(c) : kReplacement);
+  for (wchar_t c : text) AppendUtf8(out, StoredCodePoint(c));
   return out;
 }
 

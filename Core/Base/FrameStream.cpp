@@ -9,6 +9,11 @@ namespace base {
 FrameStream::FrameStream(Stream& parent, std::uint32_t start, std::uint32_t length)
     : mParent(parent), mFileParent(dynamic_cast<FileStream*>(&parent)), mStart(start), mLength(length) {}
 
+FrameStream::FrameStream(std::shared_ptr<Stream> parent, std::uint32_t start, std::uint32_t length)
+    : FrameStream(*parent, start, length) {
+  mOwner = std::move(parent);
+}
+
 std::uint32_t FrameStream::Read(void* buffer, std::uint32_t count) {
   const std::uint32_t n = std::min(count, mLength - mPosition);
   if (n == 0) return 0;

@@ -2,6 +2,7 @@
 // A read-only window onto a part of another stream (an entry of a pack archive).
 
 #include <cstdint>
+#include <memory>
 
 #include "Core/Base/Stream.h"
 
@@ -14,6 +15,9 @@ class FrameStream : public Stream {
   // `length` bytes from `start` in `parent`, which is not owned and must outlive the frame.
   // The position is 0.
   FrameStream(Stream& parent, std::uint32_t start, std::uint32_t length);
+  // As above, sharing the ownership of the parent: the frame stays readable for as long as
+  // it lives, whatever becomes of the parent's other owners.
+  FrameStream(std::shared_ptr<Stream> parent, std::uint32_t start, std::uint32_t length);
 
   bool IsEof() const override { return mPosition == mLength; }
   std::uint32_t GetSize() const override { return mLength; }
@@ -31,6 +35,7 @@ class FrameStream : public Stream {
   void Resize(std::uint32_t size, bool keep);
 
  private:
+  std::shared_ptr<Stream> mOwner;  // the parent when shared, else null
   Stream& mParent;
   FileStream* mFileParent;  // mParent when it is a file stream, else null
   std::uint32_t mStart;

@@ -1,11 +1,12 @@
 #include "Core/Base/LogUtf8File.h"
 
 #include "Core/Base/Encoding.h"
+#include "Core/Base/Path.h"
 
 namespace base {
 
 LogUtf8File::LogUtf8File(const std::wstring& path) {
-  mFile.Open(ToNarrow(path, EncodingUtf8), platform::FileAccess::Write, platform::FileDisposition::CreateAlways);
+  mFile.Open(NativePath(path), platform::FileAccess::Write, platform::FileDisposition::CreateAlways);
 }
 
 void LogUtf8File::Write(const std::wstring& text) {

@@ -66,9 +66,10 @@ std::wstring NormalizeDirectory(const std::wstring& path) {
   return out;
 }
 
+std::string NativePath(const std::wstring& path) { return ToNarrow(path, EncodingUtf8); }
+
 QSResultEnum CreateDirectoryRecursive(const std::wstring& path) {
-  const std::string native = ToNarrow(path, EncodingUtf8);
-  if (platform::GetPathType(native) == platform::PathType::Directory) return QS_OK;
+  if (platform::GetPathType(NativePath(path)) == platform::PathType::Directory) return QS_OK;
   std::wstring own = StripTrailingSeparators(path);
   if (own.empty()) return QS_FAIL;  // nothing to create
   // The parent of "/a" strips to "": the root exists, so the walk ends there.
@@ -76,7 +77,7 @@ QSResultEnum CreateDirectoryRecursive(const std::wstring& path) {
   if (!parent.empty()) {
     if (QSResultEnum r = CreateDirectoryRecursive(parent); r != QS_OK) return r;
   }
-  return platform::MakeDirectory(ToNarrow(own, EncodingUtf8)) ? QS_OK : QS_FAIL;
+  return platform::MakeDirectory(NativePath(own)) ? QS_OK : QS_FAIL;
 }
 
 QSResultEnum EnsureDirectory(const std::wstring& path) {

@@ -21,6 +21,9 @@ std::wstring StripTrailingSeparators(const std::wstring& path);
 // '/' separators and exactly one trailing '/'; empty for an empty or separators-only path.
 std::wstring NormalizeDirectory(const std::wstring& path);
 
+// The path as the operating system takes it (UTF-8).
+std::string NativePath(const std::wstring& path);
+
 // Creates the folder and every missing parent. Stops at the first parent that exists (the
 // root of an absolute path always does).
 QSResultEnum CreateDirectoryRecursive(const std::wstring& path);

@@ -50,6 +50,17 @@ class Stream {
                                    int origin);
 };
 
+// Little-endian u32s, the integers of every stored format the engine reads and writes.
+inline std::uint32_t LoadU32Le(const std::uint8_t* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+inline void StoreU32Le(std::uint8_t* bytes, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+// False when the stream ends early / takes less than it is given.
+bool ReadU32(Stream& stream, std::uint32_t& value);
+bool WriteU32(Stream& stream, std::uint32_t value);
+
 // A little-endian u32 byte count, then the bytes. QS_FAIL when the stream ends early (`text`
 // may then hold a partial read); a count larger than what the stream still holds fails
 // before anything is allocated or read, leaving `text` empty.

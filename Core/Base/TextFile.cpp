@@ -11,25 +11,6 @@
 namespace base {
 namespace {
 
-// The whole file's bytes; false when it is missing, cannot be opened or reads short.
-bool ReadWhole(const std::wstring& path, std::string& bytes) {
-  std::unique_ptr<file::FileInfo> info = file::FileManager::Instance()->Open(path);
-  if (!info) return false;
-  std::unique_ptr<Stream> stream = info->OpenStream();
-  if (!stream) {
-    QS_LOG(L"%s(0): cannot open\n") << path;
-    return false;
-  }
-  const std::uint32_t size = stream->GetSize();  // a 32-bit size: no overflow in size_t
-  bytes.resize(size);
-  if (stream->Read(bytes.data(), size) != size) {
-    QS_LOG(L"%s(0): short read\n") << path;
-    bytes.clear();
-    return false;
-  }
-  return true;
-}
-
 std::string UpToNul(std::string text) {
   text.resize(std::strlen(text.c_str()));
   return text;
@@ -37,10 +18,36 @@ std::string UpToNul(std::string text) {
 
 }  // namespace
 
+bool ReadWholeFile(file::Container& container, const std::wstring& path, std::string& bytes,
+                   std::uint32_t maxSize) {
+  bytes.clear();
+  std::unique_ptr<file::FileInfo> info = container.Open(path);
+  if (!info) return false;
+  const std::wstring shown = container.GetRootPath() + path;
+  std::unique_ptr<Stream> stream = info->OpenStream();
+  if (!stream) {
+    QS_LOG(L"%s(0): cannot open\n") << shown;
+    return false;
+  }
+  const std::uint32_t size = stream->GetSize();  // a 32-bit size: no overflow in size_t
+  if (size > maxSize) {
+    QS_LOG(L"%s(0): larger than %d bytes\n") << shown << maxSize;
+    return false;
+  }
+  bytes.resize(size);
+  char beyond = 0;
+  if (stream->Read(bytes.data(), size) != size || stream->Read(&beyond, 1) != 0) {
+    QS_LOG(L"%s(0): does not read whole\n") << shown;
+    bytes.clear();
+    return false;
+  }
+  return true;
+}
+
 std::string ReadTextFile(const std::wstring& path, bool* hadBom) {
   if (hadBom) *hadBom = false;
   std::string bytes;
-  if (!ReadWhole(path, bytes)) return {};
+  if (!ReadWholeFile(*file::FileManager::Instance(), path, bytes)) return {};
   if (bytes.size() >= 3 && HasUtf8Bom(bytes.data())) {
     if (hadBom) *hadBom = true;
     bytes.erase(0, 3);
@@ -50,7 +57,7 @@ std::string ReadTextFile(const std::wstring& path, bool* hadBom) {
 
 std::string ReadFileToString(const std::wstring& path) {
   std::string bytes;
-  if (!ReadWhole(path, bytes)) return {};
+  if (!ReadWholeFile(*file::FileManager::Instance(), path, bytes)) return {};
   return UpToNul(std::move(bytes));
 }
 

@@ -8,17 +8,17 @@
 namespace file {
 
 Archiver::Archiver(std::wstring prefix, std::wstring packFile, Container& parent)
-    : FileContainer(true), mParent(parent), mPrefix(std::move(prefix)) {
-  if (mStream.Open(packFile, kAccessRead, kOpenExisting) != QS_OK) {
+    : FileContainer(true), mPrefix(std::move(prefix)), mRootPath(parent.GetRootPath() + mPrefix) {
+  if (mStream->Open(packFile, kAccessRead, kOpenExisting) != QS_OK) {
     QS_LOG(L"%s(0): cannot open the pack\n") << packFile;
     return;
   }
-  if (mIndex.Read(mStream) != QS_OK) {
+  if (mIndex.Read(*mStream) != QS_OK) {
     QS_LOG(L"%s(0): damaged pack directory, %d entries usable\n") << packFile << mIndex.GetEntries().size();
   }
   // Entries whose bytes lie outside the file are unusable: drop them rather than hand out
   // windows onto data that is not there.
-  const std::uint64_t fileSize = mStream.GetHandle().GetSize();
+  const std::uint64_t fileSize = mStream->GetHandle().GetSize();
   auto& entries = mIndex.GetEntries();
   for (auto it = entries.begin(); it != entries.end();) {
     if (std::uint64_t{it->second.offset} + it->second.size > fileSize) {
@@ -33,10 +33,8 @@ Archiver::Archiver(std::wstring prefix, std::wstring packFile, Container& parent
 std::unique_ptr<base::Stream> Archiver::OpenStream(const std::wstring& name) {
   const ArchiveEntry* entry = mIndex.Find(name);
   if (!entry) return nullptr;
-  return std::make_unique<base::FrameStream>(mStream, entry->offset, entry->size);
+  return std::make_unique<base::FrameStream>(std::shared_ptr<base::Stream>(mStream), entry->offset, entry->size);
 }
-
-std::wstring Archiver::GetRootPath() { return mParent.GetRootPath() + mPrefix; }
 
 QSResultEnum Archiver::EnumerateFiles(const std::wstring& root, const std::wstring& base, const std::wstring&,
                                       bool recursive, std::vector<std::wstring>& list, bool relativeNames) {

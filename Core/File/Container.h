@@ -44,6 +44,10 @@ class Container {
   virtual std::unique_ptr<base::Stream> OpenStream(const std::wstring& fullPath) = 0;
   // The container's root folder or prefix.
   virtual std::wstring GetRootPath() = 0;
+  // A share in this container for what it hands out (files, layered images), so that they
+  // stay usable when it is dropped while they live (a pack's archiver when the pack is
+  // written again). Null for containers that outlive everything they hand out.
+  virtual std::shared_ptr<Container> KeepAlive() { return nullptr; }
 };
 
 }  // namespace file

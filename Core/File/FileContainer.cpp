@@ -18,6 +18,9 @@ FileContainer::FileContainer(bool isArchive) : mIsArchive(isArchive) {}
 FileContainer::~FileContainer() = default;
 
 Archiver* FileContainer::FindArchive(const std::wstring& path, std::wstring& rest) {
+  // A pack holding an entry named like its own file would otherwise mount itself again for
+  // every repeat of the prefix in a path.
+  if (mIsArchive) return nullptr;
   for (const auto& [prefix, packFile] : FileManager::Instance()->GetMounts()) {
     if (!path.starts_with(prefix)) continue;
     // An archiver, once made, holds its pack open and answers from then on (even when its
@@ -25,7 +28,7 @@ Archiver* FileContainer::FindArchive(const std::wstring& path, std::wstring& res
     auto cached = mPackCache.find(packFile);
     if (cached == mPackCache.end()) {
       if (!NativeExists(packFile, {}, nullptr)) continue;
-      cached = mPackCache.emplace(packFile, std::make_unique<Archiver>(prefix, packFile, *this)).first;
+      cached = mPackCache.emplace(packFile, std::make_shared<Archiver>(prefix, packFile, *this)).first;
     }
     rest = path.substr(prefix.size());
     return cached->second.get();

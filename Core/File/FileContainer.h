@@ -33,9 +33,11 @@ class FileContainer : public Container {
   bool Exists(const std::wstring& path, ExtensionList extensions = {}, int* index = nullptr);
   bool IsDirectory(const std::wstring& path);
 
-  // The pack that holds `path` and the path inside it; null when no mount applies.
+  // The pack that holds `path` and the path inside it; null when no mount applies. Mounts
+  // apply to loose files only: inside a pack, an entry is never taken for a pack.
   Archiver* FindArchive(const std::wstring& path, std::wstring& rest);
-  // Closes the cached archiver of a pack file, so that the file can be replaced.
+  // Drops the cached archiver of a pack file, so that the next lookup reads the file anew.
+  // What the archiver handed out stays usable and keeps the old file open.
   void ReleaseArchive(const std::wstring& packFile);
   // The layered image at `path` (a document or an exported layer folder); null when there
   // is none.
@@ -57,7 +59,7 @@ class FileContainer : public Container {
 
  private:
   bool mIsArchive;
-  std::map<std::wstring, std::unique_ptr<Archiver>> mPackCache;
+  std::map<std::wstring, std::shared_ptr<Archiver>> mPackCache;
 };
 
 }  // namespace file

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Core/Base/Encoding.h"
+#include "Core/Base/Path.h"
 
 namespace file {
 namespace {
@@ -43,8 +43,7 @@ QSResultEnum FileHandleWin32::Open(const std::wstring& path, int access, int dis
   auto fileAccess = ToAccess(access);
   auto fileDisposition = ToDisposition(disposition);
   if (!fileAccess || !fileDisposition) return QS_FAIL;
-  return mFile.Open(base::ToNarrow(path, base::EncodingUtf8), *fileAccess, *fileDisposition) ? QS_OK
-                                                                                            : QS_FAIL;
+  return mFile.Open(base::NativePath(path), *fileAccess, *fileDisposition) ? QS_OK : QS_FAIL;
 }
 
 QSResultEnum FileHandleWin32::Read(void* buffer, std::uint32_t count, std::uint32_t* transferred) {

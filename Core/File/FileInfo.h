@@ -14,8 +14,8 @@ class Container;
 // One file found by a container.
 class FileInfo {
  public:
-  FileInfo(std::wstring name, std::wstring fullPath, Container& container, bool inArchive)
-      : mName(std::move(name)), mFullPath(std::move(fullPath)), mContainer(&container), mInArchive(inArchive) {}
+  // Holds a share in the container when it offers one (Container::KeepAlive).
+  FileInfo(std::wstring name, std::wstring fullPath, Container& container, bool inArchive);
   virtual ~FileInfo() = default;
 
   // The container's stream over the file; null when it cannot be opened.
@@ -32,6 +32,7 @@ class FileInfo {
   std::wstring mName;
   std::wstring mFullPath;
   Container* mContainer;  // not owned
+  std::shared_ptr<Container> mKeepAlive;
   bool mInArchive;
 };
 

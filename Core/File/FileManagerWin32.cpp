@@ -4,17 +4,16 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/FileStream.h"
+#include "Core/Base/Path.h"
 #include "Platform/System/Directory.h"
 
 namespace file {
 namespace {
 
-std::string Native(const std::wstring& path) { return base::ToNarrow(path, base::EncodingUtf8); }
-
 // Lists one folder of the operating system; a folder that cannot be read lists as empty.
 std::vector<platform::DirectoryEntry> List(const std::wstring& folder) {
   std::vector<platform::DirectoryEntry> entries;
-  platform::ListDirectory(Native(folder), entries);
+  platform::ListDirectory(base::NativePath(folder), entries);
   return entries;
 }
 
@@ -67,9 +66,9 @@ QSResultEnum FileManagerWin32::EnumerateFolders(const std::wstring& root, const 
 }
 
 bool FileManagerWin32::NativeExists(const std::wstring& path, ExtensionList extensions, int* index) {
-  if (extensions.empty()) return platform::GetPathType(Native(path)) == platform::PathType::File;
+  if (extensions.empty()) return platform::GetPathType(base::NativePath(path)) == platform::PathType::File;
   for (std::size_t i = 0; i < extensions.size(); ++i) {
-    if (platform::GetPathType(Native(path + std::wstring(extensions[i]))) == platform::PathType::File) {
+    if (platform::GetPathType(base::NativePath(path + std::wstring(extensions[i]))) == platform::PathType::File) {
       if (index) *index = static_cast<int>(i);
       return true;
     }
@@ -78,23 +77,23 @@ bool FileManagerWin32::NativeExists(const std::wstring& path, ExtensionList exte
 }
 
 bool FileManagerWin32::NativeIsDirectory(const std::wstring& path) {
-  return platform::GetPathType(Native(path)) == platform::PathType::Directory;
+  return platform::GetPathType(base::NativePath(path)) == platform::PathType::Directory;
 }
 
 QSResultEnum FileManagerWin32::ChangeDirectory(const std::wstring& path) {
-  return platform::ChangeDirectory(Native(path)) ? QS_OK : QS_FAIL;
+  return platform::ChangeDirectory(base::NativePath(path)) ? QS_OK : QS_FAIL;
 }
 
 QSResultEnum FileManagerWin32::RemoveFile(const std::wstring& path) {
-  return platform::RemoveFile(Native(path)) ? QS_OK : QS_FAIL;
+  return platform::RemoveFile(base::NativePath(path)) ? QS_OK : QS_FAIL;
 }
 
 QSResultEnum FileManagerWin32::MakeDirectory(const std::wstring& path) {
-  return platform::MakeDirectory(Native(path)) ? QS_OK : QS_FAIL;
+  return platform::MakeDirectory(base::NativePath(path)) ? QS_OK : QS_FAIL;
 }
 
 QSResultEnum FileManagerWin32::RenameFile(const std::wstring& from, const std::wstring& to) {
-  return platform::RenameFile(Native(from), Native(to)) ? QS_OK : QS_FAIL;
+  return platform::RenameFile(base::NativePath(from), base::NativePath(to)) ? QS_OK : QS_FAIL;
 }
 
 }  // namespace file

@@ -8,7 +8,7 @@
 namespace file {
 
 ImageContainer::ImageContainer(std::wstring path, FileContainer& container)
-    : mPath(std::move(path)), mContainer(&container) {}
+    : mPath(std::move(path)), mContainer(&container), mKeepAlive(container.KeepAlive()) {}
 
 ImageContainer::~ImageContainer() = default;
 

@@ -20,7 +20,8 @@ class ImageFileInfo;
 // entry has a rectangle, an opacity and pixels. Name lookups are exact and case-sensitive.
 class ImageContainer : public Container {
  public:
-  // `path` is the image's path in `container`, which must outlive this one.
+  // `path` is the image's path in `container`, which must outlive this one unless it offers
+  // a share in itself (Container::KeepAlive), which this one then holds.
   ImageContainer(std::wstring path, FileContainer& container);
   ~ImageContainer() override;
 
@@ -58,6 +59,7 @@ class ImageContainer : public Container {
  private:
   std::wstring mPath;
   FileContainer* mContainer;  // not owned
+  std::shared_ptr<Container> mKeepAlive;
 };
 
 }  // namespace file

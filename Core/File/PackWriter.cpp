@@ -7,6 +7,7 @@
 #include "Core/Base/Path.h"
 #include "Core/File/Archive.h"
 #include "Core/File/FileManager.h"
+#include "Core/File/ReplaceFile.h"
 
 namespace file {
 namespace {
@@ -54,18 +55,11 @@ QSResultEnum WritePack(const std::wstring& prefix, const std::wstring& packFile)
     position += entry.size;
   }
 
-  files.ReleaseArchive(packFile);
-  const std::wstring temporary = packFile + L".tmp";
-  QSResultEnum result = QS_OK;
-  {
-    base::FileStream out;
-    if (out.Open(temporary, kAccessWrite, kCreateAlways) != QS_OK) return Fail(L"cannot create", temporary);
-    result = WriteContents(out, index, folder);
-    if (result == QS_OK && !out.GetHandle().Sync()) result = Fail(L"cannot write", temporary);
-    if (out.GetHandle().Close() != QS_OK && result == QS_OK) result = Fail(L"cannot close", temporary);
-  }
-  if (result == QS_OK && files.RenameFile(temporary, packFile) != QS_OK) result = Fail(L"cannot replace", packFile);
-  if (result != QS_OK) files.RemoveFile(temporary);
+  const QSResultEnum result =
+      ReplaceFile(packFile, L"the pack", [&](base::FileStream& out) { return WriteContents(out, index, folder); });
+  // Lookups from now on open the new pack; streams and files handed out from the old one
+  // keep reading the old one.
+  if (result == QS_OK) files.ReleaseArchive(packFile);
   return result;
 }
 

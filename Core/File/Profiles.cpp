@@ -6,8 +6,9 @@
 #include "Core/Base/Encoding.h"
 #include "Core/Base/FileStream.h"
 #include "Core/Base/LogStatement.h"
-#include "Core/Base/Stream.h"
-#include "Core/File/FileInfo.h"
+#include "Core/Base/Path.h"
+#include "Core/Base/TextFile.h"
+#include "Core/File/ReplaceFile.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Platform/System/Directory.h"
 
@@ -18,16 +19,13 @@ constexpr const char* kRootElement = "Profiles";
 constexpr const char* kProfileElement = "Profile";
 constexpr const char* kNameAttribute = "name";
 constexpr const char* kCurrentAttribute = "currentProfile";
-constexpr std::wstring_view kTemporarySuffix = L".tmp";
 constexpr std::wstring_view kSetAsideSuffix = L".bad";
 // Far beyond any real profile list; a larger file is not read into memory.
-constexpr std::size_t kMaxFileSize = 64u << 20;
+constexpr std::uint32_t kMaxFileSize = 64u << 20;
 
 std::wstring FilePath() {
   return UserDataFileContainer::Instance()->GetRootPath() + std::wstring(kProfilesFileName);
 }
-
-std::string Native(const std::wstring& path) { return base::ToNarrow(path, base::EncodingUtf8); }
 
 // Attributes come from the file: a missing one reads as empty.
 std::string AttributeOf(const tinyxml2::XMLElement& element, const char* name) {
@@ -39,26 +37,6 @@ std::wstring NameOf(const tinyxml2::XMLElement& profile) {
   return base::ToWide(AttributeOf(profile, kNameAttribute), base::EncodingUtf8);
 }
 
-// The whole file, or false when it cannot be opened or read. Reads up to a short read
-// instead of trusting the size, and stops at kMaxFileSize.
-bool ReadWholeFile(Container& container, std::string& text) {
-  std::unique_ptr<FileInfo> info = container.Open(std::wstring(kProfilesFileName));
-  std::unique_ptr<base::Stream> stream = info ? info->OpenStream() : nullptr;
-  if (!stream) return false;
-  const std::uint32_t expected = stream->GetSize();
-  constexpr std::size_t kChunk = 64u << 10;
-  text.clear();
-  while (text.size() <= kMaxFileSize) {
-    const std::size_t used = text.size();
-    text.resize(used + kChunk);
-    const std::uint32_t got = stream->Read(text.data() + used, static_cast<std::uint32_t>(kChunk));
-    text.resize(used + got);
-    if (got < kChunk) break;
-  }
-  // A read that fails returns nothing, like the end of the file: the size tells them apart.
-  return text.size() <= kMaxFileSize && text.size() >= expected;
-}
-
 }  // namespace
 
 Profiles::Profiles() = default;
@@ -67,7 +45,9 @@ Profiles::~Profiles() {
   if (mDocument) Save();
 }
 
-std::vector<base::SingletoneBase*> Profiles::GetDependencies() { return {UserDataFileContainer::Instance()}; }
+std::vector<base::SingletoneBase*> Profiles::GetDependencies() {
+  return {UserDataFileContainer::Instance(), base::MainLog::Instance()};
+}
 
 void Profiles::Load() {
   mDocument = std::make_unique<tinyxml2::XMLDocument>();
@@ -80,7 +60,7 @@ void Profiles::Load() {
   }
 
   std::string text;
-  if (!ReadWholeFile(container, text)) {
+  if (!base::ReadWholeFile(container, std::wstring(kProfilesFileName), text, kMaxFileSize)) {
     SetAside(L"cannot be read");
     StartFresh();
     return;
@@ -123,7 +103,7 @@ void Profiles::StartFresh() {
 void Profiles::SetAside(const std::wstring& reason) {
   const std::wstring path = FilePath();
   const std::wstring aside = path + std::wstring(kSetAsideSuffix);
-  if (platform::RenameFile(Native(path), Native(aside))) {
+  if (platform::RenameFile(base::NativePath(path), base::NativePath(aside))) {
     QS_LOG(L"%s(0): the profile file %s; moved to %s, starting with a new profile\n") << path << reason << aside;
   } else {
     QS_LOG(L"%s(0): the profile file %s and cannot be moved aside; the next save replaces it\n") << path << reason;
@@ -138,28 +118,9 @@ QSResultEnum Profiles::Save() {
   tinyxml2::XMLPrinter printer;
   mDocument->Print(&printer);
   const auto size = static_cast<std::uint32_t>(std::max(printer.CStrSize() - 1, 0));
-
-  const std::wstring path = FilePath();
-  const std::wstring temporary = path + std::wstring(kTemporarySuffix);
-  base::FileStream file;
-  bool written = file.Open(temporary, kAccessWrite, kCreateAlways) == QS_OK;
-  if (written) {
-    written = file.Write(printer.CStr(), size) == size;
-    // The bytes must be on the device before the rename makes them the only copy.
-    written = file.GetHandle().Sync() && written;
-    written = file.GetHandle().Close() == QS_OK && written;
-  }
-  if (!written) {
-    QS_LOG(L"%s(0): cannot write the profiles\n") << temporary;
-    platform::RemoveFile(Native(temporary));
-    return QS_FAIL;
-  }
-  if (!platform::RenameFile(Native(temporary), Native(path))) {
-    QS_LOG(L"%s(0): cannot replace the profiles with %s\n") << path << temporary;
-    platform::RemoveFile(Native(temporary));
-    return QS_FAIL;
-  }
-  return QS_OK;
+  return ReplaceFile(FilePath(), L"the profiles", [&](base::FileStream& file) {
+    return file.Write(printer.CStr(), size) == size ? QS_OK : QS_FAIL;
+  });
 }
 
 tinyxml2::XMLElement* Profiles::FindProfile(const std::wstring& name) const {

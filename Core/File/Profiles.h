@@ -25,7 +25,8 @@ class Profiles : public base::Singletone<Profiles> {
   // Saves a loaded document.
   ~Profiles() override;
 
-  // The user-data container (created when missing): the destructor saves into it.
+  // The user-data container and the main log (created when missing): the destructor saves
+  // into the one and reports a failed save in the other.
   std::vector<base::SingletoneBase*> GetDependencies() override;
 
   // Reads "profiles.xml" from the user-data container. Afterwards there is always a current

@@ -118,4 +118,22 @@ std::int64_t File::Size() const {
 
 bool File::Sync() { return mFd >= 0 && ::fsync(mFd) == 0; }
 
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  File file;
+  if (!file.Open(path, FileAccess::Read, FileDisposition::OpenExisting)) return false;
+  constexpr std::size_t kChunk = 64u << 10;
+  for (;;) {
+    const std::size_t used = bytes.size();
+    bytes.resize(used + kChunk);
+    const std::int64_t got = file.Read(bytes.data() + used, kChunk);
+    bytes.resize(used + static_cast<std::size_t>(got < 0 ? 0 : got));
+    if (got < 0) {
+      bytes.clear();
+      return false;
+    }
+    if (static_cast<std::size_t>(got) < kChunk) return true;
+  }
+}
+
 }  // namespace platform

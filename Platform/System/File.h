@@ -53,4 +53,8 @@ class File {
   int mFd = -1;
 };
 
+// The whole file, read to its end (files that report no size, as under /proc, read whole).
+// False when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+
 }  // namespace platform

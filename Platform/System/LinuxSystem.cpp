@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <chrono>
-#include <fstream>
-#include <iterator>
+
+#include "File.h"
 
 namespace platform {
 namespace {
@@ -35,41 +35,74 @@ std::string HomeFolder() {
   return {};
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// The file's bytes; empty when it cannot be read.
+std::string ReadAll(const std::string& path) {
+  std::string bytes;
+  ReadWholeFile(path, bytes);
+  return bytes;
 }
 
-// Starts the desktop's opener on its own, detached from this process (double fork, so
-// no zombie is left and the game never waits for it).
+// In a forked child: tells the parent why the opener did not start. Nothing else can be
+// done about a failed report there.
+void ReportFromChild(int fd, int error) {
+  [[maybe_unused]] ssize_t written = write(fd, &error, sizeof error);
+}
+
+// Starts the desktop's opener on its own, detached from this process (double fork, so no
+// zombie is left and the game never waits for it). True only when the opener really
+// started: the grandchild reports a failed exec through a close-on-exec pipe, which a
+// successful exec closes without a word.
 bool SpawnDetached(const std::string& target) {
   // Everything the child needs is prepared before fork: only async-signal-safe calls follow.
   const char* argv[] = {"xdg-open", target.c_str(), nullptr};
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return false;
   pid_t child = fork();
-  if (child < 0) return false;
+  if (child < 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
   if (child == 0) {
+    close(report[0]);
     setsid();
-    if (fork() != 0) _exit(0);
-    int devNull = open("/dev/null", O_RDWR);
+    const pid_t grandchild = fork();
+    if (grandchild < 0) {
+      ReportFromChild(report[1], errno);
+      _exit(1);
+    }
+    if (grandchild > 0) _exit(0);
+    // Keep the report out of the way of the standard streams replaced below.
+    int reportFd = report[1];
+    if (reportFd <= STDERR_FILENO) reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (devNull >= 0) {
-      dup2(devNull, 0);
-      dup2(devNull, 1);
-      dup2(devNull, 2);
+      dup2(devNull, STDIN_FILENO);
+      dup2(devNull, STDOUT_FILENO);
+      dup2(devNull, STDERR_FILENO);
     }
     execvp(argv[0], const_cast<char* const*>(argv));
+    ReportFromChild(reportFd, errno);
     _exit(127);
   }
+  close(report[1]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  // End of file, once the last holder of the write end is gone: the exec went through.
+  int error = 0;
+  ssize_t got = 0;
+  while ((got = read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
+  }
+  close(report[0]);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 && got == 0;
 }
 
 }  // namespace
 
 std::vector<std::string> LinuxSystem::CommandLine() const {
   std::vector<std::string> args;
-  const std::string raw = ReadWholeFile("/proc/self/cmdline");
+  const std::string raw = ReadAll("/proc/self/cmdline");
   std::size_t start = 0;
   while (start < raw.size()) {
     std::size_t end = raw.find('\0', start);
@@ -127,7 +160,7 @@ void LinuxSystem::DebugOutput(std::string_view text) {
 bool LinuxSystem::ShellOpen(std::string_view path) {
   std::string target(path);
   if (target.size() >= 4 && target.compare(target.size() - 4, 4, ".url") == 0) {
-    target = ShortcutUrl(ReadWholeFile(target));
+    target = ShortcutUrl(ReadAll(target));
     if (target.empty()) return false;
   }
   return SpawnDetached(target);

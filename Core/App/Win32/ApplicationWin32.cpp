@@ -18,21 +18,38 @@ QSResultEnum GetModuleDirectory(std::wstring& directory) {
   return QS_OK;
 }
 
+void LogStartFailure(const std::wstring& what) {
+  base::MainLog& log = *base::MainLog::Instance();
+  if (log.TextOutputCount() == 0) log.AddTextOutput(std::make_unique<base::LogDebugOutput>());
+  QS_LOG(L"start-up failed: %s\n") << what;
+}
+
 void ApplicationWin32::Execute() {
-  if (Application* application = Application::Instance()) application->Init();
+  // The loop still runs with whatever Init set up (a second instance that raised the first
+  // ends here this way too).
+  if (Application* application = Application::Instance(); application && application->Init() != QS_OK) {
+    LogStartFailure(L"Init");
+  }
   Run();
 }
 
 QSResultEnum ApplicationWin32::InitSystem() {
-  if (QSResultEnum r = GetModuleDirectory(mProgramFolder); r != QS_OK) return r;
+  // The debug output first, so that a failure below reaches stderr.
   base::MainLog::Instance()->AddTextOutput(std::make_unique<base::LogDebugOutput>());
+  if (GetModuleDirectory(mProgramFolder) != QS_OK) {
+    QS_LOG(L"cannot find the program's folder\n");
+    return QS_FAIL;
+  }
 
   platform::System& system = platform::System::Current();
   platform::FolderResult folder = system.UserFolder(platform::UserFolderKind::AppData);
   if (folder.status == platform::FolderStatus::NotFound) {
     folder = system.UserFolder(platform::UserFolderKind::Documents);
   }
-  if (folder.status != platform::FolderStatus::Ok) return QS_FAIL;
+  if (folder.status != platform::FolderStatus::Ok) {
+    QS_LOG(L"cannot find the per-user folder\n");
+    return QS_FAIL;
+  }
   mAppDataFolder = base::NormalizeDirectory(base::ToWide(folder.path, base::EncodingUtf8));
   return QS_OK;
 }

@@ -14,10 +14,10 @@ class ApplicationWin32 : public Thread {
  public:
   using Thread::Thread;
 
-  // Runs Init (its result is not looked at), then the main loop; returns when it ends.
+  // Runs Init (a failure is logged), then the main loop; returns when it ends.
   virtual void Execute();
-  // Finds the program folder, sends the main log to the debug output and finds the
-  // per-user application-data folder.
+  // Sends the main log to the debug output, finds the program folder and the per-user
+  // application-data folder; says in the log which one is missing.
   virtual QSResultEnum InitSystem();
   virtual QSResultEnum OnInit() { return QS_OK; }
   // Opens "log.html" in `folder` (ends with '/') as the main log's HTML output.
@@ -41,6 +41,10 @@ class ApplicationWin32 : public Thread {
   std::wstring mLogFolder;
   std::vector<std::wstring> mArguments;
 };
+
+// Logs that the start failed in `what`; the line goes to stderr (the debug output) too, even
+// when the main log has no output yet.
+void LogStartFailure(const std::wstring& what);
 
 // The folder of the running executable, with its trailing separator.
 QSResultEnum GetModuleDirectory(std::wstring& directory);

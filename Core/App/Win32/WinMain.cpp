@@ -23,10 +23,12 @@ int WinMain() {
   }
   application->SetArguments(std::move(arguments));
 
-  int exitCode = 0;
+  int exitCode = 1;
   if (application->InitSystem() == QS_OK) {
     application->Execute();
     exitCode = application->GetExitCode();
+  } else {
+    LogStartFailure(L"InitSystem");
   }
   // Explicitly, so that the singletons go in dependency order before any static object.
   base::SingletoneRegistry::DestroyAll();

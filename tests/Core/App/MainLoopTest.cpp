@@ -2,8 +2,10 @@
 
 #include "Core/App/Application.h"
 #include "Core/App/Win32/WinMain.h"
+#include "Core/Base/Encoding.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/TestGame.h"
 
 namespace {
@@ -162,21 +164,65 @@ TEST_F(MainLoopTest, InitSystemFolders) {
   }
 }
 
-TEST_F(MainLoopTest, FailedInitSystemSkipsTheGameAndStillExitsWithZero) {
-  system.executablePath = "";
-  int inits = -1;
-  struct CountingApplication : TestApplication {
+// A failed start says why in the log and on stderr (the debug output), even when it fails
+// before the log has an output; the game is not run and the exit code reports the failure.
+TEST_F(MainLoopTest, FailedInitSystemIsLoggedSkipsTheGameAndExitsWithOne) {
+  using platform::FolderStatus;
+  struct Case {
+    const char* label;
+    std::string executable;
+    FolderStatus appData;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"no program folder", "", FolderStatus::Ok, "cannot find the program's folder"},
+      {"no per-user folder", "/opt/g/td", FolderStatus::Error, "cannot find the per-user folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    system.debugOutput.clear();
+    system.executablePath = c.executable;
+    system.folders[platform::UserFolderKind::AppData] = {c.appData, c.appData == FolderStatus::Ok ? "/x" : ""};
+    int inits = -1;
+    struct CountingApplication : TestApplication {
+      using TestApplication::TestApplication;
+      int* out = nullptr;
+      ~CountingApplication() override { *out = inits; }
+    };
+    test::SetGameFactory([&] {
+      auto* made = new CountingApplication(&window);
+      made->out = &inits;
+      return made;
+    });
+    EXPECT_EQ(app::WinMain(), 1);
+    EXPECT_EQ(inits, 0);
+    EXPECT_NE(system.debugOutput.find(c.reason), std::string::npos) << system.debugOutput;
+    EXPECT_NE(system.debugOutput.find("start-up failed"), std::string::npos) << system.debugOutput;
+  }
+}
+
+// Init's failure is logged (into the log file too, once Init has opened it); the loop then
+// runs with whatever Init set up, and ends with 0 as for a second instance that raised the
+// first.
+TEST_F(MainLoopTest, FailedInitIsLoggedAndTheLoopStillRuns) {
+  test::TempDir dir;
+  struct FailingApplication : TestApplication {
     using TestApplication::TestApplication;
-    int* out = nullptr;
-    ~CountingApplication() override { *out = inits; }
+    std::wstring logFolder;
+    QSResultEnum Init() override {
+      TestApplication::Init();
+      InitLogFile(logFolder);
+      return QS_FAIL;
+    }
   };
   test::SetGameFactory([&] {
-    auto* made = new CountingApplication(&window);
-    made->out = &inits;
+    auto* made = new FailingApplication(nullptr);
+    made->logFolder = base::ToWide(dir.Path() + "/", base::EncodingUtf8);
     return made;
   });
   EXPECT_EQ(app::WinMain(), 0);
-  EXPECT_EQ(inits, 0);
+  EXPECT_NE(system.debugOutput.find("start-up failed: Init"), std::string::npos) << system.debugOutput;
+  EXPECT_NE(test::ReadFile(dir / "log.html").find("start-up failed: Init"), std::string::npos);
 }
 
 TEST_F(MainLoopTest, ApplicationWithoutChildrenEndsAfterOneIteration) {

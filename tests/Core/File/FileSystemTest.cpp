@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 
 #include "Core/Base/LogDebugOutput.h"
+#include "Core/Base/MemoryStream.h"
 #include "Core/Base/MainLog.h"
 #include "Core/Base/Path.h"
 #include "Core/Base/SingletoneRegistry.h"
@@ -11,6 +14,7 @@
 #include "Core/File/Archiver.h"
 #include "Core/File/FileInfo.h"
 #include "Core/File/FileManager.h"
+#include "Core/File/ImageContainer.h"
 #include "Core/File/PackWriter.h"
 #include "Platform/System/Directory.h"
 #include "tests/support/FakeSystem.h"
@@ -31,6 +35,28 @@ class FileSystemTest : public test::LayeredImageTest {
     return stream ? ReadAll(*stream) : "<no stream>";
   }
   void MountTd() { files().Mount(L"td/", L"data.dat"); }
+  // "data.dat" holding exactly these entries, whatever their names.
+  void WritePackOf(const std::map<std::wstring, std::string>& contents) {
+    file::ArchiveIndex index;
+    for (const auto& [name, bytes] : contents) {
+      index.GetEntries()[name] = file::ArchiveEntry{static_cast<std::uint32_t>(bytes.size()), 0, 0, 0};
+    }
+    auto offset = static_cast<std::uint32_t>(index.GetByteSize());
+    for (auto& [name, entry] : index.GetEntries()) {
+      entry.offset = offset;
+      offset += entry.size;
+    }
+    base::MemoryStream out;
+    ASSERT_EQ(index.Write(out), QS_OK);
+    for (const auto& [name, entry] : index.GetEntries()) {
+      const std::string& bytes = contents.at(name);
+      out.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    }
+    std::string all(out.GetSize(), '\0');
+    out.Seek(0, base::SeekBegin);
+    out.Read(all.data(), out.GetSize());
+    test::WriteFile(dir / "data.dat", all);
+  }
 };
 
 std::string U32(std::uint32_t v) {
@@ -164,6 +190,71 @@ TEST_F(FileSystemTest, RewritingAMountedPackClosesTheOldOne) {
   Put("td/x.txt", "second, longer");
   ASSERT_EQ(file::WritePack(L"td/", L"data.dat"), QS_OK);  // lists the loose files, not the pack
   EXPECT_EQ(Read(L"td/x.txt"), "second, longer");
+}
+
+// What was handed out from a pack stays readable after the pack is written again: it reads
+// the pack it was opened from, while new lookups read the new one.
+TEST_F(FileSystemTest, HandedOutStreamsAndFilesOutliveARewriteOfTheirPack) {
+  Put("td/x.txt", "first");
+  Put("td/ui/layers.xml", "<Layers><Layer name=\"a\"/></Layers>");
+  Put("td/ui/a.png", "png bytes");
+  ASSERT_EQ(file::WritePack(L"td/", L"data.dat"), QS_OK);
+  MountTd();
+  std::unique_ptr<file::FileInfo> info = files().Open(L"td/x.txt");
+  ASSERT_NE(info, nullptr);
+  std::unique_ptr<base::Stream> stream = info->OpenStream();
+  ASSERT_NE(stream, nullptr);
+  std::unique_ptr<file::ImageContainer> image = files().OpenImageContainer(L"td/ui");
+  ASSERT_NE(image, nullptr);
+
+  Put("td/x.txt", "second, longer");
+  std::filesystem::remove_all(dir / "td/ui");
+  ASSERT_EQ(file::WritePack(L"td/", L"data.dat"), QS_OK);
+  EXPECT_EQ(ReadAll(*stream), "first");
+  EXPECT_EQ(Read(L"td/x.txt"), "second, longer");
+  EXPECT_EQ(files().OpenImageContainer(L"td/ui"), nullptr);
+
+  // Even the file manager may go first.
+  base::SingletoneRegistry::DestroyAll();
+  stream->Seek(0, base::SeekBegin);
+  EXPECT_EQ(ReadAll(*stream), "first");
+  EXPECT_EQ(ReadAll(*info->OpenStream()), "first");
+  EXPECT_EQ(image->GetRootPath(), L"td/ui/");
+  std::unique_ptr<file::FileInfo> layer = image->Open(L"a", {L".png"});
+  ASSERT_NE(layer, nullptr);
+  EXPECT_EQ(ReadAll(*layer->OpenStream()), "png bytes");
+}
+
+// A pack's entries are never mounted: neither an entry named like the pack file nor a path
+// that repeats the mount prefix makes the pack open itself again, however deep.
+TEST_F(FileSystemTest, MountsApplyToLooseFilesOnly) {
+  std::wstring deep;
+  for (int i = 0; i < 7000; ++i) deep += L"td/";
+  deep += L"x";
+  for (bool withOwnName : {true, false}) {
+    SCOPED_TRACE(withOwnName ? "entry named data.dat" : "no such entry");
+    base::SingletoneRegistry::DestroyAll();
+    std::map<std::wstring, std::string> entries = {{L"td/x", "one level"}, {deep, "deep"}};
+    if (withOwnName) entries[L"data.dat"] = "not a pack";
+    WritePackOf(entries);
+    MountTd();
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(files().Exists(L"td/data.dat"), withOwnName);
+    if (withOwnName) {
+      EXPECT_EQ(Read(L"td/data.dat"), "not a pack");
+    }
+    EXPECT_EQ(Read(L"td/td/x"), "one level");
+    EXPECT_TRUE(files().Exists(L"td/" + deep));
+    EXPECT_EQ(Read(L"td/" + deep), "deep");
+    EXPECT_TRUE(files().IsDirectory(L"td/td/td/td"));
+    std::vector<std::wstring> listed;
+    files().FindFiles(L"td/td/td/td/td/", false, listed, true);
+    EXPECT_TRUE(listed.empty());
+    files().FindFolders(L"td/td/", listed, true);
+    EXPECT_EQ(listed, std::vector<std::wstring>{L"td"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  }
 }
 
 TEST_F(FileSystemTest, FailedWriteKeepsTheOldPack) {

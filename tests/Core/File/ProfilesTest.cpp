@@ -247,6 +247,16 @@ TEST_F(ProfilesTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_EQ(Saved().current, "New");
 }
 
+// The log is made before the store (as at start-up) and still outlives it: a save that fails
+// when the store is destroyed at exit is logged.
+TEST_F(ProfilesTest, SaveThatFailsAtExitIsLogged) {
+  Profiles& profiles = Open();
+  profiles.SelectProfile(L"New");
+  std::filesystem::remove_all(mRoot);
+  base::SingletoneRegistry::DestroyAll();
+  EXPECT_TRUE(Logged("cannot write the profiles")) << system.debugOutput;
+}
+
 // A file that exists but cannot be opened at all (a socket) is moved aside like a damaged one.
 TEST_F(ProfilesTest, UnopenableFileIsMovedAside) {
   std::filesystem::create_directories(mRoot);

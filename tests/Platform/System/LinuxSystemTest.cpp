@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "Platform/System/LinuxSystem.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -66,6 +72,54 @@ TEST(LinuxSystemTest, ShortcutUrl) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ShortcutUrl(c.text), c.url);
+}
+
+// The opener is looked up on PATH. A stand-in records what it was asked to open; true means
+// it really started, so without one (or with one that cannot run) the answer is false.
+TEST(LinuxSystemTest, ShellOpenReportsWhetherTheOpenerStarted) {
+  test::TempDir dir;
+  const std::string record = dir / "opened";
+  const std::string script = "#!/bin/sh\necho \"$1\" > '" + record + "'\n";
+  for (const char* folder : {"bin", "notexec", "empty"}) std::filesystem::create_directories(dir / folder);
+  test::WriteFile(dir / "bin/xdg-open", script);
+  ASSERT_EQ(chmod((dir / "bin/xdg-open").c_str(), 0755), 0);
+  test::WriteFile(dir / "notexec/xdg-open", script);
+  ASSERT_EQ(chmod((dir / "notexec/xdg-open").c_str(), 0644), 0);
+  test::WriteFile(dir / "play.url", "[InternetShortcut]\r\nURL=https://example.org/play\r\n");
+  test::WriteFile(dir / "nothing.url", "[InternetShortcut]\n");
+
+  struct Case {
+    const char* label;
+    std::string path, target;
+    bool started;
+    std::string opened;
+  };
+  const std::vector<Case> cases = {
+      {"no opener on PATH", dir / "empty", "https://example.org/", false, ""},
+      {"opener that cannot run", dir / "notexec", "https://example.org/", false, ""},
+      {"opener", dir / "bin", "https://example.org/a b", true, "https://example.org/a b"},
+      {"shortcut", dir / "bin", dir / "play.url", true, "https://example.org/play"},
+      {"shortcut without a URL", dir / "bin", dir / "nothing.url", false, ""},
+  };
+  LinuxSystem system;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::filesystem::remove(record);
+    bool started = false;
+    {
+      ScopedEnv path("PATH", c.path.c_str());
+      started = system.ShellOpen(c.target);
+    }
+    EXPECT_EQ(started, c.started);
+    if (!c.started) continue;
+    // The opener runs detached: wait for its record.
+    std::string opened;
+    for (int i = 0; i < 1000 && (opened.empty() || opened.back() != '\n'); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (std::filesystem::exists(record)) opened = test::ReadFile(record);
+    }
+    EXPECT_EQ(opened, c.opened + "\n");
+  }
 }
 
 }  // namespace
