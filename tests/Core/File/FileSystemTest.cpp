@@ -350,6 +350,12 @@ TEST_F(FileSystemTest, TextFiles) {
   bool bom = true;
   EXPECT_EQ(base::ReadTextFile(L"missing.txt", &bom), "");
   EXPECT_FALSE(bom);
+  // Past 4 GiB the 32-bit size wraps to 3: the file is refused, not read as its first bytes
+  // (a sparse file costs no disk).
+  Put("huge.txt", "abc");
+  std::filesystem::resize_file(dir / "huge.txt", (std::uintmax_t{1} << 32) + 3);
+  EXPECT_EQ(base::ReadFileToString(L"huge.txt"), "");
+  EXPECT_TRUE(Logged("huge.txt(0): does not read whole"));
 
   Put("td/s.csv", "\xEF\xBB\xBFid;x");
   ASSERT_EQ(file::WritePack(L"td/", L"data.dat"), QS_OK);

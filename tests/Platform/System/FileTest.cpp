@@ -76,4 +76,22 @@ TEST(FileTest, ClosedAndInvalidFiles) {
   EXPECT_TRUE(moved.Close());
 }
 
+TEST(FileTest, ReadWholeFile) {
+  test::TempDir dir;
+  std::string big(200000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  test::WriteFile(dir / "big", big);
+  test::WriteFile(dir / "empty", "");
+  std::string bytes = "stale";
+  EXPECT_TRUE(platform::ReadWholeFile(dir / "big", bytes));  // more than one chunk
+  EXPECT_EQ(bytes, big);
+  EXPECT_TRUE(platform::ReadWholeFile(dir / "empty", bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_TRUE(platform::ReadWholeFile("/proc/self/cmdline", bytes));  // reports size 0
+  EXPECT_FALSE(bytes.empty());
+  EXPECT_FALSE(platform::ReadWholeFile(dir / "missing", bytes));
+  EXPECT_EQ(bytes, "");
+  EXPECT_FALSE(platform::ReadWholeFile(dir.Path(), bytes));  // a folder
+}
+
 }  // namespace
