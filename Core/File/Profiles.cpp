@@ -76,6 +76,19 @@ void Profiles::Load() {
     StartFresh();
     return;
   }
+  // Only the root is the store's. What the lenient parser let through beside it (stray
+  // elements, text before an unmatched end tag) the next save would write back in a form
+  // that need not parse again, and the next start would set the profiles aside.
+  bool dropped = false;
+  for (tinyxml2::XMLNode* node = mDocument->FirstChild(); node;) {
+    tinyxml2::XMLNode* next = node->NextSibling();
+    if (node != mRoot && !node->ToDeclaration()) {
+      mDocument->DeleteNode(node);
+      dropped = true;
+    }
+    node = next;
+  }
+  if (dropped) QS_LOG(L"%s(0): content outside the root element dropped\n") << FilePath();
 
   if (const char* current = mRoot->Attribute(kCurrentAttribute)) {
     const std::wstring name = base::ToWide(current, base::EncodingUtf8);

@@ -340,7 +340,12 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"OtherNodesAround",
                  "<?xml version=\"1.0\"?><!-- saved --><Profiles currentProfile=\"B\"><Note/>"
                  "<Profile name=\"A\"/>text<Profile name=\"B\"/></Profiles>",
-                 false, {L"A", L"B"}, L"B"}),
+                 false, {L"A", L"B"}, L"B"},
+        // The parser stops at the stray end tag and keeps the text before it, which a save
+        // would write back as a document that no longer parses.
+        FileCase{"StrayNodesAfterTheRoot",
+                 "<Profiles currentProfile=\"A\"><Profile name=\"A\"/></Profiles>\n<level n=\"1\"/>\n \" </levels>",
+                 false, {L"A"}, L"A"}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.label); });
 
 }  // namespace
