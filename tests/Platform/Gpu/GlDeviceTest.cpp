@@ -1,0 +1,529 @@
+// The GL device on a hidden window (SDL's offscreen driver): what it draws, read back.
+
+#include <cstring>
+#include <random>
+
+#include "Platform/Gpu/GlDevice.h"
+#include "tests/Platform/Gpu/GpuTestSupport.h"
+
+namespace {
+
+using gpu::Format;
+using gpu::PrimitiveType;
+using gpu::Rect;
+using gpu::Ref;
+using gpu::RenderState;
+using gpu::Result;
+using gpu::SamplerState;
+using gpu::Surface;
+using gpu::Texture;
+using gpu::TextureFilter;
+using gputest::ChannelDistance;
+using gputest::Hex;
+using gputest::Vertex;
+
+constexpr std::uint32_t kBlack = 0xFF000000u;
+constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
+
+std::vector<std::uint32_t> Pattern(std::uint32_t width, std::uint32_t height, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> pixels(std::size_t{width} * height);
+  for (auto& p : pixels) p = 0xFF000000u | (random() & 0xFFFFFFu);
+  return pixels;
+}
+
+class GlDeviceTest : public gputest::GlFixture {
+ protected:
+  gpu::GlDevice& Gl() { return static_cast<gpu::GlDevice&>(*mDevice); }
+  std::uint32_t Pixel(Surface* surface, int x, int y) { return Read(surface, {x, y, x + 1, y + 1})[0]; }
+  Ref<Surface> BackBuffer() {
+    Ref<Surface> back;
+    mDevice->GetBackBuffer(back);
+    return back;
+  }
+  Ref<Surface> Level0(Texture& texture) {
+    Ref<Surface> surface;
+    texture.GetSurfaceLevel(0, surface);
+    return surface;
+  }
+  void SaveFrame(Surface* surface, const std::string& name) {
+    const gpu::SurfaceDesc desc = surface->GetDesc();
+    const Rect all{0, 0, static_cast<int>(desc.width), static_cast<int>(desc.height)};
+    EXPECT_TRUE(gputest::SavePng(FramePath(name), Read(surface, all), desc.width, desc.height));
+  }
+  // The engine's sampler settings: anisotropic when offered, linear mips, clamped.
+  void EngineSampling() {
+    const bool aniso = mDevice->GetCaps().anisotropicMinFilter;
+    const auto filter = aniso ? TextureFilter::Anisotropic : TextureFilter::Linear;
+    mDevice->SetSamplerState(0, SamplerState::MinFilter, filter);
+    mDevice->SetSamplerState(0, SamplerState::MagFilter, filter);
+  }
+};
+
+TEST_F(GlDeviceTest, ImageDrawnWithTheHalfPixelShiftReadsBackExactlyOnBackBufferAndTarget) {
+  const std::vector<std::uint32_t> image = Pattern(8, 6, 7);
+  Ref<Texture> texture = MakeTexture(8, 6, image);
+  Ref<Texture> target = MakeTarget(20, 16);
+  Ref<Surface> back = BackBuffer();
+  Ref<Surface> inTarget = Level0(*target);
+  for (Surface* surface : {back.Get(), inTarget.Get()}) {
+    SCOPED_TRACE(surface == back.Get() ? "back buffer" : "render target");
+    ASSERT_EQ(mDevice->SetRenderTarget(0, surface), Result::Ok);
+    ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, 0xFF102030u, 1.0f, 0), Result::Ok);
+    ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+    BindPipeline();
+    EngineSampling();
+    mDevice->SetTexture(0, texture.Get());
+    ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(3, 2, 8, 6), 2), Result::Ok);
+    ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+    const std::vector<std::uint32_t> drawn = Read(surface, {3, 2, 11, 8});
+    for (std::size_t i = 0; i < image.size(); ++i)
+      ASSERT_EQ(Hex(drawn[i]), Hex(image[i])) << "pixel " << i % 8 << "," << i / 8 << " (row 0 is the top)";
+    // Nothing spills over the edges.
+    EXPECT_EQ(Hex(Pixel(surface, 2, 4)), Hex(0xFF102030u));
+    EXPECT_EQ(Hex(Pixel(surface, 11, 4)), Hex(0xFF102030u));
+    EXPECT_EQ(Hex(Pixel(surface, 5, 1)), Hex(0xFF102030u));
+    EXPECT_EQ(Hex(Pixel(surface, 5, 8)), Hex(0xFF102030u));
+    SaveFrame(surface, surface == back.Get() ? "image_back_buffer" : "image_target");
+  }
+}
+
+// Blending as the back end sets it up: separate alpha with ONE, ONE for every mode.
+TEST_F(GlDeviceTest, BlendModesFollowTheirFactorsWithinOneStep) {
+  Ref<Texture> target = MakeTarget(16, 12);
+  Ref<Surface> surface = Level0(*target);
+  ASSERT_EQ(mDevice->SetRenderTarget(0, surface.Get()), Result::Ok);
+  const std::uint32_t destination = 0x80204060u;
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, destination, 1.0f, 0), Result::Ok);
+  const std::uint32_t sources[4] = {0x80C08040u, 0x40FF0000u, 0xFF00FF80u, 0x00808080u};
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  mDevice->SetRenderState(RenderState::SeparateAlphaBlendEnable, 1u);
+  mDevice->SetRenderState(RenderState::SrcBlendAlpha, gpu::Blend::One);
+  mDevice->SetRenderState(RenderState::DestBlendAlpha, gpu::Blend::One);
+  for (int mode = 0; mode < 3; ++mode) {
+    mDevice->SetRenderState(RenderState::AlphaBlendEnable, mode == 0 ? 0u : 1u);
+    mDevice->SetRenderState(RenderState::SrcBlend, gpu::Blend::SrcAlpha);
+    mDevice->SetRenderState(RenderState::DestBlend, mode == 1 ? gpu::Blend::InvSrcAlpha : gpu::Blend::One);
+    for (int s = 0; s < 4; ++s)
+      ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(s * 4.0f, mode * 4.0f, 4, 4, sources[s]), 2), Result::Ok);
+  }
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  for (int mode = 0; mode < 3; ++mode) {
+    for (int s = 0; s < 4; ++s) {
+      const std::uint32_t src = sources[s];
+      const double a = static_cast<double>(src >> 24) / 255.0;
+      std::uint32_t expected = 0;
+      for (int shift = 0; shift < 24; shift += 8) {
+        const double cs = (src >> shift) & 255u, cd = (destination >> shift) & 255u;
+        double c = mode == 0 ? cs : mode == 1 ? cs * a + cd * (1 - a) : std::min(255.0, cs * a + cd);
+        expected |= static_cast<std::uint32_t>(c + 0.5) << shift;
+      }
+      const std::uint32_t alpha = mode == 0 ? src >> 24 : std::min(255u, (src >> 24) + (destination >> 24));
+      expected |= alpha << 24;
+      const std::uint32_t got = Pixel(surface.Get(), s * 4 + 1, mode * 4 + 1);
+      EXPECT_LE(ChannelDistance(got, expected), 1)
+          << "mode " << mode << " source " << Hex(src) << ": " << Hex(got) << " vs " << Hex(expected);
+    }
+  }
+  SaveFrame(surface.Get(), "blend");
+}
+
+TEST_F(GlDeviceTest, TestPairMultipliesColourByTexelAtTheMatrixPosition) {
+  Ref<Texture> texel = MakeTexture(1, 1, {0xFF8040FFu});
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  mDevice->SetTexture(0, texel.Get());
+  // Translation by (10, 5) in the last row, then the pixel projection: row vectors.
+  float projection[16];
+  gputest::PixelProjection(kWidth, kHeight, projection);
+  float moved[16];
+  const float translate[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 5, 0, 1};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) {
+      moved[r * 4 + c] = 0;
+      for (int k = 0; k < 4; ++k) moved[r * 4 + c] += translate[r * 4 + k] * projection[k * 4 + c];
+    }
+  SetMatrix(moved);
+  ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(0, 0, 4, 4, 0xFF808080u), 2), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  Ref<Surface> back = BackBuffer();
+  const std::uint32_t expected = 0xFF000000u | (0x80u * 0x80 / 255) << 16 | (0x80u * 0x40 / 255) << 8 | (0x80u * 0xFF / 255);
+  EXPECT_LE(ChannelDistance(Pixel(back.Get(), 11, 6), expected), 1) << Hex(Pixel(back.Get(), 11, 6));
+  EXPECT_EQ(Pixel(back.Get(), 1, 1), kBlack);
+  EXPECT_EQ(Pixel(back.Get(), 14, 9), kBlack);
+}
+
+struct DxtCase {
+  Format format;
+  bool cpu;
+};
+
+void PrintTo(const DxtCase& c, std::ostream* out) {
+  *out << gpu::FormatName(c.format) << (c.cpu ? " decoded here" : " through S3TC");
+}
+
+class GlDxtTest : public GlDeviceTest, public ::testing::WithParamInterface<DxtCase> {};
+
+// Random blocks, with the modes that differ set on purpose in the first blocks.
+std::vector<std::uint8_t> Blocks(Format format, std::uint32_t count) {
+  const std::size_t size = format == Format::Dxt1 ? 8 : 16;
+  std::mt19937 random(11);
+  std::vector<std::uint8_t> blocks(size * count);
+  for (auto& b : blocks) b = static_cast<std::uint8_t>(random());
+  std::uint8_t* colour0 = blocks.data() + (size - 8);
+  std::uint8_t* colour1 = blocks.data() + size + (size - 8);
+  // Block 0: colour0 > colour1; block 1: colour0 < colour1 (three colours in DXT1 only).
+  colour0[0] = 0x00, colour0[1] = 0xF8, colour0[2] = 0x1F, colour0[3] = 0x00;
+  colour1[0] = 0x1F, colour1[1] = 0x00, colour1[2] = 0xE0, colour1[3] = 0x07;
+  if (format == Format::Dxt5) {
+    blocks[0] = 200, blocks[1] = 20;         // eight alphas
+    blocks[size] = 30, blocks[size + 1] = 220;  // six alphas, 0 and 255
+  }
+  return blocks;
+}
+
+TEST_P(GlDxtTest, BlocksReadBackWithinTwoStepsOfTheReferenceDecoder) {
+  const DxtCase c = GetParam();
+  if (!c.cpu && !Gl().HasS3tc()) GTEST_SKIP() << "the driver has no S3TC";
+  Gl().ForceCpuDxtUpload(c.cpu);
+  constexpr std::uint32_t kW = 16, kH = 8;
+  const std::vector<std::uint8_t> blocks = Blocks(c.format, kW / 4 * kH / 4);
+  Ref<Texture> texture;
+  ASSERT_EQ(mDevice->CreateTexture(kW, kH, 1, gpu::usage::kNone, c.format, gpu::Pool::Managed, texture), Result::Ok);
+  gpu::LockedRect locked;
+  ASSERT_EQ(texture->LockRect(0, locked, 0), Result::Ok);
+  ASSERT_EQ(locked.pitch, static_cast<int>(blocks.size() / (kH / 4)));
+  std::memcpy(locked.bits, blocks.data(), blocks.size());
+  ASSERT_EQ(texture->UnlockRect(0), Result::Ok);
+
+  Ref<Texture> target = MakeTarget(kW, kH);
+  Ref<Surface> surface = Level0(*target);
+  ASSERT_EQ(mDevice->SetRenderTarget(0, surface.Get()), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  mDevice->SetSamplerState(0, SamplerState::MinFilter, TextureFilter::Point);
+  mDevice->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point);
+  mDevice->SetTexture(0, texture.Get());
+  ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(0, 0, kW, kH), 2), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  const std::vector<std::uint32_t> drawn = Read(surface.Get(), {0, 0, kW, kH});
+  const std::vector<std::uint32_t> expected = gputest::ReferenceDecode(c.format, blocks, kW, kH);
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    ASSERT_LE(ChannelDistance(drawn[i], expected[i]), 2)
+        << "pixel " << i % kW << "," << i / kW << ": " << Hex(drawn[i]) << " vs " << Hex(expected[i]);
+  SaveFrame(surface.Get(), std::string("dxt_") + gpu::FormatName(c.format) + (c.cpu ? "_cpu" : "_s3tc"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, GlDxtTest,
+    ::testing::Values(DxtCase{Format::Dxt1, false}, DxtCase{Format::Dxt3, false}, DxtCase{Format::Dxt5, false},
+                      DxtCase{Format::Dxt1, true}, DxtCase{Format::Dxt3, true}, DxtCase{Format::Dxt5, true}),
+    [](const ::testing::TestParamInfo<DxtCase>& info) {
+      return std::string(gpu::FormatName(info.param.format)) + (info.param.cpu ? "Cpu" : "S3tc");
+    });
+
+TEST_F(GlDeviceTest, ViewportAndScissorClipClearsAndDraws) {
+  Ref<Surface> back = BackBuffer();
+  constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->SetViewport({8, 4, 16, 12, 0, 1}), Result::Ok);
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kRed, 1.0f, 0), Result::Ok);
+  mDevice->SetRenderState(RenderState::ScissorTestEnable, 1u);
+  ASSERT_EQ(mDevice->SetScissorRect({12, 0, 40, 10}), Result::Ok);
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kGreen, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->SetScissorRect({4, 12, 20, 30}), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();  // the projection of the 16 × 12 viewport
+  ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(0, 0, 16, 12, kBlue), 2), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  SaveFrame(back.Get(), "viewport_scissor");
+  struct Probe {
+    int x, y;
+    std::uint32_t colour;
+  } probes[] = {
+      {7, 4, kBlack},  {8, 4, kRed},    {23, 4, kGreen}, {24, 4, kBlack}, {11, 9, kRed},
+      {12, 9, kGreen}, {12, 10, kRed},  {19, 15, kBlue}, {23, 15, kRed}, {8, 12, kBlue},  {19, 12, kBlue},
+      {20, 12, kRed},  {8, 11, kRed},   {8, 16, kBlack}, {30, 5, kBlack}, {12, 3, kBlack},
+  };
+  for (const Probe& p : probes)
+    EXPECT_EQ(Hex(Pixel(back.Get(), p.x, p.y)), Hex(p.colour)) << "at " << p.x << "," << p.y;
+}
+
+TEST_F(GlDeviceTest, CullModesRemoveTheirWindingOnBackBufferAndInTarget) {
+  Ref<Texture> target = MakeTarget(32, 16);
+  Ref<Surface> inTarget = Level0(*target);
+  Ref<Surface> back = BackBuffer();
+  // Clockwise and counter-clockwise as seen on the target, y growing downwards.
+  const std::vector<Vertex> clockwise = {{2, 2, 0, 1, kWhite, 0, 0}, {12, 2, 0, 1, kWhite, 0, 0}, {2, 12, 0, 1, kWhite, 0, 0}};
+  const std::vector<Vertex> counter = {{20, 2, 0, 1, kWhite, 0, 0}, {20, 12, 0, 1, kWhite, 0, 0}, {30, 2, 0, 1, kWhite, 0, 0}};
+  struct Case {
+    gpu::Cull cull;
+    bool clockwiseDrawn, counterDrawn;
+  } cases[] = {{gpu::Cull::CounterClockwise, true, false}, {gpu::Cull::Clockwise, false, true}, {gpu::Cull::None, true, true}};
+  for (Surface* surface : {back.Get(), inTarget.Get()}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(surface == back.Get() ? "back buffer" : "target") + ", cull " +
+                   std::to_string(static_cast<int>(c.cull)));
+      ASSERT_EQ(mDevice->SetRenderTarget(0, surface), Result::Ok);
+      ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+      ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+      BindPipeline();
+      mDevice->SetRenderState(RenderState::CullMode, c.cull);
+      std::vector<Vertex> both = clockwise;
+      both.insert(both.end(), counter.begin(), counter.end());
+      ASSERT_EQ(Draw(PrimitiveType::TriangleList, both, 2), Result::Ok);
+      ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+      EXPECT_EQ(Pixel(surface, 5, 5) == kWhite, c.clockwiseDrawn);
+      EXPECT_EQ(Pixel(surface, 23, 5) == kWhite, c.counterDrawn);
+    }
+  }
+}
+
+struct PrimitiveCase {
+  const char* name;
+  PrimitiveType type;
+  std::vector<std::pair<float, float>> points;
+  std::uint32_t primitives;
+  std::vector<std::pair<int, int>> lit;
+  std::vector<std::pair<int, int>> unlit;
+};
+
+std::vector<PrimitiveCase> PrimitiveCases() {
+  return {
+      {"points", PrimitiveType::PointList, {{2, 2}, {5, 3}, {60, 40}}, 3, {{2, 2}, {5, 3}, {60, 40}}, {{3, 2}, {5, 4}}},
+      {"line list", PrimitiveType::LineList, {{1, 5}, {9, 5}, {1, 8}, {9, 8}}, 2, {{2, 5}, {8, 5}, {5, 8}}, {{5, 6}, {5, 7}}},
+      {"line strip", PrimitiveType::LineStrip, {{1, 20}, {9, 20}, {9, 28}}, 2, {{5, 20}, {9, 24}}, {{5, 24}, {5, 21}}},
+      {"triangle list", PrimitiveType::TriangleList,
+       {{19.5f, 1.5f}, {29.5f, 1.5f}, {29.5f, 9.5f}, {19.5f, 1.5f}, {29.5f, 9.5f}, {19.5f, 9.5f}}, 2,
+       {{20, 2}, {29, 2}, {29, 9}, {20, 9}, {25, 5}}, {{19, 5}, {30, 5}, {25, 10}}},
+      {"triangle strip", PrimitiveType::TriangleStrip, {{33.5f, 1.5f}, {43.5f, 1.5f}, {33.5f, 9.5f}, {43.5f, 9.5f}}, 2,
+       {{34, 2}, {43, 9}, {38, 5}}, {{44, 5}, {38, 10}}},
+      {"triangle fan", PrimitiveType::TriangleFan, {{47.5f, 1.5f}, {57.5f, 1.5f}, {57.5f, 9.5f}, {47.5f, 9.5f}}, 2,
+       {{48, 2}, {57, 9}, {52, 5}}, {{58, 5}, {52, 10}}},
+  };
+}
+
+// Every type drawn plainly and through 16- and 32-bit indices over vertices stored in
+// reverse order, so that only the indices put them right.
+TEST_F(GlDeviceTest, SixPrimitiveTypesDrawPlainAndIndexedWithBothIndexSizes) {
+  Ref<Surface> back = BackBuffer();
+  for (int way = 0; way < 3; ++way) {
+    for (const PrimitiveCase& c : PrimitiveCases()) {
+      SCOPED_TRACE(std::string(c.name) + (way == 0 ? ", plain" : way == 1 ? ", 16-bit" : ", 32-bit"));
+      ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+      ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+      BindPipeline();
+      std::vector<Vertex> vertices;
+      for (auto [x, y] : c.points) vertices.push_back({x, y, 0, 1, kWhite, 0, 0});
+      const auto n = static_cast<std::uint32_t>(vertices.size());
+      if (way == 0) {
+        ASSERT_EQ(Draw(c.type, vertices, c.primitives), Result::Ok);
+      } else {
+        std::vector<Vertex> reversed(vertices.rbegin(), vertices.rend());
+        void* data = nullptr;
+        ASSERT_EQ(mVertices->Lock(gpu::lock::kDiscard, &data), Result::Ok);
+        std::memcpy(data, reversed.data(), n * sizeof(Vertex));
+        ASSERT_EQ(mVertices->Unlock(), Result::Ok);
+        const std::uint32_t size = way == 1 ? 2 : 4;
+        Ref<gpu::IndexBuffer> indices;
+        ASSERT_EQ(mDevice->CreateIndexBuffer(n * size, gpu::usage::kWriteOnly, way == 1 ? Format::Index16 : Format::Index32,
+                                             gpu::Pool::Managed, indices),
+                  Result::Ok);
+        ASSERT_EQ(indices->Lock(0, &data), Result::Ok);
+        for (std::uint32_t i = 0; i < n; ++i) {
+          const std::uint32_t index = n - 1 - i;
+          if (size == 2) static_cast<std::uint16_t*>(data)[i] = static_cast<std::uint16_t>(index);
+          else static_cast<std::uint32_t*>(data)[i] = index;
+        }
+        ASSERT_EQ(indices->Unlock(), Result::Ok);
+        ASSERT_EQ(mDevice->SetIndices(indices.Get()), Result::Ok);
+        ASSERT_EQ(mDevice->DrawIndexedPrimitive(c.type, 0, 0, n, 0, c.primitives), Result::Ok);
+        mDevice->SetIndices(nullptr);
+      }
+      ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+      for (auto [x, y] : c.lit) EXPECT_EQ(Hex(Pixel(back.Get(), x, y)), Hex(kWhite)) << "at " << x << "," << y;
+      for (auto [x, y] : c.unlit) EXPECT_EQ(Hex(Pixel(back.Get(), x, y)), Hex(kBlack)) << "at " << x << "," << y;
+    }
+  }
+  SaveFrame(back.Get(), "primitives");
+}
+
+// The engine's Flush replays draws from caches that stay locked until the scene ends.
+TEST_F(GlDeviceTest, DrawFromALockedBufferSeesEveryByteWrittenSoFar) {
+  Ref<gpu::IndexBuffer> indices;
+  ASSERT_EQ(mDevice->CreateIndexBuffer(64, gpu::usage::kDynamic | gpu::usage::kWriteOnly, Format::Index16,
+                                       gpu::Pool::Default, indices),
+            Result::Ok);
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  ASSERT_EQ(mDevice->SetIndices(indices.Get()), Result::Ok);
+  void* vertexData = nullptr;
+  void* indexData = nullptr;
+  ASSERT_EQ(mVertices->Lock(gpu::lock::kDiscard, &vertexData), Result::Ok);
+  ASSERT_EQ(indices->Lock(gpu::lock::kDiscard, &indexData), Result::Ok);
+  auto* v = static_cast<Vertex*>(vertexData);
+  auto* i16 = static_cast<std::uint16_t*>(indexData);
+  const std::uint32_t colours[3] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+  for (std::uint32_t quad = 0; quad < 3; ++quad) {
+    const std::vector<Vertex> q = Quad(4.0f + quad * 10, 4, 8, 8, colours[quad]);
+    const std::uint32_t first = quad * 4;
+    v[first] = q[0], v[first + 1] = q[1], v[first + 2] = q[2], v[first + 3] = q[5];
+    if (quad < 2) {
+      ASSERT_EQ(mDevice->DrawPrimitive(PrimitiveType::TriangleFan, first, 2), Result::Ok);
+    } else {
+      const std::uint16_t list[6] = {0, 1, 2, 0, 2, 3};
+      for (int k = 0; k < 6; ++k) i16[k] = static_cast<std::uint16_t>(first + list[k]);
+      ASSERT_EQ(mDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, first, 4, 0, 2), Result::Ok);
+    }
+  }
+  ASSERT_EQ(indices->Unlock(), Result::Ok);
+  ASSERT_EQ(mVertices->Unlock(), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  Ref<Surface> back = BackBuffer();
+  for (std::uint32_t quad = 0; quad < 3; ++quad)
+    EXPECT_EQ(Hex(Pixel(back.Get(), 8 + static_cast<int>(quad) * 10, 8)), Hex(colours[quad])) << "quad " << quad;
+}
+
+TEST_F(GlDeviceTest, ResetToAnotherSizeKeepsManagedTexturesAndRestoresDefaults) {
+  const std::vector<std::uint32_t> image = Pattern(4, 4, 3);
+  Ref<Texture> texture = MakeTexture(4, 4, image);
+  gpu::PresentParameters params = mDevice->GetPresentParameters();
+  params.backBufferWidth = 40;
+  params.backBufferHeight = 30;
+  // The dynamic vertex buffer lives in the default pool.
+  EXPECT_EQ(mDevice->Reset(params), Result::InvalidCall);
+  EXPECT_EQ(mDevice->TestCooperativeLevel(), Result::DeviceNotReset);
+  mDevice->SetRenderState(RenderState::AlphaBlendEnable, 1u);
+  mVertices = nullptr;
+  ASSERT_EQ(mDevice->Reset(params), Result::Ok);
+  EXPECT_EQ(mDevice->TestCooperativeLevel(), Result::Ok);
+  EXPECT_EQ(mDevice->GetRenderState(RenderState::AlphaBlendEnable), 0u);
+  EXPECT_EQ(mDevice->GetTexture(0), nullptr);
+  EXPECT_EQ(mDevice->GetViewport().width, 40u);
+  EXPECT_EQ(mDevice->GetViewport().height, 30u);
+  Ref<Surface> back = BackBuffer();
+  EXPECT_EQ(back->GetDesc().width, 40u);
+  EXPECT_EQ(back->GetDesc().height, 30u);
+
+  ASSERT_EQ(mDevice->CreateVertexBuffer(4096 * sizeof(Vertex), gpu::usage::kDynamic | gpu::usage::kWriteOnly,
+                                        gputest::kVertexFvf, gpu::Pool::Default, mVertices),
+            Result::Ok);
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  mDevice->SetTexture(0, texture.Get());
+  ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(35, 25, 4, 4), 2), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  const std::vector<std::uint32_t> drawn = Read(back.Get(), {35, 25, 39, 29});
+  for (std::size_t i = 0; i < image.size(); ++i) EXPECT_EQ(Hex(drawn[i]), Hex(image[i])) << "pixel " << i;
+  back = nullptr;
+  // Shown scaled onto the 64 × 48 window.
+  EXPECT_EQ(mDevice->Present(), Result::Ok);
+}
+
+TEST_F(GlDeviceTest, RepeatedStateMakesNoGlCallAndConstantsUploadOnlyWhenChanged) {
+  Ref<Texture> other = MakeTexture(1, 1, {0xFF808080u});
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  mDevice->SetRenderState(RenderState::AlphaBlendEnable, 1u);
+  mDevice->SetRenderState(RenderState::SrcBlend, gpu::Blend::SrcAlpha);
+  mDevice->SetRenderState(RenderState::DestBlend, gpu::Blend::InvSrcAlpha);
+  ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(0, 0, 4, 4), 2), Result::Ok);
+  const gpu::GlStats before = Gl().Stats();
+
+  BindPipeline();  // every value as it is
+  mDevice->SetRenderState(RenderState::AlphaBlendEnable, 0u);  // changed and changed back
+  mDevice->SetRenderState(RenderState::AlphaBlendEnable, 1u);
+  mDevice->SetRenderState(RenderState::SrcBlend, gpu::Blend::SrcAlpha);
+  ASSERT_EQ(mDevice->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), Result::Ok);
+  EXPECT_EQ(Gl().Stats().stateCalls, before.stateCalls);
+  EXPECT_EQ(Gl().Stats().uniformUploads, before.uniformUploads);
+  EXPECT_EQ(Gl().Stats().draws, before.draws + 1);
+
+  SetProjection(32, 32);
+  ASSERT_EQ(mDevice->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), Result::Ok);
+  EXPECT_EQ(Gl().Stats().uniformUploads, before.uniformUploads + 1);
+  EXPECT_EQ(Gl().Stats().stateCalls, before.stateCalls);
+
+  mDevice->SetTexture(0, other.Get());
+  ASSERT_EQ(mDevice->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), Result::Ok);
+  EXPECT_GT(Gl().Stats().stateCalls, before.stateCalls);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+}
+
+// What GL leaves undefined never reaches it.
+TEST_F(GlDeviceTest, DrawsOutsideTheirBuffersOrRangeAreRefusedBeforeGl) {
+  Ref<gpu::IndexBuffer> indices;
+  ASSERT_EQ(mDevice->CreateIndexBuffer(12, gpu::usage::kWriteOnly, Format::Index16, gpu::Pool::Managed, indices), Result::Ok);
+  void* data = nullptr;
+  ASSERT_EQ(indices->Lock(0, &data), Result::Ok);
+  const std::uint16_t list[6] = {0, 1, 2, 0, 2, 9};
+  std::memcpy(data, list, sizeof list);
+  ASSERT_EQ(indices->Unlock(), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  mDevice->SetIndices(indices.Get());
+  const std::uint64_t draws = Gl().Stats().draws;
+  EXPECT_EQ(mDevice->DrawPrimitive(PrimitiveType::TriangleList, 4095, 1), Result::InvalidCall);
+  EXPECT_EQ(mDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 0, 2), Result::InvalidCall);
+  EXPECT_EQ(mDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 4, 1, 2), Result::InvalidCall);
+  EXPECT_EQ(mDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 5000, 0, 1), Result::InvalidCall);
+  EXPECT_EQ(mDevice->DrawIndexedPrimitive(PrimitiveType::TriangleList, 0, 0, 3, 0, 1), Result::Ok);
+  EXPECT_EQ(Gl().Stats().draws, draws + 1);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+}
+
+TEST_F(GlDeviceTest, SurfacesWrittenAndReadAsRowsTopFirst) {
+  Ref<Texture> target = MakeTarget(8, 8);
+  Ref<Surface> inTarget = Level0(*target);
+  Ref<Surface> back = BackBuffer();
+  const std::vector<std::uint32_t> rows = Pattern(5, 3, 5);
+  for (Surface* surface : {back.Get(), inTarget.Get()}) {
+    ASSERT_EQ(mDevice->WriteSurface(surface, {2, 4, 7, 7}, rows.data()), Result::Ok);
+    EXPECT_EQ(Read(surface, {2, 4, 7, 7}), rows);
+  }
+  std::uint32_t pixel;
+  EXPECT_EQ(mDevice->ReadSurface(inTarget.Get(), {7, 7, 9, 8}, &pixel), Result::InvalidCall);
+}
+
+TEST_F(GlDeviceTest, TextureSizesOutsideTheDeviceFailAtCreation) {
+  Ref<Texture> texture;
+  const std::uint32_t max = mDevice->GetCaps().maxTextureWidth;
+  EXPECT_EQ(mDevice->CreateTexture(0, 4, 1, 0, Format::A8R8G8B8, gpu::Pool::Managed, texture), Result::InvalidCall);
+  EXPECT_EQ(mDevice->CreateTexture(max + 1, 4, 1, 0, Format::A8R8G8B8, gpu::Pool::Managed, texture), Result::InvalidCall);
+  EXPECT_EQ(texture, nullptr);
+}
+
+TEST_F(GlDeviceTest, AShaderGlRejectsFailsCreationWithTheDriversMessage) {
+  gpu::CompiledShader compiled;
+  const char* text = "//gBroken\n#version 330\nout vec4 c;\nvoid pixel_shader() { c = undefinedName; }\n";
+  ASSERT_EQ(gpu::CompileShader(text, "pixel_shader", "ps_2_0", compiled), Result::Ok);
+  Ref<gpu::PixelShader> shader;
+  EXPECT_EQ(mDevice->CreatePixelShader(*compiled.code, shader), Result::Fail);
+  EXPECT_EQ(shader, nullptr);
+  ASSERT_FALSE(mLog.empty());
+  EXPECT_NE(mLog.back().find("gBroken"), std::string::npos) << mLog.back();
+}
+
+// The constant table's matrix layout: one point moved by the matrix's last row.
+TEST_F(GlDeviceTest, MatrixConstantMovesADrawnPointByItsLastRow) {
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  // Pixel projection with the translation (7, 3) folded into its last row.
+  const float w = kWidth, h = kHeight;
+  const float m[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 1, 0, -1 + 14 / w, 1 - 6 / h, 0, 1};
+  SetMatrix(m);
+  ASSERT_EQ(Draw(PrimitiveType::PointList, {{0, 0, 0, 1, kWhite, 0, 0}}, 1), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  const std::vector<std::uint32_t> all = ReadBack({0, 0, static_cast<int>(kWidth), static_cast<int>(kHeight)});
+  for (std::uint32_t i = 0; i < all.size(); ++i) {
+    const bool expected = i == 3 * kWidth + 7;
+    ASSERT_EQ(all[i] == kWhite, expected) << "pixel " << i % kWidth << "," << i / kWidth;
+  }
+}
+
+}  // namespace
