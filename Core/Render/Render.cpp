@@ -509,11 +509,38 @@ BufferDoubleCacheBase* Render::GetVertexCache(int formatIndex) const {
   return mVertexCaches[static_cast<std::size_t>(formatIndex)].get();
 }
 
+// A removed object leaves the state caches too: a new object made at its address must not
+// pass for one the device already has.
 void Render::AddBuffer(Buffer* buffer) { mBuffers.Add(buffer); }
-void Render::RemoveBuffer(Buffer* buffer) { mBuffers.Remove(buffer); }
+
+void Render::RemoveBuffer(Buffer* buffer) {
+  mBuffers.Remove(buffer);
+  if (mDevice.vertexBuffer == buffer) {
+    mDevice.vertexBuffer = nullptr;
+    mDeviceFormatIndex = -1;
+  }
+  if (mDevice.indexBuffer == buffer) mDevice.indexBuffer = nullptr;
+  if (mRequested.vertexBuffer == buffer) mRequested.vertexBuffer = nullptr;
+  if (mRequested.indexBuffer == buffer) mRequested.indexBuffer = nullptr;
+  mDirty = true;
+}
+
 void Render::AddTexture(Texture* texture) { mTextures.Add(texture); }
-void Render::RemoveTexture(Texture* texture) { mTextures.Remove(texture); }
+
+void Render::RemoveTexture(Texture* texture) {
+  mTextures.Remove(texture);
+  if (mRecordedTarget == texture) mRecordedTargetKnown = false;
+  if (mDevice.target == texture) mDevice.target = nullptr;
+  for (ShaderImpl* shader : mShaderImpls.Items()) shader->ForgetTexture(texture);
+}
+
 void Render::AddShaderImpl(ShaderImpl* shader) { mShaderImpls.Add(shader); }
-void Render::RemoveShaderImpl(ShaderImpl* shader) { mShaderImpls.Remove(shader); }
+
+void Render::RemoveShaderImpl(ShaderImpl* shader) {
+  mShaderImpls.Remove(shader);
+  if (mDevice.shader == shader) mDevice.shader = nullptr;
+  if (mRequested.shader == shader) mRequested.shader = nullptr;
+  mDirty = true;
+}
 
 }  // namespace render

@@ -24,6 +24,13 @@ std::string Number(double value) {
   return text;
 }
 
+// "v0#3": kind, format index or index bits, and the order of creation.
+std::string BufferName(char kind, int number, int made) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%c%d#%d", kind, number, made);
+  return text;
+}
+
 std::string Number(std::uint32_t value) { return std::to_string(value); }
 std::string Number(int value) { return std::to_string(value); }
 
@@ -189,7 +196,7 @@ QSResultEnum RecordingRender::CreateVertexBuffer(const render::VertexFormat& for
                                                  bool dynamic, std::unique_ptr<render::Buffer>& out) {
   if (failing.count("CreateVertexBuffer")) return QS_FAIL;
   auto buffer = std::make_unique<MemoryBuffer>(this, format.stride, count, format.index, dynamic,
-                                               "v" + std::to_string(format.index) + "#" + std::to_string(++mBuffersMade));
+                                               BufferName('v', format.index, ++mBuffersMade));
   const QSResultEnum result = buffer->Create();
   if (result == QS_OK) out = std::move(buffer);
   return result;
@@ -199,7 +206,7 @@ QSResultEnum RecordingRender::CreateIndexBuffer(std::uint32_t indexSize, std::ui
                                                 std::unique_ptr<render::Buffer>& out) {
   if (failing.count("CreateIndexBuffer")) return QS_FAIL;
   auto buffer = std::make_unique<MemoryBuffer>(this, indexSize, count, -1, dynamic,
-                                               "i" + std::to_string(indexSize * 8) + "#" + std::to_string(++mBuffersMade));
+                                               BufferName('i', static_cast<int>(indexSize * 8), ++mBuffersMade));
   const QSResultEnum result = buffer->Create();
   if (result == QS_OK) out = std::move(buffer);
   return result;

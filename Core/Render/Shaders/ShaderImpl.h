@@ -49,6 +49,10 @@ class ShaderImpl : public DeviceObject {
   void SetVariablesChanged() { mVariablesChanged = true; }
   // Every variable is recorded again at the next draw.
   void MarkAllVariables();
+  // Variables holding a texture that is being deleted let go of it.
+  void ForgetTexture(const Texture* texture) {
+    for (auto& variable : mVariables) variable->ForgetTexture(texture);
+  }
   std::size_t GetVariableCount() const { return mVariables.size(); }
 
  private:

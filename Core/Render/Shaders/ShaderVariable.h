@@ -42,6 +42,8 @@ class ShaderVariable : public base::NoCopy {
   virtual QSResultEnum Record(base::Stream& stream) const = 0;
   // Reads a record written by Record and gives the value to the device.
   virtual QSResultEnum Apply(base::Stream& stream) = 0;
+  // The texture is being deleted: a variable holding it lets go of it.
+  virtual void ForgetTexture(const Texture*) {}
 
   // Whether the variable has a value to record; set at construction and by every change.
   bool IsSet() const { return mSet; }
@@ -102,6 +104,9 @@ class ShaderTextureVariable final : public ShaderVariable {
 
   QSResultEnum Record(base::Stream& stream) const override;
   QSResultEnum Apply(base::Stream& stream) override;
+  void ForgetTexture(const Texture* texture) override {
+    if (texture == mTexture) Set(nullptr);
+  }
 
  private:
   std::unique_ptr<ShaderTextureVariableImpl> mDevice;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "tests/Core/Render/RenderFixture.h"
@@ -257,6 +258,54 @@ TEST_F(RenderTest, PairBoundAgainRecordsAllItsVariables) {
       "DrawPrimitive 3 12 2", "EndScene", "Present",
   };
   EXPECT_EQ(last, expected);
+}
+
+// One object at a time in the same storage, so that a new one has its predecessor's address.
+template <class T>
+class Slot {
+ public:
+  ~Slot() { reset(); }
+  template <class... A>
+  void emplace(A&&... arguments) {
+    reset();
+    mObject = std::construct_at(reinterpret_cast<T*>(mStorage), std::forward<A>(arguments)...);
+  }
+  void reset() {
+    if (mObject) std::destroy_at(std::exchange(mObject, nullptr));
+  }
+  T& operator*() { return *mObject; }
+
+ private:
+  alignas(T) unsigned char mStorage[sizeof(T)];
+  T* mObject = nullptr;
+};
+
+TEST_F(RenderTest, ObjectMadeWhereADeletedOneLivedIsBoundAfresh) {
+  Slot<test::MemoryTexture> texture;
+  Slot<test::MemoryBuffer> vertices;
+  render::RenderState onTarget = block;
+  const math::Matrix4& projection = render.GetProjection();
+  auto draw = [&] {
+    return Frame([&] {
+      onTarget.target = &*texture;
+      onTarget.vertexBuffer = &*vertices;
+      render.SetState(&onTarget, true);
+      mult->SetTexture(&*texture);
+      mult->SetProjection(&projection);
+      render.RecordDraw(PrimitiveTriangleList, 0, 2);
+    });
+  };
+  texture.emplace(&render, "old");
+  vertices.emplace(&render, 32, 16, 0, true, "oldVertices");
+  ASSERT_EQ(draw(), QS_OK);
+  texture.reset();
+  vertices.reset();
+  texture.emplace(&render, "new");
+  vertices.emplace(&render, 32, 16, 0, true, "newVertices");
+  ASSERT_EQ(draw(), QS_OK);
+  EXPECT_EQ(Calls("SetRenderTarget"), std::vector<std::string>{"SetRenderTarget new"});
+  EXPECT_EQ(Calls("SetStreamSource"), std::vector<std::string>{"SetStreamSource newVertices"});
+  EXPECT_EQ(Calls("SetTexture"), std::vector<std::string>{"SetTexture mult.TextureSampler new"});
 }
 
 TEST_F(RenderTest, ProjectionMapsPixelsToClipSpace) {
