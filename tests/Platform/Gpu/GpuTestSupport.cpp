@@ -1,5 +1,6 @@
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 
+#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -43,6 +44,11 @@ void PixelProjection(float width, float height, float out[16]) {
 }
 
 ScopedGlWindow::ScopedGlWindow(int width, int height) {
+  // Mesa's software driver stays mapped to the end of the process, so that what it keeps
+  // is still named when the leak check runs after its exit handlers.
+  static void* const driver =
+      dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+  (void)driver;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     ADD_FAILURE() << "SDL video: " << SDL_GetError();
     return;
@@ -56,10 +62,9 @@ ScopedGlWindow::ScopedGlWindow(int width, int height) {
   if (!mWindow) ADD_FAILURE() << "SDL window: " << SDL_GetError();
 }
 
-// SDL's video stays up until the process ends: quitting it unloads the GL driver, whose
-// remaining allocations would then be reported as leaks no suppression can name.
 ScopedGlWindow::~ScopedGlWindow() {
   if (mWindow) SDL_DestroyWindow(mWindow);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 int ChannelDistance(std::uint32_t a, std::uint32_t b) {
