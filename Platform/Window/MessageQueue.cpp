@@ -35,13 +35,6 @@ bool MessageQueue::Take(const Window* window, Message& out) {
   return false;
 }
 
-bool MessageQueue::HasMessageFor(const Window* window) const {
-  for (std::size_t i = 0; i < mCount; ++i) {
-    if (At(i).window == window) return true;
-  }
-  return false;
-}
-
 bool MessageQueue::HasClose(const Window* window) const {
   for (std::size_t i = 0; i < mCount; ++i) {
     if (At(i).window == window && At(i).type == MessageType::Close) return true;

@@ -17,7 +17,6 @@ class MessageQueue {
   bool Post(const Message& message);
   // Removes the first message of `window`, or of any window when it is null.
   bool Take(const Window* window, Message& out);
-  bool HasMessageFor(const Window* window) const;
   // A close for `window` that is still waiting.
   bool HasClose(const Window* window) const;
   // Drops every message of a window that is gone.
