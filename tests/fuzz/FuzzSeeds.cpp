@@ -1,0 +1,167 @@
+// Writes the starting corpus of every fuzz target from the sample content of the build tree:
+//   fuzz_seeds <seed folder>
+// makes <seed folder>/<target>/ for each target. Text files are copied as they are; the pack
+// is written by the pack writer from a few sample files, the profile file by the profile
+// code, the documents by the test document writer.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Core/Base/Encoding.h"
+#include "Core/File/PackWriter.h"
+#include "Core/File/Profiles.h"
+#include "Platform/System/Directory.h"
+#include "Src/td/TDProfile.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/PsdWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// libFuzzer takes its input length limit from the seeds, and the time a run takes grows with
+// it: seeds are kept small where small inputs reach the same code.
+constexpr std::uintmax_t kMaxSeedBytes = 16 * 1024;
+constexpr std::uintmax_t kMaxLayerIndexBytes = 4 * 1024;
+constexpr std::size_t kSheetRows = 5;       // the header and four rows of each sheet
+constexpr std::size_t kTextSeedBytes = 1024;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void Copy(const fs::path& from, const fs::path& to, std::uintmax_t maxBytes = kMaxSeedBytes) {
+  if (fs::file_size(from) <= maxBytes) Write(to, ReadAll(from));
+}
+
+// The first `rows` lines of a text.
+std::string Head(const std::string& text, std::size_t rows) {
+  std::size_t end = 0;
+  for (std::size_t row = 0; row < rows && end != std::string::npos; ++row) {
+    end = text.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  return text.substr(0, end);
+}
+
+void PackSeed(const fs::path& content, const fs::path& out) {
+  const fs::path work = fuzz::ScratchPath("pack");
+  for (const char* name : {"towers_sheet.csv", "unlocks.csv", "setup_sheet.csv"})
+    Write(work / "td" / name, ReadAll(content / "td" / name));
+  Write(work / "td/data/level01/layers.xml", ReadAll(content / "td/data/level01/layers.xml"));
+  Write(work / "td/data/level01/deeper/x.txt", "x");
+  if (!platform::ChangeDirectory(work.string()) || file::WritePack(L"td/", L"data.dat") != QS_OK)
+    fuzz::Fail("cannot write the seed pack");
+  Copy(work / "data.dat", out / "pack/data.dat");
+}
+
+void ProfileSeeds(const fs::path& out) {
+  fuzz::UseScratchUserFolder();
+  file::Profiles& store = *file::Profiles::Instance();
+  store.Load();
+  {
+    TDProfile profile(store);
+    profile.setUpgradeIds({1, 2});
+    TDLevelResult result;
+    result.kills = 300;
+    result.stars = 3;
+    result.gems = 2;
+    profile.saveLevelResult(0, 0, result);
+    profile.saveLevelResult(0, 1, result);
+    profile.setUpgradeLevel(1, 0);
+    profile.setTutorialStepState(2, 1);
+    profile.setTutorialParam(L"dropChanceOverride", 1);
+    profile.addOwnedSpot(L"#3", 0, 1);
+    profile.setMusicVolume(0.25f);
+    profile.setFullscreen(false);
+    Copy(fuzz::ScratchPath("user/profiles.xml"), out / "profiles/one.xml");
+    profile.createProfile(L"Zw\u00f6lf");
+    profile.setMode(2);
+    Copy(fuzz::ScratchPath("user/profiles.xml"), out / "profiles/two.xml");
+  }
+}
+
+void DocumentSeeds(const fs::path& out) {
+  const std::vector<std::uint32_t> pixels = {0xFF102030, 0x80405060, 0x00708090, 0xFFFFFFFF,
+                                             0x01020304, 0xFEDCBA98, 0x7F7F7F7F, 0xFF000000};
+  auto save = [&](const char* name, const test::PsdDocument& doc) {
+    const test::PsdBytes bytes = test::WritePsd(doc);
+    Write(out / "psd_reader" / name, std::string(bytes.begin(), bytes.end()));
+  };
+  for (const std::uint16_t compression : {test::kPsdRaw, test::kPsdRle, test::kPsdZip, test::kPsdZipPredicted}) {
+    // A layout as the game's windows have them: a background, a group, markers.
+    test::PsdDocument doc{.width = 4, .height = 2};
+    doc.layers.push_back(test::PsdLayer::Argb("bg", 0, 0, 4, 2, pixels, compression));
+    doc.layers.push_back(test::PsdLayer::GroupEnd());
+    doc.layers.push_back(test::PsdLayer::Argb("ok|box", 1, 0, 2, 1, {{0xFFAABBCC, 0x11223344}}, compression));
+    doc.layers.push_back(test::PsdLayer::Argb("c|center", 0, 1, 2, 1, {{0xFF000000, 0xFFFFFFFF}}, compression));
+    doc.layers.push_back(test::PsdLayer::GroupStart("ui"));
+    doc.layers.back().unicodeName = u"ui";
+    doc.resources = {test::AlphaNamesResource({"alpha"}), test::U16Resource(1024, 1)};
+    doc.channels = 4;
+    doc.mergedCompression = compression;
+    save(("layers_" + std::to_string(compression) + ".psd").c_str(), doc);
+  }
+  test::PsdDocument deep{.width = 1, .height = 1, .depth = 16};
+  test::PsdLayer layer;
+  layer.right = layer.bottom = 1;
+  layer.channels = {{.id = 0, .plane = {0xAB, 0}}, {.id = 1, .plane = {0xCD, 0}}, {.id = 2, .plane = {0xEF, 0}}};
+  layer.mask = test::PsdMask{.bottom = 1, .right = 1};
+  layer.channels.push_back({.id = -2, .plane = {7, 0}});
+  deep.layers = {layer, layer};
+  save("deep.psd", deep);
+  test::PsdDocument flat{.width = 2, .height = 1, .mode = 2};
+  flat.channels = 1;
+  flat.colorModeData.assign(768, 0x40);
+  flat.merged = {{1, 0}};
+  save("indexed.psd", flat);
+  test::PsdDocument thumbnail{.width = 2, .height = 1};
+  thumbnail.resources = {test::JpegThumbnailResource(2, 1, {{0xFF102030, 0xFF405060}})};
+  save("thumbnail.psd", thumbnail);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds <seed folder>\n");
+    return 2;
+  }
+  const fs::path out = fs::absolute(argv[1]);
+  const fs::path content = TD_CONTENT_DIR;
+  fuzz::StartEngine();
+
+  for (const char* level : {"level_01_01.xml", "level_01_02.xml", "level_02_01.xml"})
+    Copy(content / "td" / level, out / "level" / level);
+  Copy(content / "td/upgrades.xml", out / "upgrades/upgrades.xml");
+  Copy(content / "td/unlocks.csv", out / "unlocks/unlocks.csv");
+  std::string sheets;
+  for (const char* sheet : {"towers", "units", "ammo", "setup", "spells"})
+    sheets += (sheets.empty() ? "" : "\f") + Head(ReadAll(content / "td" / (std::string(sheet) + "_sheet.csv")), kSheetRows);
+  Write(out / "sheets/sample", sheets);
+  int index = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(content / "td")) {
+    if (entry.path().filename() == "layers.xml")
+      Copy(entry.path(), out / "layers_xml" / (std::to_string(index++) + ".xml"), kMaxLayerIndexBytes);
+  }
+  Write(out / "text/sheet.csv", ReadAll(content / "td/units_sheet.csv").substr(0, kTextSeedBytes));
+  Write(out / "text/level.xml", ReadAll(content / "td/level_02_01.xml").substr(0, kTextSeedBytes));
+  Write(out / "text/names", "Zw\xC3\xB6lf;\xF0\x9F\x98\x80;caf\xC3\xA9\xEF\xBB\xBF;\xC3(;1,5;-2147483649;1e39");
+  PackSeed(content, out);
+  Write(out / "text/pack", ReadAll(out / "pack/data.dat").substr(0, kTextSeedBytes));
+  ProfileSeeds(out);
+  DocumentSeeds(out);
+  return 0;
+}
