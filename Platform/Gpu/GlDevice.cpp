@@ -132,13 +132,18 @@ class GlDeviceImpl final : public GlDevice {
 
   ~GlDeviceImpl() override {
     if (!mContext) return;
-    SDL_GL_MakeCurrent(Window(), mContext);
+    // A window destroyed first took the surface along: the context's objects then end
+    // with the context, and nothing may touch the window.
+    mGlAvailable = SDL_GetWindowFromID(mWindowId) == Window() &&
+                   SDL_GL_MakeCurrent(Window(), mContext) == 0;
     ReleaseBackendObjects();
-    for (auto& program : mPrograms) glDeleteProgram(program->name);
+    if (mGlAvailable) {
+      for (auto& program : mPrograms) glDeleteProgram(program->name);
+      DeleteBackBuffer();
+      if (mVao) glDeleteVertexArrays(1, &mVao);
+      glDeleteSamplers(kMaxSamplers, mSamplers.data());
+    }
     mPrograms.clear();
-    DeleteBackBuffer();
-    if (mVao) glDeleteVertexArrays(1, &mVao);
-    glDeleteSamplers(kMaxSamplers, mSamplers.data());
     SDL_GL_DeleteContext(mContext);
   }
 
@@ -165,6 +170,10 @@ class GlDeviceImpl final : public GlDevice {
 
  private:
   Result CheckGl(const char* what);
+  // Several devices may live at once: each call works on its own context.
+  void EnsureCurrent() {
+    if (SDL_GL_GetCurrentContext() != mContext) SDL_GL_MakeCurrent(Window(), mContext);
+  }
   Result CreateBackBuffer(const PresentParameters& params);
   void DeleteBackBuffer();
   void RequestSwapInterval(const PresentParameters& params);
@@ -190,6 +199,8 @@ class GlDeviceImpl final : public GlDevice {
   void ForgetProgramsOf(const Shader& shader);
 
   SDL_GLContext mContext = nullptr;
+  Uint32 mWindowId = 0;
+  bool mGlAvailable = true;  // false only while ending after the window went
   GLuint mVao = 0;
   std::array<GLuint, kMaxSamplers> mSamplers{};
   GLuint mBackColor = 0;
@@ -235,6 +246,7 @@ Result GlDeviceImpl::Initialize(PresentParameters& params) {
     Log(std::string("no OpenGL 3.3 context: ") + SDL_GetError());
     return Result::NotAvailable;
   }
+  mWindowId = SDL_GetWindowID(Window());
   if (SDL_GL_MakeCurrent(Window(), mContext) != 0 || epoxy_gl_version() < 33) {
     Log("the OpenGL context is below 3.3");
     return Result::NotAvailable;
@@ -348,6 +360,7 @@ void GlDeviceImpl::DeleteBackBuffer() {
 }
 
 Result GlDeviceImpl::BackendReset(const PresentParameters& params) {
+  EnsureCurrent();
   DeleteBackBuffer();
   Result result = CreateBackBuffer(params);
   RequestSwapInterval(params);
@@ -358,6 +371,7 @@ Result GlDeviceImpl::BackendReset(const PresentParameters& params) {
 // ---- objects ----------------------------------------------------------------------------
 
 Result GlDeviceImpl::BackendCreateBuffer(Buffer& buffer) {
+  EnsureCurrent();
   auto data = std::make_unique<GlBuffer>();
   data->usage = buffer.IsDynamic() ? GL_STREAM_DRAW : GL_STATIC_DRAW;
   glGenBuffers(1, &data->name);
@@ -369,6 +383,7 @@ Result GlDeviceImpl::BackendCreateBuffer(Buffer& buffer) {
 }
 
 Result GlDeviceImpl::BackendUploadBuffer(Buffer& buffer) {
+  EnsureCurrent();
   auto* data = buffer.Backend<GlBuffer>();
   if (!data) return Result::InvalidCall;
   // A whole new store: draws already issued keep the one they read.
@@ -392,6 +407,7 @@ Result GlDeviceImpl::UploadRange(Buffer& buffer, std::uint32_t begin, std::uint3
 }
 
 Result GlDeviceImpl::BackendCreateTexture(Texture& texture) {
+  EnsureCurrent();
   auto data = std::make_unique<GlTexture>();
   glGenTextures(1, &data->name);
   BindTexture(kWorkUnit, data->name);
@@ -429,6 +445,7 @@ Result GlDeviceImpl::BackendCreateTexture(Texture& texture) {
 }
 
 Result GlDeviceImpl::BackendUploadTexture(Texture& texture) {
+  EnsureCurrent();
   auto* data = texture.Backend<GlTexture>();
   if (!data) return Result::InvalidCall;
   BindTexture(kWorkUnit, data->name);
@@ -458,6 +475,7 @@ Result GlDeviceImpl::BackendUploadTexture(Texture& texture) {
 }
 
 Result GlDeviceImpl::BackendCreateShader(Shader& shader, const ShaderCode& code) {
+  EnsureCurrent();
   auto data = std::make_unique<GlShader>();
   data->constants = code.constants;
   data->output = code.output;
@@ -492,6 +510,8 @@ void GlDeviceImpl::ForgetProgramsOf(const Shader& shader) {
 }
 
 void GlDeviceImpl::BackendRelease(Resource& resource) {
+  if (!mGlAvailable) return;
+  EnsureCurrent();
   if (auto* buffer = dynamic_cast<Buffer*>(&resource)) {
     if (auto* data = buffer->Backend<GlBuffer>()) {
       if (mMirror.attribBuffer == data->name) mMirror.attribBuffer = ~0u;
@@ -869,6 +889,7 @@ void GlDeviceImpl::SyncUniforms(Program& program) {
 // ---- drawing ----------------------------------------------------------------------------
 
 Result GlDeviceImpl::BackendDraw(const DrawCall& call) {
+  EnsureCurrent();
   const State& s = CurrentState();
   mPending |= TakeDirty();
   mPendingSamplers |= TakeDirtySamplers();
@@ -923,6 +944,7 @@ Result GlDeviceImpl::BackendDraw(const DrawCall& call) {
 
 Result GlDeviceImpl::BackendClear(std::uint32_t flags, const Rect& rect, std::uint32_t argb,
                                   float z, std::uint32_t stencil) {
+  EnsureCurrent();
   const State& s = CurrentState();
   BindDrawFbo(TargetFbo(*s.renderTarget));
   SetScissor(true, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
@@ -953,6 +975,7 @@ Result GlDeviceImpl::BackendClear(std::uint32_t flags, const Rect& rect, std::ui
 }
 
 Result GlDeviceImpl::BackendPresent() {
+  EnsureCurrent();
   BindReadFbo(mBackFbo);
   BindDrawFbo(0);
   SetScissor(false, 0, 0, 0, 0);
@@ -968,6 +991,7 @@ Result GlDeviceImpl::BackendPresent() {
 }
 
 Result GlDeviceImpl::BackendRead(Surface& surface, const Rect& rect, std::uint32_t* rows) {
+  EnsureCurrent();
   BindReadFbo(TargetFbo(surface));
   glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA,
                GL_UNSIGNED_BYTE, rows);
@@ -975,6 +999,7 @@ Result GlDeviceImpl::BackendRead(Surface& surface, const Rect& rect, std::uint32
 }
 
 Result GlDeviceImpl::BackendWrite(Surface& surface, const Rect& rect, const std::uint32_t* rows) {
+  EnsureCurrent();
   BindTexture(kWorkUnit, SurfaceTexture(surface));
   glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left,
                   rect.bottom - rect.top, GL_BGRA, GL_UNSIGNED_BYTE, rows);

@@ -508,6 +508,22 @@ TEST_F(GlDeviceTest, AShaderGlRejectsFailsCreationWithTheDriversMessage) {
   EXPECT_NE(mLog.back().find("gBroken"), std::string::npos) << mLog.back();
 }
 
+// The engine may end its window before its device.
+TEST_F(GlDeviceTest, DeviceOutlivingItsWindowEndsWithoutTouchingIt) {
+  SDL_Window* window = SDL_CreateWindow("second", 0, 0, 32, 32, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr);
+  gpu::PresentParameters params;
+  std::unique_ptr<gpu::Device> device;
+  ASSERT_EQ(mFactory->CreateDevice(0, window, gpu::create::kHardwareVertexProcessing, params, device), Result::Ok);
+  Ref<Texture> texture;
+  ASSERT_EQ(device->CreateTexture(8, 8, 1, gpu::usage::kRenderTarget, Format::A8R8G8B8, gpu::Pool::Default, texture),
+            Result::Ok);
+  SDL_DestroyWindow(window);
+  device.reset();
+  EXPECT_EQ(texture->GetDevice(), nullptr);
+  texture = nullptr;
+}
+
 // The constant table's matrix layout: one point moved by the matrix's last row.
 TEST_F(GlDeviceTest, MatrixConstantMovesADrawnPointByItsLastRow) {
   ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
