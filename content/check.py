@@ -5,7 +5,8 @@ Reads only the output tree, the way the game reads it, and reports every broken 
 XML that does not parse, layer entries without their picture (or with another size), sheet rows
 that are not 48 columns, ids that name nothing (parents, ammo, pre-built towers, unlocks,
 upgrade targets, wave units, spell projectiles), sprite sets the game asks for and cannot find,
-spots on a road or out of the towers' reach, and the level features the sample is meant to show.
+spots on a road or out of the towers' reach, the level features the sample is meant to show, and
+the header of every sound (sound/headers.py).
 Exit status 1 when anything is wrong.
 """
 import math
@@ -16,6 +17,8 @@ import sys
 import xml.etree.ElementTree as ET
 
 from PIL import Image
+
+from sound import headers as sound_headers
 
 COLS = ["marker", "id", "img", "psd", "health", "strength", "r", "type", "air", "healer", "summon",
         "blocktower", "commander", "carrier", "ice", "stone", "straight", "speed", "cooldown", "aimed",
@@ -604,6 +607,7 @@ def run(root):
     for key, path in sorted(levels.items()):
         check_level(root, path, err, protos, key == (0, 0))
     check_unlocks(root, err, protos, levels)
+    sound_headers.check_tree(root, err)
     return err.errors
 
 

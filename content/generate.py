@@ -3,7 +3,8 @@
     /usr/bin/python3 generate.py <output folder> [--stamp FILE] [--depfile FILE]
 
 The text sources under td/ (sheets, upgrades, unlocks, levels) are copied as they are; every
-picture is drawn here and every layer folder gets its "layers.xml". The result lands in
+picture is drawn here and every layer folder gets its "layers.xml". Sound effects and music are
+synthesised here too (sound/synth.py; Ogg Vorbis through oggenc). The result lands in
 <output folder>/td/... and is then checked (check.py); any error fails the run. The output is
 the same on every run: all randomness is seeded.
 
@@ -23,6 +24,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from art import levels, towers, ui, units  # noqa: E402
+from sound import synth  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
 from art.output import ContentError, Output  # noqa: E402
 import check  # noqa: E402
@@ -103,6 +105,7 @@ def generate(out, sources):
 
     for lv in level_art:
         levels.build_level_art(out, lv)
+    synth.build_sounds(out)
 
     # Copied last: the build lists these as outputs, and an output older than the generated
     # files the dependency file names would make the build run again every time.
