@@ -159,6 +159,11 @@ int main(int argc, char** argv) {
   Write(out / "text/sheet.csv", ReadAll(content / "td/units_sheet.csv").substr(0, kTextSeedBytes));
   Write(out / "text/level.xml", ReadAll(content / "td/level_02_01.xml").substr(0, kTextSeedBytes));
   Write(out / "text/names", "Zw\xC3\xB6lf;\xF0\x9F\x98\x80;caf\xC3\xA9\xEF\xBB\xBF;\xC3(;1,5;-2147483649;1e39");
+  // Sounds: the sample effects, a head of the 8-bit one and of a music track (cut short).
+  for (const char* sound : {"click.wav", "hit.wav"}) Copy(content / "td/data/sound" / sound, out / "wav_reader" / sound);
+  Write(out / "wav_reader/build_head.wav", ReadAll(content / "td/data/sound/build.wav").substr(0, 4096));
+  Copy(content / "td/data/sound/shot.ogg", out / "ogg/shot.ogg");
+  Write(out / "ogg/music_head.ogg", ReadAll(content / "td/data/music/main_menu.ogg").substr(0, kMaxSeedBytes));
   PackSeed(content, out);
   Write(out / "text/pack", ReadAll(out / "pack/data.dat").substr(0, kTextSeedBytes));
   ProfileSeeds(out);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -31,8 +32,22 @@ bool PumpUntil(Audio& audio, Done done, std::chrono::milliseconds limit = 5000ms
   return false;
 }
 
+// Sets an environment variable for its lifetime.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : mName(name) {
+    if (const char* old = std::getenv(name)) mOld = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnv() { mOld ? setenv(mName, mOld->c_str(), 1) : unsetenv(mName); }
+
+ private:
+  const char* mName;
+  std::optional<std::string> mOld;
+};
+
 TEST(OutputTest, WithoutADeviceItOpensSilentAndTimeStillPasses) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);  // this test's own process
+  ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   std::vector<std::string> logged;
   Audio audio(OutputMode::Device, [&](std::string_view line) { logged.emplace_back(line); });
   EXPECT_EQ(audio.Mode(), OutputMode::NoDevice);
