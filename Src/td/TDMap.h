@@ -78,11 +78,12 @@ class TDMap {
   // One frame: `dt` unscaled seconds. The world advances only in state 0, by dt x speed;
   // menus, the HUD and the tutorial run on unscaled time.
   void update(float dt);
-  // Starts the level of the level and episode indices ("td/level_EE_LL.xml").
+  // Starts the level of the level and episode indices ("td/level_EE_LL.xml"). A level that
+  // fails to start (logged) leaves no record in the profile and opens the level selection.
   QSResultEnum loadLevel();
   // Restarts the current level: the level's objects go first, then the waves rewind, then
-  // the sheets are read again. A level file that fails to load leaves the state at 3
-  // (loading) instead of playing an empty level.
+  // the sheets are read again. A level file that fails to load opens the level selection
+  // instead of playing an empty level.
   QSResultEnum restartLevel();
   void pause();
   void pauseIfPlaying();
@@ -302,6 +303,10 @@ class TDMap {
   void loadAmbientSources();
   void buildPrebuiltTowers();
   void deleteLevelObjects();
+  // The restart without what follows a failure.
+  QSResultEnum startLevel();
+  // Back to the level selection after a level that could not start (logged).
+  void leaveFailedLevel();
 
   // Input of the running level, of the menu screens, and what they share.
   void pressInGame(int x, int y);

@@ -142,16 +142,24 @@ QSResultEnum TDMap::loadLevel() {
   base::Formatter name(L"td/level_%02d_%02d.xml");
   name << episodeIndex + 1 << levelIndex + 1;
   name.Flush();
+  // The record comes first: the spells it unlocks get their buttons while the level loads.
+  const bool hadRecord = mProfile->getLevelRecord(episodeIndex, levelIndex) != nullptr;
   mProfile->ensureLevelRecord(episodeIndex, levelIndex);
   levelPath = name.Str();
-  const QSResultEnum result = restartLevel();
+  const QSResultEnum result = startLevel();
+  if (result != QS_OK) {
+    // A level that never started counts for no progress.
+    if (!hadRecord) mProfile->removeLevelRecord(episodeIndex, levelIndex);
+    leaveFailedLevel();
+    return result;
+  }
   hud().setFadeState(0);
   dropChanceOverride = static_cast<float>(mProfile->getTutorialParam(L"dropChanceOverride"));
   base::Formatter event(L"level_%d_%d_start");
   event << episodeIndex + 1 << levelIndex + 1;
   event.Flush();
   tutorial().onEvent(base::ToNarrow(event.Str(), base::EncodingUtf8));
-  return result;
+  return QS_OK;
 }
 
 void TDMap::deleteLevelObjects() {
@@ -169,6 +177,19 @@ void TDMap::deleteLevelObjects() {
 }
 
 QSResultEnum TDMap::restartLevel() {
+  const QSResultEnum result = startLevel();
+  if (result != QS_OK) leaveFailedLevel();
+  return result;
+}
+
+void TDMap::leaveFailedLevel() {
+  // The windows of the level are gone and nothing is there to play: the player picks a
+  // level again.
+  QS_LOG(L"%s(0): the level cannot start; back to the level selection\n") << levelPath;
+  showLevelSelect();
+}
+
+QSResultEnum TDMap::startLevel() {
   mScoreKeeper->resetLevel();
   // Everything that points at prototypes goes before the sheets are read again.
   deleteLevelObjects();
@@ -191,11 +212,8 @@ QSResultEnum TDMap::restartLevel() {
   hud().deleteActiveWindows();
   const QSResultEnum result = loadMap(levelPath);
   sounds().load(L"td/sounds_sheet.csv");
-  if (result != QS_OK) {
-    // An empty level would count as won at the next update.
-    state = kLoading;
-    return result;
-  }
+  // An empty level would count as won at the next update.
+  if (result != QS_OK) return result;
   speed = 1.0f;
   state = kPlaying;
   updateSpeedButtons();

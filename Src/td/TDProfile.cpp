@@ -303,6 +303,15 @@ void TDProfile::ensureLevelRecord(int episode, int level) {
   save();
 }
 
+void TDProfile::removeLevelRecord(int episode, int level) {
+  XMLElement& profile = current();
+  XMLElement* record = FindRecord(profile, episode, level, mMode);
+  if (!record) return;
+  record->Parent()->DeleteChild(record);
+  changed();
+  save();
+}
+
 void TDProfile::saveLevelResult(int episode, int level, const TDLevelResult& result) {
   XMLElement& profile = current();
   // The record belongs to the mode the result was played in: looking it up by another mode

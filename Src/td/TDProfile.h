@@ -84,6 +84,9 @@ class TDProfile {
   // Level records of the cached mode.
   std::unique_ptr<TDLevelResult> getLevelRecord(int episode, int level);
   void ensureLevelRecord(int episode, int level);
+  // Takes the record of the cached mode away (a level start that failed takes back the
+  // record it made, so that progress never counts a level that was not played).
+  void removeLevelRecord(int episode, int level);
   void saveLevelResult(int episode, int level, const TDLevelResult& result);
   int getNextLevel(int episode);
   int getMaxEpisode();

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -113,18 +114,42 @@ TEST_F(TDMapStateTest, RestartKeepsGemsAndStartsOver) {
   EXPECT_EQ(map->waves().units().size(), 2u);
 }
 
+// A level that cannot start is logged, counts for no progress, and leaves the player at the
+// level selection; a record of earlier play stays.
 TEST_F(TDMapStateTest, LevelThatFailsToLoadIsNotPlayed) {
-  map = std::make_unique<TDMap>(recorded.ports());
-  map->episodeIndex = 1;
-  map->levelIndex = 19;
-  EXPECT_EQ(map->loadLevel(), QS_FAIL);
-  EXPECT_EQ(map->levelPath, L"td/level_02_20.xml");
-  EXPECT_EQ(recorded.tutorial.events.back(), "level_2_20_start");
-  EXPECT_NE(map->profile().getLevelRecord(1, 19), nullptr);
-  EXPECT_EQ(map->state, TDMap::kLoading);
-  Run(1.0f);
-  EXPECT_TRUE(recorded.hud.calls.empty());  // an empty level is not a won level
-  EXPECT_EQ(map->state, TDMap::kLoading);
+  for (const bool playedBefore : {false, true}) {
+    SCOPED_TRACE(playedBefore);
+    map.reset();  // its sprite sets go with it
+    recorded = {};
+    map = std::make_unique<TDMap>(recorded.ports());
+    map->episodeIndex = 1;
+    map->levelIndex = 19;
+    if (playedBefore) map->profile().ensureLevelRecord(1, 19);
+    system.debugOutput.clear();
+    EXPECT_EQ(map->loadLevel(), QS_FAIL);
+    EXPECT_EQ(map->levelPath, L"td/level_02_20.xml");
+    EXPECT_NE(system.debugOutput.find("td/level_02_20.xml(0): the level cannot start; back to the level selection"),
+              std::string::npos)
+        << system.debugOutput;
+    EXPECT_TRUE(recorded.tutorial.events.empty());  // no level started
+    EXPECT_EQ(map->profile().getLevelRecord(1, 19) != nullptr, playedBefore);
+    EXPECT_EQ(map->profile().getHighestLevel(), playedBefore ? std::make_pair(1, 19) : std::make_pair(0, 0));
+    EXPECT_EQ(map->state, TDMap::kLevelSelect);
+    EXPECT_EQ(map->lastMenu, L"levels");
+    EXPECT_EQ(recorded.hud.calls, std::vector<std::string>{"levelSelect"});
+    Run(1.0f);
+    EXPECT_EQ(recorded.hud.calls, std::vector<std::string>{"levelSelect"});  // an empty level is not won
+    EXPECT_EQ(map->state, TDMap::kLevelSelect);
+  }
+
+  // A restart of a level whose file went away does the same.
+  Start();
+  std::filesystem::remove(dir / "td/level_01_01.xml");
+  recorded.hud.calls.clear();
+  EXPECT_EQ(map->restartLevel(), QS_FAIL);
+  EXPECT_EQ(map->state, TDMap::kLevelSelect);
+  EXPECT_EQ(recorded.hud.calls, std::vector<std::string>{"levelSelect"});
+  EXPECT_NE(map->profile().getLevelRecord(0, 0), nullptr);  // played: its record stays
 }
 
 TEST_F(TDMapStateTest, LevelWithoutWavesIsWonAtOnce) {
@@ -144,8 +169,8 @@ TEST_F(TDMapStateTest, ShopReturn) {
   };
   const std::vector<Case> cases = {
       {1, 0, 0, 0, 0, -1, TDMap::kPlaying},          // restart
-      {2, 0, 4, 0, 5, -1, TDMap::kLoading},          // next level (missing here)
-      {2, 0, 19, 1, 0, -1, TDMap::kLoading},         // next episode
+      {2, 0, 4, 0, 5, -1, TDMap::kLevelSelect},      // next level (missing here)
+      {2, 0, 19, 1, 0, -1, TDMap::kLevelSelect},     // next episode
       {2, 1, 19, 0, 0, 2, TDMap::kMainMenu},         // after the last level
       {-1, 0, 0, 0, 0, -1, TDMap::kWon},             // nothing
   };

@@ -352,9 +352,30 @@ class TDPlayedLevelTest : public test::TDLevelTest {
     return 0;
   }
 
+  // Cannon and darts where the roads meet and where the straight walkers cross, bought with
+  // the budget; then, as kills and wipes pay, two more darts (one on a spot for gems), the
+  // first upgrades and a tier.
+  static std::vector<Action> WinningPlan() {
+    using A = Action;
+    return {
+        {A::kBuySpot, 2},      {A::kBuild, 2, kCannon},
+        {A::kBuild, 7, kDart}, {A::kBuild, 4, kDart},
+        {A::kBuySpot, 6},      {A::kBuild, 6, kDart},
+        {A::kCallWave},        {A::kBuild, 8, kDart},
+        {A::kBuySpot, 3},      {A::kBuild, 3, kDart},
+        {A::kUpgrade, 7},      {A::kUpgrade, 6},
+        {A::kTier, 2},         {A::kPause},
+        {A::kFastForward},
+    };
+  }
+
+  // What the player does once the level is won.
+  enum class AfterWin { kRestart, kNextLevel };
+
   // The level played by the script to its end. Without `fight` no spell is cast and the
   // level's pre-built towers go.
-  Outcome Play(const std::wstring& profileName, const std::vector<Action>& plan, bool fight = true) {
+  Outcome Play(const std::wstring& profileName, const std::vector<Action>& plan, bool fight = true,
+               AfterWin afterWin = AfterWin::kRestart) {
     // Every run starts from a profile of its own: nothing bought, no records.
     file::Profiles::Instance()->SelectProfile(profileName);
     test::RecordingPorts recorded;
@@ -472,8 +493,36 @@ class TDPlayedLevelTest : public test::TDLevelTest {
       EXPECT_TRUE(result.hadRecord);  // the level start made an empty one
     }
 
-    // Restarting from the result window keeps the bought spot: it is the profile's.
-    if (map.state == TDMap::kWon) {
+    if (map.state == TDMap::kWon && afterWin == AfterWin::kNextLevel) {
+      // The shop's "next" after the last sample level of the episode: its level file is
+      // missing, so the player is back at the level selection, which answers.
+      const auto done = p.hud.buttonBox("done");
+      EXPECT_TRUE(done);
+      if (done) p.click(*done);
+      EXPECT_EQ(map.state, TDMap::kShop);
+      EXPECT_EQ(p.hud.topWindow(), "shop");
+      const auto next = p.hud.buttonBox("return_ac");
+      EXPECT_TRUE(next);
+      if (next) p.click(*next);
+      EXPECT_EQ(map.levelIndex, kLevel + 1);
+      EXPECT_EQ(map.state, TDMap::kLevelSelect);
+      EXPECT_EQ(p.hud.topWindow(), "levelSelect");
+      EXPECT_EQ(map.lastMenu, L"levels");
+      // Progress counts the level won, not the one that never started.
+      EXPECT_EQ(map.profile().getLevelRecord(kEpisode, kLevel + 1), nullptr);
+      EXPECT_NE(map.profile().getLevelRecord(kEpisode, kLevel), nullptr);
+      EXPECT_EQ(map.profile().getHighestLevel(), std::make_pair(kEpisode, kLevel));
+      EXPECT_NE(system.debugOutput.find("td/level_01_03.xml(0): the level cannot start"), std::string::npos);
+      // Frames pass without a level; the selection's "back" leads on.
+      for (int i = 0; i < 30; ++i) p.step();
+      EXPECT_EQ(map.state, TDMap::kLevelSelect);
+      const auto back = p.hud.buttonBox("back");
+      EXPECT_TRUE(back);
+      if (back) p.click(*back);
+      EXPECT_EQ(map.state, TDMap::kEpisodeSelect);
+      EXPECT_EQ(p.hud.topWindow(), "episodeSelect");
+    } else if (map.state == TDMap::kWon) {
+      // Restarting from the result window keeps the bought spot: it is the profile's.
       const auto restart = p.hud.buttonBox("restart");
       EXPECT_TRUE(restart);
       if (restart) p.click(*restart);
@@ -494,27 +543,16 @@ class TDPlayedLevelTest : public test::TDLevelTest {
       if (done) p.click(*done);
       EXPECT_EQ(map.state, TDMap::kShop);
       EXPECT_EQ(p.hud.calls.back(), "shop1");
-      EXPECT_TRUE(p.hud.windows().empty());
+      EXPECT_EQ(p.hud.windows().size(), 1u);
+      EXPECT_EQ(p.hud.topWindow(), "shop");
+      EXPECT_TRUE(p.hud.buttonBox("return_ac"));
     }
     return out;
   }
 };
 
 TEST_F(TDPlayedLevelTest, TheLevelPlayedWithTheMouseIsWonAndEveryCoinIsAccountedFor) {
-  using A = Action;
-  // Cannon and darts where the roads meet and where the straight walkers cross, bought with
-  // the budget; then, as kills and wipes pay, two more darts (one on a spot for gems), the
-  // first upgrades and a tier.
-  const std::vector<Action> plan = {
-      {A::kBuySpot, 2},      {A::kBuild, 2, kCannon},
-      {A::kBuild, 7, kDart}, {A::kBuild, 4, kDart},
-      {A::kBuySpot, 6},      {A::kBuild, 6, kDart},
-      {A::kCallWave},        {A::kBuild, 8, kDart},
-      {A::kBuySpot, 3},      {A::kBuild, 3, kDart},
-      {A::kUpgrade, 7},      {A::kUpgrade, 6},
-      {A::kTier, 2},         {A::kPause},
-      {A::kFastForward},
-  };
+  const std::vector<Action> plan = WinningPlan();
   const Outcome out = Play(L"first", plan);
   SCOPED_TRACE(out.summary());
   RecordProperty("outcome", out.summary());
@@ -552,6 +590,14 @@ TEST_F(TDPlayedLevelTest, TheLevelPlayedWithTheMouseIsWonAndEveryCoinIsAccounted
   // The same script on a fresh profile plays the same level.
   const Outcome again = Play(L"second", plan);
   EXPECT_TRUE(again == out) << again.summary();
+}
+
+// Winning the last sample level of the episode and pressing the shop's "next" (a level whose
+// file is missing) leaves the player at a screen that answers, with no record for that level;
+// the checks are in Play.
+TEST_F(TDPlayedLevelTest, NextAfterTheLastSampleLevelLeadsBackToTheLevelSelection) {
+  const Outcome out = Play(L"next", WinningPlan(), true, AfterWin::kNextLevel);
+  EXPECT_EQ(out.state, TDMap::kWon) << out.summary();
 }
 
 TEST_F(TDPlayedLevelTest, WithoutTowersTheLevelIsLostAndRecordedWithoutStars) {

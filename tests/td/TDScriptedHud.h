@@ -2,8 +2,8 @@
 // A HUD that behaves like a small real one, for scripted play through the controller's mouse
 // handlers: its own buttons at fixed rectangles (only the visible one of a pair answers),
 // one spell button per unlocked spell in five slots with cooldowns, and a window stack
-// (the unlock message, the level result, the in-game menu) whose top window alone answers
-// while it is open. The result window saves the level result as the real one does and
+// (the unlock message, the level result, the in-game menu, the shop, the episode and level
+// selections) whose top window alone answers while it is open. The result window saves the level result as the real one does and
 // keeps what it saved. Records what it is asked as the recording HUD does. Needs no test
 // framework (the benchmarks drive levels with it too).
 
@@ -39,7 +39,7 @@ class ScriptedHud : public RecordingHud {
     bool visible = true;
   };
   struct Window {
-    std::string kind;  // "unlock", "won", "lost", "ingameMenu"
+    std::string kind;  // "unlock", "won", "lost", "ingameMenu", "shop", "episodeSelect", "levelSelect"
     std::vector<Button> buttons;
     std::vector<int> ids;  // what an unlock message presents
   };
@@ -175,6 +175,23 @@ class ScriptedHud : public RecordingHud {
     RecordingHud::showUnlockMessage(ids);
     push("unlock", {"ok"});
     mWindows.back().ids = ids;
+  }
+  // The menu screens with their named buttons (the plates of the selections are not modelled).
+  void showShop(int returnButton) override {
+    RecordingHud::showShop(returnButton);
+    if (returnButton == 1) {
+      push("shop", {"back_ac", "return_ac"});
+    } else {
+      push("shop", {"back_ac"});
+    }
+  }
+  void showEpisodeSelect() override {
+    RecordingHud::showEpisodeSelect();
+    push("episodeSelect", {"back"});
+  }
+  void showLevelSelect() override {
+    RecordingHud::showLevelSelect();
+    push("levelSelect", {"back", "upgrade"});
   }
   void addFloatingIcon(int kind, float x, float y, const std::wstring& text) override {
     RecordingHud::addFloatingIcon(kind, x, y, text);
