@@ -222,7 +222,9 @@ class TDMap {
   TDBulletManager& bullets() { return *mBullets; }
   std::vector<std::unique_ptr<TDModifier>> modifiers;
   TDSpriteList effectSprites;
-  std::vector<std::unique_ptr<TDParticleEffect>> effectsA;  // hit and spell effects
+  // Hit and spell effects. Shared: a summoner's portal and a boost's hammers keep theirs
+  // while this list drops an effect once it stops.
+  std::vector<std::shared_ptr<TDParticleEffect>> effectsA;
   std::vector<std::unique_ptr<TDParticleEffect>> effectsB;  // ambient and bullet effects
   std::vector<std::unique_ptr<TDEmitter>> emitters;         // sell and upgrade effects
   std::vector<TDAmbientSource> ambientSources;

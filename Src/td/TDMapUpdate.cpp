@@ -34,7 +34,8 @@ void DetachFrom(TDSpriteList& sprites, const TDUnit& unit) {
 }
 
 // Effects whose emitter runs advance; the others are done.
-void UpdateEffects(std::vector<std::unique_ptr<TDParticleEffect>>& effects, float dt) {
+template <class Owner>
+void UpdateEffects(std::vector<Owner>& effects, float dt) {
   std::erase_if(effects, [](const auto& effect) { return effect->state() != TDEmitter::kRunning; });
   for (const auto& effect : effects) effect->update(dt);
 }

@@ -21,6 +21,7 @@
 #include "Src/td/modifiers/ShamanModifier.h"
 #include "Src/td/modifiers/ShamanPortal.h"
 #include "Src/td/modifiers/StunModifier.h"
+#include "Src/td/modifiers/TowersBoost.h"
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDParticleEffect.h"
@@ -407,10 +408,9 @@ TEST_F(TDModifierTest, SummonerOpensAPortalThatBringsUnitsOutWhereItStood) {
     EXPECT_EQ(u.position.y, 0.0f);
   }
 
-  // Closing the portal tells its effect to finish.
+  // Closing the portal tells its effect to finish; the map's effects let it go (below).
   map->modifiers.clear();
   EXPECT_EQ(glow.state, TDEmitter::kFinishing);
-  EXPECT_TRUE(glow.deleted);
 
   // A slowed summoner opens nothing, nor does a dying one (whose special animation would
   // undo its death).
@@ -426,6 +426,48 @@ TEST_F(TDModifierTest, SummonerOpensAPortalThatBringsUnitsOutWhereItStood) {
     EXPECT_TRUE(map->modifiers.empty());
     EXPECT_EQ(shaman.state, c.state);
   }
+}
+
+// The portal's glow and the boost's hammers are in the map's effects A, which the level drawing
+// shows: the map's frame advances each once (at the hammers' own pace) and lets each go once
+// its owner has told it to finish.
+TEST_F(TDModifierTest, PortalAndHammerEffectsAreTheMapsToShowAndAdvance) {
+  Put("td/towers_sheet.csv", test::SheetHeader() + test::SheetRow({{"id", "10"}, {"strength", "10"}, {"r", "200"}}));
+  // A wave far off keeps the level from being won while it runs.
+  PutLevel("td/level.xml", "<li>x/td/data/none/</li><budget>0</budget>"
+                           "<waves><wave timeout=\"1000\" spawn=\"-1\"><u id=\"1\" upgrade=\"1\"/></wave></waves>" +
+                               Road());
+  ASSERT_EQ(LoadMap(), QS_OK);
+  PlaceTower(10, 100.0f, 100.0f);
+  TDUnit& shaman = Spawn(15, 100.0f);
+  Held<ShamanModifier>(shaman)[0]->apply(&shaman, kDt);
+  ASSERT_EQ(OnMap<ShamanPortal>().size(), 1u);
+  ASSERT_EQ(map->effectsA.size(), 1u);
+  EXPECT_EQ(map->effectsA[0].get(), OnMap<ShamanPortal>()[0]->effect());
+  map->modifiers.push_back(std::make_unique<TowersBoost>(*map, 10.0f, 0.3f));
+
+  map->update(kDt);  // the boost puts its hammer up after the effects' pass
+  ASSERT_EQ(map->state, TDMap::kPlaying);
+  const test::EmitterRecord& glow = *particles.named("portal_summon").at(0);
+  ASSERT_EQ(particles.named("hammer").size(), 1u);
+  const test::EmitterRecord& hammer = *particles.named("hammer")[0];
+  EXPECT_EQ(map->effectsA.size(), 2u);
+  EXPECT_FLOAT_EQ(static_cast<float>(glow.updated), kDt);  // once, not by the portal as well
+  EXPECT_EQ(hammer.updated, 0.0);
+  map->update(kDt);
+  EXPECT_FLOAT_EQ(static_cast<float>(glow.updated), 2.0f * kDt);
+  EXPECT_FLOAT_EQ(static_cast<float>(hammer.updated), kDt);
+  EXPECT_EQ(hammer.y, 50.0f);
+
+  // The portal and the boost end: their effects finish, and the next pass lets them go.
+  map->modifiers.clear();
+  EXPECT_EQ(glow.state, TDEmitter::kFinishing);
+  EXPECT_EQ(hammer.state, TDEmitter::kFinishing);
+  EXPECT_EQ(map->effectsA.size(), 2u);
+  map->update(kDt);
+  EXPECT_TRUE(map->effectsA.empty());
+  EXPECT_TRUE(glow.deleted);
+  EXPECT_TRUE(hammer.deleted);
 }
 
 TEST_F(TDModifierTest, TeleportHoldsThenSendsTheUnitBackToItsStart) {

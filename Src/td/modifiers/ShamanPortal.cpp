@@ -25,17 +25,15 @@ ShamanPortal::ShamanPortal(TDMap& map, const TDUnit& summoner, const TDUnitProto
   if (!(ammo.speed > 0.0f))
     QS_LOG(L"ammo %d: portal period %f is not above 0; nothing comes out\n") << ammo.id << ammo.speed;
   period = periodFromData(ammo.speed);
-  mEffect = std::make_unique<TDParticleEffect>(map.particles(), ammo.onFire);
+  mEffect = std::make_shared<TDParticleEffect>(map.particles(), ammo.onFire);
   mEffect->setPosition(summoner.position.x, summoner.position.y);
   mEffect->setLoop(true);
   mEffect->setState(TDEmitter::kRunning);
+  map.effectsA.push_back(mEffect);
 }
 
-ShamanPortal::~ShamanPortal() = default;
-
-void ShamanPortal::update(TDUnit* target, float dt) {
-  mEffect->update(dt);
-  TDModifier::update(target, dt);
+ShamanPortal::~ShamanPortal() {
+  if (mEffect->state() == TDEmitter::kRunning) mEffect->setState(TDEmitter::kFinishing);
 }
 
 bool ShamanPortal::apply(TDUnit* target, float dt) {

@@ -17,12 +17,12 @@ class ShamanPortal : public TDModifier {
  public:
   // Copies the summoner's place on its path; lives the ammo's cooldown (not above 0: it
   // closes at once) and spawns every ammo speed seconds (not above 0: never). Its effect is
-  // the ammo's "onFire", looping at the summoner's position.
+  // the ammo's "onFire", looping at the summoner's position, in the map's effects A, which
+  // advance it.
   ShamanPortal(TDMap& map, const TDUnit& summoner, const TDUnitProto& ammo);
-  // The effect is told to finish.
+  // The effect is told to finish; effects A then let it go.
   ~ShamanPortal() override;
 
-  void update(TDUnit* target, float dt) override;
   bool apply(TDUnit* target, float dt) override;
 
   const TDParticleEffect* effect() const { return mEffect.get(); }
@@ -37,7 +37,6 @@ class ShamanPortal : public TDModifier {
   math::Vector2 position;
 
  private:
-  // Owned here rather than shared with the map's effect list: that list deletes effects
-  // that stop, which would leave the portal pointing at a deleted one.
-  std::unique_ptr<TDParticleEffect> mEffect;
+  // Shared with the map's effects A, which drop an effect once it stops (or has no emitter).
+  std::shared_ptr<TDParticleEffect> mEffect;
 };

@@ -17,6 +17,10 @@ constexpr auto kByTower = [](const auto& boosted, const TDTower* tower) {
   return std::less<const TDTower*>()(boosted.tower, tower);
 };
 
+void Finish(TDParticleEffect& effect) {
+  if (effect.state() == TDEmitter::kRunning) effect.setState(TDEmitter::kFinishing);
+}
+
 }  // namespace
 
 TowersBoost::TowersBoost(TDMap& map, float duration, float amount) : TDModifier(map, "", amount, duration, nullptr) {
@@ -28,11 +32,8 @@ TowersBoost::TowersBoost(TDMap& map, float duration, float amount) : TDModifier(
   if (spell && upgraded && upgraded->speed != 0.0f) mHammerSpeed = spell->speed / upgraded->speed;
 }
 
-TowersBoost::~TowersBoost() = default;
-
-void TowersBoost::update(TDUnit* target, float dt) {
-  for (const Boosted& boosted : mBoosted) boosted.hammer->update(dt);
-  TDModifier::update(target, dt);
+TowersBoost::~TowersBoost() {
+  for (const Boosted& boosted : mBoosted) Finish(*boosted.hammer);
 }
 
 bool TowersBoost::apply(TDUnit* target, float dt) {
@@ -47,11 +48,12 @@ bool TowersBoost::apply(TDUnit* target, float dt) {
 
     const auto at = std::lower_bound(mBoosted.begin(), mBoosted.end(), &tower, kByTower);
     if (at != mBoosted.end() && at->tower == &tower) continue;
-    auto hammer = std::make_unique<TDParticleEffect>(map().particles(), "hammer");
+    auto hammer = std::make_shared<TDParticleEffect>(map().particles(), "hammer");
     hammer->setPosition(tower.anchor.x, tower.anchor.y - kEffectHeight);
     hammer->setLoop(true);
     hammer->setState(TDEmitter::kRunning);
     hammer->timeScale = mHammerSpeed;
+    map().effectsA.push_back(hammer);
     mBoosted.insert(at, Boosted{&tower, std::move(hammer)});
   }
   return true;
@@ -59,7 +61,11 @@ bool TowersBoost::apply(TDUnit* target, float dt) {
 
 void TowersBoost::onSourceRemoved(const TDTower* tower) {
   TDModifier::onSourceRemoved(tower);
-  std::erase_if(mBoosted, [tower](const Boosted& boosted) { return boosted.tower == tower; });
+  std::erase_if(mBoosted, [tower](const Boosted& boosted) {
+    if (boosted.tower != tower) return false;
+    Finish(*boosted.hammer);
+    return true;
+  });
 }
 
 bool TowersBoost::isBoosted(const TDTower& tower) const {

@@ -9,7 +9,7 @@ class TDParticleEffect;
 
 // The boost spell: while it lasts, every built tower's working bonus gains `amount` times
 // its prototype's strength and r on every update. Each boosted tower shows a hammer above
-// it until the spell ends.
+// it until the spell ends; the hammers are in the map's effects A, which advance them.
 class TowersBoost : public TDModifier {
  public:
   // The boost spell's prototype: the hammer plays faster as upgrades shorten that spell.
@@ -17,11 +17,9 @@ class TowersBoost : public TDModifier {
   static constexpr float kEffectHeight = 50.0f;
 
   TowersBoost(TDMap& map, float duration, float amount);
-  // The hammers are told to finish.
+  // The hammers are told to finish; effects A then let them go.
   ~TowersBoost() override;
 
-  // The hammers advance with the boost's clock.
-  void update(TDUnit* target, float dt) override;
   bool apply(TDUnit* target, float dt) override;
   // A sold tower's hammer goes with it.
   void onSourceRemoved(const TDTower* tower) override;
@@ -33,7 +31,7 @@ class TowersBoost : public TDModifier {
  private:
   struct Boosted {
     const TDTower* tower;
-    std::unique_ptr<TDParticleEffect> hammer;
+    std::shared_ptr<TDParticleEffect> hammer;  // shared with effects A
   };
   std::vector<Boosted> mBoosted;  // sorted by tower address
   float mHammerSpeed = 1.0f;
