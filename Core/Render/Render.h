@@ -19,6 +19,12 @@
 namespace app {
 class Window;
 }
+namespace base {
+class ImageInfo;
+}
+namespace file {
+class ImageContainer;
+}
 namespace resource {
 class ResourcePtr;
 }
@@ -27,6 +33,8 @@ namespace render {
 
 class Buffer;
 class BufferDoubleCacheBase;
+class Image;
+class RenderTarget;
 class Shader;
 class ShaderImpl;
 class ShaderTextured;
@@ -121,6 +129,16 @@ class Render : public base::NoCopy {
   // rewound; a failure also ends a scene the stream began and resets the state caches, so
   // the next frame records its state in full.
   QSResultEnum Replay();
+
+  // A new image of the texture resource `name`, or of the layer `name` of `folder` (its
+  // resource is named by the folder's root path followed by the layer name); the texture
+  // is loaded when it is not. `info`, when given, receives the texture's description.
+  QSResultEnum CreateImage(const std::wstring& name, file::ImageContainer* folder, std::unique_ptr<Image>& out,
+                           base::ImageInfo* info = nullptr);
+  // A new render target of a new device texture; its projection is the identity unless
+  // `buildProjection` asks for the one of its size.
+  QSResultEnum CreateRenderTarget(std::uint32_t width, std::uint32_t height, std::unique_ptr<RenderTarget>& out,
+                                  bool buildProjection);
 
   // Uncounted handles to the built-in shaders; QS_FAIL before InitRender.
   QSResultEnum GetShaderGeom(resource::ResourcePtr& out) const;

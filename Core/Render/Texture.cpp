@@ -1,5 +1,7 @@
 #include "Core/Render/Texture.h"
 
+#include "Core/Base/LogStatement.h"
+#include "Core/Render/ImageData.h"
 #include "Core/Render/Render.h"
 
 namespace render {
@@ -10,6 +12,29 @@ Texture::Texture(Render* render) : DeviceObject(render) {
 
 Texture::~Texture() {
   if (Render* render = GetRender()) render->RemoveTexture(this);
+}
+
+bool Texture::IsPixelOpaque(int x, int y) const {
+  if (x < 0 || y < 0 || static_cast<std::uint32_t>(x) >= mWidth || static_cast<std::uint32_t>(y) >= mHeight) {
+    return false;
+  }
+  const std::uint64_t bit = std::uint64_t{mWidth} * static_cast<std::uint32_t>(y) + static_cast<std::uint32_t>(x);
+  if (bit / 8 >= mMask.size()) return false;
+  return (mMask[bit / 8] >> (bit % 8)) & 1u;
+}
+
+QSResultEnum Texture::CopyImage(ImageData& image, std::uint8_t* bits, std::uint32_t pitch, std::uint32_t rows) {
+  mMask.clear();
+  if (!bits || pitch < image.GetRowBytes() || rows < image.GetSurfaceRows()) {
+    QS_LOG(L"a texture's locked level cannot take its image\n");
+    return QS_FAIL;
+  }
+  mWidth = image.GetWidth();
+  mHeight = image.GetHeight();
+  mMask.assign(ImageData::MaskBytes(mWidth, mHeight), 0);
+  const QSResultEnum result = image.CopyToSurface(pitch, bits, mMask.data());
+  if (result != QS_OK) mMask.clear();
+  return result;
 }
 
 }  // namespace render

@@ -46,6 +46,27 @@ void AlphaPalette(std::uint32_t a0, std::uint32_t a1, std::uint32_t out[8]) {
 
 }  // namespace
 
+void DecodeDxtAlpha(Format format, const std::uint8_t* block, std::uint8_t alpha[16]) {
+  if (format == Format::Dxt3) {
+    for (std::uint32_t n = 0; n < 16; ++n) {
+      alpha[n] = static_cast<std::uint8_t>(((block[n / 2] >> (4 * (n % 2))) & 15u) * 17);
+    }
+  } else if (format == Format::Dxt5) {
+    std::uint32_t values[8];
+    AlphaPalette(block[0], block[1], values);
+    std::uint64_t bits = 0;
+    for (int k = 0; k < 6; ++k) bits |= std::uint64_t{block[2 + k]} << (8 * k);
+    for (std::uint32_t n = 0; n < 16; ++n) alpha[n] = static_cast<std::uint8_t>(values[(bits >> (3 * n)) & 7u]);
+  } else {
+    // Only a three-colour block (colour0 <= colour1) has a transparent index, 3.
+    const std::uint32_t c0 = block[0] | (block[1] << 8), c1 = block[2] | (block[3] << 8);
+    for (std::uint32_t n = 0; n < 16; ++n) {
+      const bool transparent = c0 <= c1 && ((block[4 + n / 4] >> (2 * (n % 4))) & 3u) == 3u;
+      alpha[n] = transparent ? 0 : 255;
+    }
+  }
+}
+
 void DecodeDxt(Format format, const std::uint8_t* blocks, std::uint32_t width,
                std::uint32_t height, std::uint32_t* out) {
   const bool dxt1 = format == Format::Dxt1;
@@ -57,16 +78,8 @@ void DecodeDxt(Format format, const std::uint8_t* blocks, std::uint32_t width,
       const std::uint8_t* colour = dxt1 ? block : block + 8;
       std::uint32_t palette[4];
       Palette(colour, dxt1, palette);
-      std::uint32_t alpha[16];
-      if (format == Format::Dxt3) {
-        for (std::uint32_t n = 0; n < 16; ++n) alpha[n] = ((block[n / 2] >> (4 * (n % 2))) & 15u) * 17;
-      } else if (format == Format::Dxt5) {
-        std::uint32_t values[8];
-        AlphaPalette(block[0], block[1], values);
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 6; ++k) bits |= std::uint64_t{block[2 + k]} << (8 * k);
-        for (std::uint32_t n = 0; n < 16; ++n) alpha[n] = values[(bits >> (3 * n)) & 7u];
-      }
+      std::uint8_t alpha[16];
+      if (!dxt1) DecodeDxtAlpha(format, block, alpha);
       for (std::uint32_t j = 0; j < 4; ++j) {
         const std::uint32_t y = by * 4 + j;
         if (y >= height) break;
@@ -74,7 +87,7 @@ void DecodeDxt(Format format, const std::uint8_t* blocks, std::uint32_t width,
           const std::uint32_t x = bx * 4 + i;
           if (x >= width) break;
           std::uint32_t pixel = palette[(colour[4 + j] >> (2 * i)) & 3u];
-          if (!dxt1) pixel = (pixel & 0x00FFFFFFu) | (alpha[j * 4 + i] << 24);
+          if (!dxt1) pixel = (pixel & 0x00FFFFFFu) | (std::uint32_t{alpha[j * 4 + i]} << 24);
           out[std::size_t{y} * width + x] = pixel;
         }
       }

@@ -13,4 +13,8 @@ namespace gpu {
 void DecodeDxt(Format format, const std::uint8_t* blocks, std::uint32_t width,
                std::uint32_t height, std::uint32_t* out);
 
+// The 16 alpha values of one block, pixel n = row × 4 + column: for DXT1 0 where a
+// three-colour block uses its transparent index and 255 elsewhere. Colours are not decoded.
+void DecodeDxtAlpha(Format format, const std::uint8_t* block, std::uint8_t alpha[16]);
+
 }  // namespace gpu

@@ -97,9 +97,80 @@ QSResultEnum MemoryBuffer::Unlock() {
 }
 
 MemoryTexture::MemoryTexture(RecordingRender* render, std::string name, std::uint32_t width, std::uint32_t height)
-    : Texture(render), mName(std::move(name)) {
+    : Texture(render), mRecorder(render), mName(std::move(name)) {
   mWidth = width;
   mHeight = height;
+}
+
+QSResultEnum MemoryTexture::Allocate(std::uint32_t rowBytes, std::uint32_t rows) {
+  mRowBytes = rowBytes;
+  mPitch = rowBytes + kPitchPadding;
+  mBytes.assign(std::size_t{mPitch} * rows, kPadding);
+  return QS_OK;
+}
+
+QSResultEnum MemoryTexture::CreateFromImage(render::ImageData& image) {
+  if (mRecorder->failing.count("CreateFromImage") || mUsage != Usage::None) return QS_FAIL;
+  mUsage = Usage::Image;
+  mKind = image.GetKind();
+  Allocate(image.GetRowBytes(), image.GetSurfaceRows());
+  return CopyImage(image, mBytes.data(), mPitch, image.GetSurfaceRows());
+}
+
+QSResultEnum MemoryTexture::CreateRenderTarget(std::uint32_t width, std::uint32_t height) {
+  if (mRecorder->failing.count("CreateRenderTarget") || mUsage != Usage::None) return QS_FAIL;
+  mUsage = Usage::RenderTarget;
+  mWidth = width;
+  mHeight = height;
+  return Allocate(width * 4, height);
+}
+
+QSResultEnum MemoryTexture::CreateDynamic(std::uint32_t width, std::uint32_t height) {
+  if (mRecorder->failing.count("CreateDynamic") || mUsage != Usage::None) return QS_FAIL;
+  mUsage = Usage::Dynamic;
+  mWidth = width;
+  mHeight = height;
+  return Allocate(width * 4, height);
+}
+
+QSResultEnum MemoryTexture::OnRestore() {
+  ++mRestored;
+  return QS_OK;
+}
+
+QSResultEnum MemoryTexture::OnLost() {
+  ++mLost;
+  return QS_OK;
+}
+
+QSResultEnum MemoryTexture::Lock(std::uint32_t& size, std::uint32_t& pitch, void*& bits) {
+  if (mUsage != Usage::Dynamic || mLocked) return QS_FAIL;
+  mLocked = true;
+  size = mPitch * mHeight / 4;
+  pitch = mPitch;
+  bits = mBytes.data();
+  return QS_OK;
+}
+
+QSResultEnum MemoryTexture::Unlock() {
+  if (!mLocked) return QS_FAIL;
+  mLocked = false;
+  return QS_OK;
+}
+
+std::uint32_t MemoryTexture::Pixel(std::uint32_t x, std::uint32_t y) const {
+  const std::size_t at = std::size_t{y} * mPitch + std::size_t{x} * 4;
+  if (x >= mWidth || at + 4 > mBytes.size()) return 0;
+  return mBytes[at] | mBytes[at + 1] << 8 | mBytes[at + 2] << 16 | static_cast<std::uint32_t>(mBytes[at + 3]) << 24;
+}
+
+bool MemoryTexture::PaddingIntact() const {
+  for (std::size_t row = 0; mPitch != 0 && row < mBytes.size() / mPitch; ++row) {
+    for (std::size_t i = mRowBytes; i < mPitch; ++i) {
+      if (mBytes[row * mPitch + i] != kPadding) return false;
+    }
+  }
+  return true;
 }
 
 RecordingShaderImpl::RecordingShaderImpl(RecordingRender* render, std::string name)
@@ -155,7 +226,7 @@ QSResultEnum RecordingRender::SwitchScreenMode(const render::RenderInitParam& pa
 
 QSResultEnum RecordingRender::CreateTexture(std::unique_ptr<render::Texture>& out) {
   if (failing.count("CreateTexture")) return QS_FAIL;
-  out = std::make_unique<MemoryTexture>(this, "texture");
+  out = std::make_unique<MemoryTexture>(this, "t" + std::to_string(++mTexturesMade));
   return QS_OK;
 }
 

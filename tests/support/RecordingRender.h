@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Core/Render/Buffer.h"
+#include "Core/Render/ImageData.h"
 #include "Core/Render/Render.h"
 #include "Core/Render/Shaders/ShaderImpl.h"
 #include "Core/Render/Texture.h"
@@ -33,6 +34,8 @@ class MemoryBuffer final : public render::Buffer {
   QSResultEnum Create() override;
 
   const std::string& Name() const { return mName; }
+  // The whole memory, readable after the buffer is unlocked.
+  const std::vector<std::uint8_t>& Bytes() const { return mBytes; }
   bool IsDynamic() const { return mDynamic; }
   int LockCount() const { return mLocks; }
 
@@ -44,13 +47,52 @@ class MemoryBuffer final : public render::Buffer {
   std::string mName;
 };
 
+// A texture in memory. Its rows lie kPitchPadding bytes further apart than they are wide,
+// the padding filled with kPadding, so that a copy that ignores the pitch shows.
 class MemoryTexture final : public render::Texture {
  public:
+  enum class Usage { None, Image, RenderTarget, Dynamic };
+  static constexpr std::uint32_t kPitchPadding = 12;
+  static constexpr std::uint8_t kPadding = 0xCD;
+
   MemoryTexture(RecordingRender* render, std::string name, std::uint32_t width = 0, std::uint32_t height = 0);
+
+  // Each fails when its name is in the renderer's `failing` set or the texture was made.
+  QSResultEnum CreateFromImage(render::ImageData& image) override;
+  QSResultEnum CreateRenderTarget(std::uint32_t width, std::uint32_t height) override;
+  QSResultEnum CreateDynamic(std::uint32_t width, std::uint32_t height) override;
+  QSResultEnum OnRestore() override;
+  QSResultEnum OnLost() override;
+  // Dynamic textures only, and not while locked.
+  QSResultEnum Lock(std::uint32_t& size, std::uint32_t& pitch, void*& bits) override;
+  QSResultEnum Unlock() override;
+
   const std::string& Name() const { return mName; }
+  Usage GetUsage() const { return mUsage; }
+  render::ImageData::Kind GetKind() const { return mKind; }
+  std::uint32_t Pitch() const { return mPitch; }
+  const std::vector<std::uint8_t>& Bytes() const { return mBytes; }
+  // The u32 at pixel (x, y) of a 32-bit texture.
+  std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) const;
+  // Whether every byte between the end of a row and the next row's start is still kPadding.
+  bool PaddingIntact() const;
+  bool IsLocked() const { return mLocked; }
+  int LostCount() const { return mLost; }
+  int RestoreCount() const { return mRestored; }
 
  private:
+  QSResultEnum Allocate(std::uint32_t rowBytes, std::uint32_t rows);
+
+  RecordingRender* mRecorder;
   std::string mName;
+  Usage mUsage = Usage::None;
+  render::ImageData::Kind mKind = render::ImageData::KindArgb;
+  std::uint32_t mRowBytes = 0;
+  std::uint32_t mPitch = 0;
+  std::vector<std::uint8_t> mBytes;
+  bool mLocked = false;
+  int mLost = 0;
+  int mRestored = 0;
 };
 
 class RecordingShaderImpl final : public render::ShaderImpl {
@@ -93,7 +135,7 @@ class RecordingRender : public render::Render {
                                  std::unique_ptr<render::Buffer>& out) override;
   bool CheckDevice() override { return deviceReady; }
 
-  // A named texture of this renderer.
+  // A named texture of this renderer. CreateTexture names them "t1", "t2", ... in order.
   std::unique_ptr<MemoryTexture> MakeTexture(const std::string& name, std::uint32_t width = 64,
                                              std::uint32_t height = 64);
 
@@ -135,6 +177,7 @@ class RecordingRender : public render::Render {
   QSResultEnum MakeShader(const std::string& name, std::unique_ptr<render::ShaderImpl>& out);
 
   int mBuffersMade = 0;
+  int mTexturesMade = 0;
 };
 
 }  // namespace test

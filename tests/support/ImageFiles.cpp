@@ -1,0 +1,129 @@
+#include "tests/support/ImageFiles.h"
+
+#include <zlib.h>
+
+namespace test {
+
+namespace {
+
+void PutBigEndian(std::string& bytes, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(value >> shift));
+}
+
+void PutLittle(std::string& bytes, std::uint32_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+void PngChunk(std::string& png, const char* type, const std::string& data) {
+  PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
+  const std::string body = std::string(type, 4) + data;
+  png += body;
+  PutBigEndian(png, static_cast<std::uint32_t>(
+                        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+}  // namespace
+
+std::string PngFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height) {
+  std::string raw;
+  raw.reserve((std::size_t{width} * 4 + 1) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    raw.push_back(0);  // no filter
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t p = pixels[std::size_t{y} * width + x];
+      for (int shift : {16, 8, 0, 24}) raw.push_back(static_cast<char>(p >> shift));
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(packedSize, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 6);
+  packed.resize(packedSize);
+  std::string header;
+  PutBigEndian(header, width);
+  PutBigEndian(header, height);
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
+  std::string png = "\x89PNG\r\n\x1A\n";
+  PngChunk(png, "IHDR", header);
+  PngChunk(png, "IDAT", packed);
+  PngChunk(png, "IEND", {});
+  return png;
+}
+
+std::string BmpFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
+                    bool bottomUp) {
+  const std::uint32_t imageBytes = width * height * 4;
+  std::string bmp = "BM";
+  PutLittle(bmp, 14 + 40 + imageBytes, 4);
+  PutLittle(bmp, 0, 4);
+  PutLittle(bmp, 14 + 40, 4);
+  PutLittle(bmp, 40, 4);  // BITMAPINFOHEADER
+  PutLittle(bmp, width, 4);
+  PutLittle(bmp, bottomUp ? height : static_cast<std::uint32_t>(-static_cast<std::int32_t>(height)), 4);
+  PutLittle(bmp, 1, 2);
+  PutLittle(bmp, 32, 2);
+  PutLittle(bmp, 0, 4);  // uncompressed
+  PutLittle(bmp, imageBytes, 4);
+  PutLittle(bmp, 2835, 4);
+  PutLittle(bmp, 2835, 4);
+  PutLittle(bmp, 0, 4);
+  PutLittle(bmp, 0, 4);
+  for (std::uint32_t row = 0; row < height; ++row) {
+    const std::uint32_t y = bottomUp ? height - 1 - row : row;
+    for (std::uint32_t x = 0; x < width; ++x) PutLittle(bmp, pixels[std::size_t{y} * width + x], 4);
+  }
+  return bmp;
+}
+
+std::string TgaFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
+                    bool bottomUp) {
+  std::string tga = {0, 0, 2, 0, 0, 0, 0, 0};  // uncompressed true colour, no colour map
+  PutLittle(tga, 0, 2);
+  PutLittle(tga, 0, 2);
+  PutLittle(tga, width, 2);
+  PutLittle(tga, height, 2);
+  tga.push_back(32);
+  tga.push_back(static_cast<char>(8 | (bottomUp ? 0 : 0x20)));
+  for (std::uint32_t row = 0; row < height; ++row) {
+    const std::uint32_t y = bottomUp ? height - 1 - row : row;
+    for (std::uint32_t x = 0; x < width; ++x) PutLittle(tga, pixels[std::size_t{y} * width + x], 4);
+  }
+  return tga;
+}
+
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+std::string DdsFile(std::uint32_t width, std::uint32_t height, std::string_view fourCc, const std::string& payload) {
+  std::string dds = "DDS ";
+  dds.resize(kDdsPayloadAt, '\0');
+  PutU32(dds, kDdsHeaderSizeAt, 124);
+  PutU32(dds, 8, 0x1007);  // caps, height, width, pixel format
+  PutU32(dds, kDdsHeightAt, height);
+  PutU32(dds, kDdsWidthAt, width);
+  PutU32(dds, kDdsMipCountAt, 1);
+  PutU32(dds, kDdsPixelFormatSizeAt, 32);
+  if (fourCc.empty()) {
+    PutU32(dds, kDdsFlagsAt, 0x41);  // RGB with alpha
+    PutU32(dds, kDdsBitCountAt, 32);
+    PutU32(dds, kDdsMasksAt, 0x00FF0000);
+    PutU32(dds, kDdsMasksAt + 4, 0x0000FF00);
+    PutU32(dds, kDdsMasksAt + 8, 0x000000FF);
+    PutU32(dds, kDdsMasksAt + 12, 0xFF000000);
+  } else {
+    PutU32(dds, kDdsFlagsAt, 0x4);
+    for (std::size_t i = 0; i < 4 && i < fourCc.size(); ++i) dds[kDdsFourCcAt + i] = fourCc[i];
+  }
+  PutU32(dds, 108, 0x1000);  // texture caps
+  return dds + payload;
+}
+
+std::string ArgbBytes(const std::vector<std::uint32_t>& pixels) {
+  std::string bytes;
+  bytes.reserve(pixels.size() * 4);
+  for (std::uint32_t p : pixels) PutLittle(bytes, p, 4);
+  return bytes;
+}
+
+}  // namespace test

@@ -1,0 +1,44 @@
+#pragma once
+// Image files made by the tests and benchmarks, as bytes. Pixels are u32 ARGB (blue in the
+// low byte), row by row from the top.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace test {
+
+// An 8-bit RGBA PNG.
+std::string PngFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height);
+// A 32-bit BMP, its rows stored bottom-up (the usual way) or top-down. DevIL reads the
+// format without alpha.
+std::string BmpFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
+                    bool bottomUp = true);
+
+// A 32-bit BGRA TGA with 8 alpha bits, its rows stored bottom-up (the format's default) or
+// top-down.
+std::string TgaFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
+                    bool bottomUp = true);
+
+// Offsets into a DDS file (magic included) that tests change.
+inline constexpr std::size_t kDdsHeaderSizeAt = 4;
+inline constexpr std::size_t kDdsHeightAt = 12;
+inline constexpr std::size_t kDdsWidthAt = 16;
+inline constexpr std::size_t kDdsMipCountAt = 28;
+inline constexpr std::size_t kDdsPixelFormatSizeAt = 76;
+inline constexpr std::size_t kDdsFlagsAt = 80;
+inline constexpr std::size_t kDdsFourCcAt = 84;
+inline constexpr std::size_t kDdsBitCountAt = 88;
+inline constexpr std::size_t kDdsMasksAt = 92;
+inline constexpr std::size_t kDdsPayloadAt = 128;
+
+// A DDS file: "DXT1", "DXT3" or "DXT5" blocks, or with an empty code uncompressed 32-bit
+// A8R8G8B8; the payload follows the header unchanged.
+std::string DdsFile(std::uint32_t width, std::uint32_t height, std::string_view fourCc, const std::string& payload);
+void PutU32(std::string& bytes, std::size_t at, std::uint32_t value);
+
+// Little-endian bytes of ARGB pixels, as an A8R8G8B8 payload or raw layer stores them.
+std::string ArgbBytes(const std::vector<std::uint32_t>& pixels);
+
+}  // namespace test
