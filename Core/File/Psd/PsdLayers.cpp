@@ -260,9 +260,12 @@ int ReadLayerChannels(Context& context, LayerRecord& record, ByteReader& reader,
   }
   if (!backed && planeBytes > kUnbackedPlaneBytes) return kShortData;
 
+  // Raw planes are read where they lie in the document; the others are decoded into scratch.
+  auto inPlace = [&](std::size_t slot) { return used[slot].hasData && used[slot].compression == kRaw; };
+  std::size_t decoded = 0;
+  for (std::size_t slot = 0; slot < kSlots; ++slot) decoded += seen[slot] && !inPlace(slot) ? 1 : 0;
   const std::size_t stride = std::max(planeBytes, maskBytes);
-  const std::span<std::uint8_t> planes =
-      scratch.Planes(stride * static_cast<std::size_t>(std::count(seen.begin(), seen.end(), true)));
+  const std::span<std::uint8_t> planes = scratch.Planes(stride * decoded);
   PlaneSet set;
   set.rowBytes = rowBytes;
   const std::uint8_t* maskPlane = nullptr;
@@ -271,22 +274,32 @@ int ReadLayerChannels(Context& context, LayerRecord& record, ByteReader& reader,
     if (!seen[slot]) continue;
     UsedChannel& channel = used[slot];
     const bool mask = slot == kMaskSlot;
-    const std::span<std::uint8_t> plane = planes.subspan(offset, mask ? maskBytes : planeBytes);
-    offset += stride;
-    if (!channel.hasData) {
-      if (!plane.empty()) std::memset(plane.data(), 0, plane.size());
+    const std::size_t bytes = mask ? maskBytes : planeBytes;
+    const std::uint8_t* plane = nullptr;
+    if (inPlace(slot)) {
+      const std::span<const std::uint8_t> stored = channel.data.Bytes(bytes);
+      if (stored.size() < bytes) return kShortData;
+      plane = stored.data();
     } else {
-      const int status = DecodePlane(channel.compression, channel.data, plane, mask ? record.maskHeight : record.height,
-                                     mask ? maskRowBytes : rowBytes, mask ? record.maskWidth : record.width, depth);
-      if (status != kOk) return status;
+      const std::span<std::uint8_t> target = planes.subspan(offset, bytes);
+      offset += stride;
+      if (!channel.hasData) {
+        if (!target.empty()) std::memset(target.data(), 0, target.size());
+      } else {
+        const int status = DecodePlane(channel.compression, channel.data, target, mask ? record.maskHeight : record.height,
+                                       mask ? maskRowBytes : rowBytes, mask ? record.maskWidth : record.width, depth);
+        if (status != kOk) return status;
+      }
+      plane = target.data();
     }
-    if (slot == 0) set.alpha = plane.data();
-    else if (mask) maskPlane = plane.data();
-    else set.color[slot - 1] = plane.data();
+    if (slot == 0) set.alpha = plane;
+    else if (mask) maskPlane = plane;
+    else set.color[slot - 1] = plane;
   }
 
   if (planeBytes > 0) {
-    record.pixels.assign(static_cast<std::size_t>(record.width) * record.height, 0u);
+    // Composition writes every pixel: no zeros first.
+    record.pixels.resize(static_cast<std::size_t>(record.width) * record.height);
     ComposePixels(context.colorMode, depth, set, record.width, record.height, ContextIndexedColors(context),
                   record.pixels);
   }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <utility>
 
@@ -11,6 +10,7 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/File/Psd/PsdDecode.h"
 #include "Core/File/Psd/PsdInternal.h"
+#include "Platform/System/MappedFile.h"
 
 namespace psd {
 namespace {
@@ -179,7 +179,7 @@ int ReadImageData(Context& context, ByteReader& reader) {
     }
   }
 
-  context.merged.assign(static_cast<std::size_t>(width) * height, 0u);
+  context.merged.resize(static_cast<std::size_t>(width) * height);  // composition writes every pixel
   ComposePixels(context.colorMode, context.depth, MergedPlaneSet(context.colorMode, planes, rowBytes), width, height,
                 ContextIndexedColors(context), context.merged);
 
@@ -207,25 +207,13 @@ int LoadImageFromMemory(std::span<const std::uint8_t> bytes, std::unique_ptr<Con
 int LoadImageEx(const std::string& path, std::unique_ptr<Context>& context, int mode) {
   context.reset();
   if (path.empty()) return kCannotOpen;
-  std::ifstream file(path, std::ios::binary | std::ios::ate);
-  if (!file) {
+  // Read in place: the context keeps nothing of the bytes once the load is done.
+  platform::MappedFile file;
+  if (!file.Open(path)) {
     QS_LOG(L"%s(0): cannot open the document\n") << base::ToWide(path, base::Encoding(1));
     return kCannotOpen;
   }
-  const std::streamoff size = file.tellg();
-  if (size < 0) return kCannotOpen;
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    return kOutOfMemory;
-  }
-  file.seekg(0);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    QS_LOG(L"%s(0): cannot read the document\n") << base::ToWide(path, base::Encoding(1));
-    return kCannotOpen;
-  }
-  const int status = LoadImageFromMemory(bytes, context, mode);
+  const int status = LoadImageFromMemory(file.Bytes(), context, mode);
   if (status != kOk) QS_LOG(L"%s(0): not a readable document (status %d)\n") << base::ToWide(path, base::Encoding(1)) << status;
   return status;
 }

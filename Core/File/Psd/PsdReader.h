@@ -2,17 +2,43 @@
 // The Photoshop document reader: a document (format version 1) becomes a Context with its
 // header values, palette, image resources, layer records with decoded 0xAARRGGBB pixels,
 // patterns and merged image. Every operation returns a status: 0, or a negative code. The
-// whole file is read into memory and parsed through bounded readers; nothing it contains
+// whole file is mapped into memory and parsed through bounded readers; nothing it contains
 // (sizes, counts, offsets) is trusted.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace psd {
+
+// Leaves new elements uninitialised: pixel buffers are written whole by the composition, so
+// a zero fill first would only cost a pass over memory.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  UninitializedAllocator() = default;
+  template <class U>
+  UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// 0xAARRGGBB pixels, rows top to bottom. Equal to a plain list of the same values.
+using Pixels = std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>>;
+inline bool operator==(const Pixels& a, const std::vector<std::uint32_t>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 // Statuses.
 enum : int {
@@ -100,7 +126,7 @@ struct LayerRecord {
   std::array<std::uint16_t, 4> greyBlendingRanges{};
   std::array<std::vector<std::uint16_t>, 4> channelRanges;  // source black/white, destination black/white
   std::string name;  // the short-string name, as stored (up to 255 bytes)
-  std::vector<std::uint32_t> pixels;  // width × height, rows top to bottom
+  Pixels pixels;  // width × height
   std::vector<LayerItem> items;  // at most kMaxLayerItems
   std::uint8_t adjustment = 0;
   std::uint8_t fillOpacity = 255;
@@ -124,7 +150,7 @@ struct Pattern {
   std::u16string name;
   std::string identifier;
   std::vector<std::uint32_t> palette;
-  std::vector<std::uint32_t> pixels;
+  Pixels pixels;
   std::int32_t top = 0, left = 0, bottom = 0, right = 0;
 };
 
@@ -174,7 +200,7 @@ struct Context {
   std::uint16_t maskOpacity = 0;
   std::uint8_t maskKind = 0;
   // merged image
-  std::vector<std::uint32_t> merged;
+  Pixels merged;
 };
 
 // Loads the document at `path` (UTF-8) with kLoadAll.

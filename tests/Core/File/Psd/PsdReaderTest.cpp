@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -607,9 +608,13 @@ TEST(PsdReaderTest, FilesAndFreeing) {
   std::unique_ptr<psd::Context> context;
   EXPECT_EQ(psd::LoadImage(context, dir / "missing.psd"), psd::kCannotOpen);
   EXPECT_EQ(psd::LoadImage(context, ""), psd::kCannotOpen);
+  EXPECT_EQ(psd::LoadImage(context, dir.Path()), psd::kCannotOpen);  // a folder
   EXPECT_EQ(psd::LoadImage(context, dir / "empty.psd"), psd::kShortData);
   ASSERT_EQ(psd::LoadImage(context, dir / "a.psd"), psd::kOk);
   EXPECT_EQ(context->layers.size(), 2u);
+  // The context keeps nothing of the file it was read from.
+  std::filesystem::remove(dir / "a.psd");
+  EXPECT_EQ(context->layers[0].pixels, kPixels);
   EXPECT_EQ(psd::FreeImage(context), psd::kOk);
   EXPECT_EQ(context, nullptr);
   EXPECT_EQ(psd::FreeImage(context), psd::kNoOutput);
