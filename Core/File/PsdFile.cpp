@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::wstring_view kBoxMarker = L"|box";
 constexpr std::wstring_view kCenterMarker = L"|center";
+// Entry names join the names of all enclosing groups, so deep nesting multiplies them: a
+// small document could ask for gigabytes of names. Far beyond any real document; the layers
+// past it are left out.
+constexpr std::size_t kMaxNameBytes = 1u << 20;
 
 base::ImageInfo DescribeLayer(std::wstring name, const psd::LayerRecord& record, std::int32_t index) {
   const auto width = static_cast<std::int32_t>(record.width);
@@ -49,19 +53,32 @@ void PsdFile::TakeLayers() {
   // Names of the groups entered so far, outermost first. Walking from the top, a group's
   // start record comes before its layers and its end record after them.
   std::vector<std::string> folders;
+  std::size_t prefixBytes = 0;  // the folder names joined, each with its '/'
+  std::size_t nameBytes = 0;    // all entry names so far
   // Record 0, the bottom layer, is the background and never an entry.
   for (std::size_t i = records.size(); i-- > 1;) {
     const psd::LayerRecord& record = records[i];
     if (record.type == psd::kGroupStart) {
       folders.push_back(record.name);
+      prefixBytes += record.name.size() + 1;
       continue;
     }
     if (record.type == psd::kGroupEnd) {
-      if (!folders.empty()) folders.pop_back();
+      if (!folders.empty()) {
+        prefixBytes -= folders.back().size() + 1;
+        folders.pop_back();
+      }
       continue;
     }
+    nameBytes += prefixBytes + record.name.size();
+    if (nameBytes > kMaxNameBytes) {
+      QS_LOG(L"%s(0): layer names beyond %d bytes; %d layers left out\n")
+          << GetPath() << static_cast<int>(kMaxNameBytes) << static_cast<int>(i);
+      break;
+    }
     std::string narrow;
-    for (const std::string& folder : folders) narrow += folder + "/";
+    narrow.reserve(prefixBytes + record.name.size());
+    for (const std::string& folder : folders) narrow.append(folder).append(1, '/');
     narrow += record.name;
     std::wstring name = base::ToWide(narrow, base::EncodingAnsi);
     base::ImageInfo info = DescribeLayer(name, record, static_cast<std::int32_t>(i));

@@ -12,6 +12,7 @@
 #include "Core/File/ImageFileInfo.h"
 #include "Core/File/PsdFile.h"
 #include "tests/Core/File/LayeredImageFixture.h"
+#include "tests/support/PeakMemory.h"
 #include "tests/support/PsdWriter.h"
 
 namespace {
@@ -264,6 +265,26 @@ TEST_F(PsdFileTest, RepeatedNamesKeepTheUpperLayer) {
   ASSERT_NE(stream, nullptr);
   const std::uint32_t upper[] = {0xFF000002u, 0xFF000003u};
   EXPECT_EQ(ReadAll(*stream), std::string(reinterpret_cast<const char*>(upper), sizeof upper));
+}
+
+// Names join every enclosing group's name: 1,000 nested groups of 200-character names over
+// 1,000 layers took 1.5 GB of names from a document of 300 KB.
+TEST_F(PsdFileTest, NestedGroupNamesAreBounded) {
+  constexpr int kDepth = 1000;
+  PsdDocument doc{.width = 1, .height = 1};
+  doc.layers.push_back(PsdLayer::Argb("bg", 0, 0, 0, 0, {}));
+  for (int i = 0; i < kDepth; ++i) doc.layers.push_back(PsdLayer::Argb("x" + std::to_string(i), 0, 0, 0, 0, {}));
+  for (int i = 0; i < kDepth; ++i) doc.layers.push_back(PsdLayer::GroupStart(std::string(200, 'g')));
+  std::unique_ptr<file::ImageContainer> image;
+  EXPECT_LT(test::PeakMemoryGrowthMb([&] { image = Open(doc); }), 64);
+  ASSERT_NE(image, nullptr);
+  // The first layers are taken whole, the rest left out with a line in the log.
+  ASSERT_GT(image->GetImageCount(), 0);
+  EXPECT_LT(image->GetImageCount(), kDepth);
+  const std::wstring& name = image->GetImage(0)->name;
+  EXPECT_EQ(name.size(), kDepth * 201u + 4);
+  EXPECT_TRUE(name.ends_with(L"/x999"));
+  EXPECT_TRUE(Logged("layers left out"));
 }
 
 TEST_F(PsdFileTest, RejectedDocumentGivesAnEmptyContainer) {
