@@ -171,6 +171,8 @@ class Render : public base::NoCopy {
   // Forgets what the device has been given and the last state block, so that the next
   // draw records its state in full.
   void ResetStateCaches();
+  // Changes the projection in place: the shaders record a pointer to it.
+  void SetProjection(const math::Matrix4& projection) { mProjection = projection; }
 
  private:
   struct PendingDraw {

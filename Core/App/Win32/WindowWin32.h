@@ -67,6 +67,8 @@ class WindowWin32 : public base::Task {
   bool IsWindowed() const { return mWindowed; }
   // The state last reported through OnActivate / OnDeactivate.
   bool IsActivated() const { return mActivationState; }
+  // Whether the last size message said the window is minimised.
+  bool IsMinimised() const { return mMinimised != 0; }
   const WindowPosition& GetPosition() const { return mPosition; }
   const WindowSize& GetSize() const { return mSize; }
   // Set by Alt+Enter; the frame loop reads and clears it.

@@ -1,0 +1,161 @@
+// N alpha-blended 32 x 32 sprites a frame through render::Graphics, the command buffer and
+// render::RenderDX9 on the GL device (SDL's offscreen driver unless the environment names
+// another), with one pixel read back each frame so that the GPU's work is counted.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "Core/App/Window.h"
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/Input/InputWin32.h"
+#include "Core/Render/DX9/RenderDX9.h"
+#include "Core/Render/Graphics.h"
+#include "Core/Render/Image.h"
+#include "Core/Render/Texture.h"
+#include "Platform/Gpu/GlDevice.h"
+
+namespace {
+std::atomic<std::uint64_t> gAllocations{0};
+}  // namespace
+
+// Counts allocations, to show that a sprite makes none. malloc pairs with free.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++gAllocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr std::uint32_t kWidth = 512;
+constexpr std::uint32_t kHeight = 384;
+constexpr std::uint32_t kSprite = 32;
+
+struct Bench {
+  input::InputWin32 input{nullptr, nullptr};
+  app::Window window{&input, false, false, true};
+  std::unique_ptr<render::RenderDX9> render;
+  std::unique_ptr<render::Image> sprite;
+  gpu::GlDevice* device = nullptr;
+  gpu::Ref<gpu::Surface> backBuffer;
+
+  bool Start() {
+    if (window.Create({0, 0}, {static_cast<int>(kWidth), static_cast<int>(kHeight)}, true, L"bench_sprites",
+                      {nullptr, false}) != QS_OK)
+      return false;
+    render = std::make_unique<render::RenderDX9>();
+    render::RenderInitParam param;
+    param.width = kWidth;
+    param.height = kHeight;
+    if (render->InitRender(&window, param) != QS_OK) return false;
+    device = dynamic_cast<gpu::GlDevice*>(render->GetDevice());
+    // A round, soft-edged sprite in a dynamic texture.
+    std::unique_ptr<render::Texture> texture;
+    if (!device || render->CreateTexture(texture) != QS_OK || texture->CreateDynamic(kSprite, kSprite) != QS_OK)
+      return false;
+    std::uint32_t size = 0, pitch = 0;
+    void* bits = nullptr;
+    if (texture->Lock(size, pitch, bits) != QS_OK) return false;
+    for (std::uint32_t y = 0; y < kSprite; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(bits) + y * pitch);
+      for (std::uint32_t x = 0; x < kSprite; ++x) {
+        const float dx = x - 15.5f, dy = y - 15.5f;
+        const float alpha = std::clamp(16.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+        row[x] = static_cast<std::uint32_t>(alpha * 200.0f) << 24 | (x * 8) << 16 | (y * 8) << 8 | 0x80u;
+      }
+    }
+    if (texture->Unlock() != QS_OK) return false;
+    sprite = std::make_unique<render::Image>(std::move(texture));
+    return render->GetDevice()->GetRenderTarget(0, backBuffer) == gpu::Result::Ok;
+  }
+
+  ~Bench() {
+    backBuffer = nullptr;
+    sprite.reset();
+    render.reset();
+    if (window.GetHandle()) window.GetHandle()->Destroy();
+    base::SingletoneRegistry::DestroyAll();
+  }
+};
+
+Bench* gBench = nullptr;
+
+void BM_Sprites(benchmark::State& state) {
+  Bench& b = *gBench;
+  const auto count = static_cast<std::uint32_t>(state.range(0));
+  std::vector<math::Vector2> places(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    places[i] = {static_cast<float>(i * 37 % (kWidth - kSprite)), static_cast<float>(i * 53 % (kHeight - kSprite))};
+  }
+  double total = 0.0, best = 1e30;
+  std::uint64_t allocations = 0, draws = 0, frames = 0;
+  std::uint32_t pixel = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t drawsBefore = b.device->Stats().draws;
+    const std::uint64_t allocationsBefore = gAllocations;
+    if (!b.render->CheckDeviceReady() || b.render->RecordBeginScene() != QS_OK) {
+      state.SkipWithError("the device cannot draw");
+      return;
+    }
+    {
+      render::Graphics g(b.render.get());
+      g.Clear(render::kClearTarget, {0.1f, 0.1f, 0.2f, 1.0f}, 1.0f, 0);
+      g.SetBlendMode(render::BlendAlpha);
+      for (std::uint32_t i = 0; i < count; ++i) g.DrawImage(b.sprite.get()).Translate(places[i]);
+    }
+    if (b.render->RecordEndScene() != QS_OK || b.render->RecordPresent() != QS_OK || b.render->Replay() != QS_OK) {
+      state.SkipWithError("the frame failed");
+      return;
+    }
+    allocations += gAllocations - allocationsBefore;
+    b.render->GetDevice()->ReadSurface(b.backBuffer.Get(), {1, 1, 2, 2}, &pixel);
+    benchmark::DoNotOptimize(pixel);
+    draws += b.device->Stats().draws - drawsBefore;
+    ++frames;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    total += ms;
+    best = std::min(best, ms);
+  }
+  if (frames == 0) return;
+  const double mean = total / static_cast<double>(frames);
+  state.counters["ms_mean"] = mean;
+  state.counters["ms_best"] = best;
+  state.counters["sprites_per_s"] = count / (mean / 1000.0);
+  state.counters["draws_per_frame"] = static_cast<double>(draws) / static_cast<double>(frames);
+  state.counters["allocs_per_sprite"] = static_cast<double>(allocations) / (static_cast<double>(frames) * count);
+}
+BENCHMARK(BM_Sprites)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Headless unless the environment names a video driver.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int result = 0;
+  {
+    Bench bench;
+    if (!bench.Start()) {
+      std::fprintf(stderr, "bench_sprites: no GL 3.3 renderer\n");
+      result = 1;
+    } else {
+      gBench = &bench;
+      benchmark::RunSpecifiedBenchmarks();
+      gBench = nullptr;
+    }
+  }
+  benchmark::Shutdown();
+  return result;
+}
