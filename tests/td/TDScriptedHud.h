@@ -3,9 +3,9 @@
 // handlers: its own buttons at fixed rectangles (only the visible one of a pair answers),
 // one spell button per unlocked spell in five slots with cooldowns, and a window stack
 // (the unlock message, the level result, the in-game menu, the shop, the episode and level
-// selections) whose top window alone answers while it is open. The result window saves the level result as the real one does and
-// keeps what it saved. Records what it is asked as the recording HUD does. Needs no test
-// framework (the benchmarks drive levels with it too).
+// selections) whose top window alone answers while it is open. The result window saves the
+// level result as the real one does and keeps what it saved. Records what it is asked as the
+// recording HUD does. Needs no test framework (the benchmarks drive levels with it too).
 
 #include <algorithm>
 #include <array>
