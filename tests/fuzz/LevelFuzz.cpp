@@ -1,6 +1,7 @@
-// libFuzzer entry: any bytes as a level file. The level controller of the sample game starts
-// it as a level start does, builds a tower on the first open spots and plays some seconds:
-// the map, the waves and everything the file steers run without a crash or a hang.
+// libFuzzer entry: any bytes as a level file. The level controller of the sample game loads
+// it as a level start does (the sheets, read once, are the sample's), builds a tower on the
+// first open spots and plays some seconds: the map, the waves and everything the file steers
+// run without a crash or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "Core/Math/Random.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
+#include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpotLayer.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -30,6 +32,13 @@ TDMap& Map() {
   }();
   (void)started;
   static TDMap map;
+  static const bool restarted = [] {
+    // A full start once: the upgrades' start values and the sheets.
+    map.levelPath = L"td/level_01_01.xml";
+    map.restartLevel();
+    return true;
+  }();
+  (void)restarted;
   return map;
 }
 
@@ -40,12 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   math::SetRandomSeed(1);
   const std::string path = fuzz::ScratchPath("level.xml");
   fuzz::WriteFile(path, data, size);
-  map.levelPath = base::ToWide(path, base::EncodingUtf8);
-  if (map.restartLevel() != QS_OK) return 0;
-  if (map.state == TDMap::kUnlockMessage) {  // as its "ok" closes it
-    map.state = TDMap::kPlaying;
-    map.speed = 1.0f;
-  }
+  // What a restart does, without reading the sheets again: every run starts from one state.
+  map.scoreKeeper().resetLevel();
+  map.lives = map.livesAtStart = TDMap::kStartLives;
+  if (map.loadMap(base::ToWide(path, base::EncodingUtf8)) != QS_OK) return 0;
+  map.speed = 1.0f;
 
   if (const TDUnitProto* tower = map.prototypes().find(kTowerPrototype)) {
     std::size_t built = 0;
