@@ -1,6 +1,7 @@
 // The level update headless at a fixed step: units walking a long road, some of them
-// healers, with their modifiers, and towers along the road firing homing shots; and a whole
-// sample level played by a scripted player through the mouse handlers.
+// healers, with their modifiers, and towers along the road firing homing shots (or turning
+// and resting with no unit in reach); and a whole sample level played by a scripted player
+// through the mouse handlers.
 
 #include <benchmark/benchmark.h>
 
@@ -36,10 +37,12 @@ namespace {
 constexpr float kStep = 1.0f / 60.0f;
 
 // A temporary world: sheets, and a level whose one wave puts `units` on a winding road of
-// 120 curved links, every tenth unit a healer.
+// 120 curved links, every tenth unit a healer. The units keep to the first two links (y
+// within about -25..45): busy towers stand in rows from y = 0 among them, resting ones
+// (rotating, so they turn and rest) in rows from y = 300, out of everyone's reach.
 class World {
  public:
-  World(int towerCount, int units) {
+  World(int towerCount, int units, bool resting) {
     std::filesystem::create_directories("td");
     std::filesystem::create_directories("user");
     std::ofstream("td/units_sheet.csv")
@@ -49,7 +52,9 @@ class World {
                            {"speed", "12"}, {"cooldown", "0.5"}, {"cost", "5"}, {"fps", "10"}});
     std::ofstream("td/towers_sheet.csv")
         << test::SheetRow({{"id", "10000"}, {"strength", "1"}, {"r", "300"}, {"type", "1"}, {"speed", "400"},
-                           {"cooldown", "0.5"}, {"aimed", "1"}, {"fps", "10"}});
+                           {"cooldown", "0.5"}, {"aimed", "1"}, {"fps", "10"}})
+        << test::SheetRow({{"id", "10001"}, {"strength", "1"}, {"r", "300"}, {"type", "1"}, {"speed", "400"},
+                           {"cooldown", "0.5"}, {"aimed", "1"}, {"rotating", "1"}, {"fps", "10"}});
     std::string level = "<map><li>x/td/data/none/</li><budget>100</budget><waves><wave spawn=\"-1\">";
     for (int i = 0; i < units; ++i) {
       level += "<u id=\"" + std::string(i % 10 == 9 ? "2" : "1") + "\" upgrade=\"1\" x=\"" +
@@ -83,13 +88,15 @@ class World {
     map->speed = 1.0f;
     // Every unit is on the road after 40 / 45 s.
     for (int frame = 0; frame < 60; ++frame) map->update(1.0f);
-    // Towers in two rows along the first stretches of the road.
-    const TDUnitProto* proto = map->prototypes().find(10000);
+    // Towers in rows of 40 along the first stretches of the road, or away from the units.
+    const TDUnitProto* proto = map->prototypes().find(resting ? 10001 : 10000);
     if (!proto) std::abort();
+    const float firstRow = resting ? 300.0f : 0.0f;
     for (int i = 0; i < towerCount; ++i) {
       auto tower = std::make_unique<TDTower>(*map);
       tower->initFromProto(*proto);
-      tower->position = tower->anchor = {100.0f + static_cast<float>(i % 40) * 20.0f, static_cast<float>(i / 40) * 60.0f};
+      tower->position = tower->anchor = {100.0f + static_cast<float>(i % 40) * 20.0f,
+                                         firstRow + static_cast<float>(i / 40) * 60.0f};
       map->towers.push_back(std::move(tower));
     }
     for (int frame = 0; frame < 60; ++frame) map->update(kStep);  // shots in flight
@@ -109,7 +116,8 @@ class World {
 void BM_LevelUpdate(benchmark::State& state) {
   const int towers = static_cast<int>(state.range(0));
   const int units = static_cast<int>(state.range(1));
-  World world(towers, units);
+  const bool resting = state.range(2) != 0;
+  World world(towers, units, resting);
   TDMap& map = *world.map;
   std::int64_t unitFrames = 0;
   for (auto _ : state) {
@@ -117,17 +125,64 @@ void BM_LevelUpdate(benchmark::State& state) {
     unitFrames += static_cast<std::int64_t>(map.waves().units().size());
   }
   if (map.waves().units().size() != static_cast<std::size_t>(units)) state.SkipWithError("units left the road");
+  if (resting && !map.bullets().bullets().empty()) state.SkipWithError("a resting tower fired");
   state.counters["units"] = static_cast<double>(map.waves().units().size());
   state.counters["bullets"] = static_cast<double>(map.bullets().bullets().size());
   state.counters["ns_per_unit"] =
       benchmark::Counter(static_cast<double>(unitFrames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// 3,000 frames = 50 s of game time: the units stay on the road.
+// 3,000 frames = 50 s of game time: the units stay on the road. Busy towers at 100 and 1,000
+// units; resting towers and 10,000 units for the cost that must not grow with either.
 BENCHMARK(BM_LevelUpdate)
-    ->ArgsProduct({{0, 10, 50, 200}, {100, 1000}})
-    ->ArgNames({"towers", "units"})
+    ->ArgsProduct({{0, 10, 50, 200}, {100, 1000}, {0}})
+    ->ArgsProduct({{0, 200}, {10000}, {0}})
+    ->ArgsProduct({{200}, {1000, 10000}, {1}})
+    ->ArgNames({"towers", "units", "resting"})
     ->Iterations(3000)
     ->Unit(benchmark::kMicrosecond);
+
+// One route across a level of 3,000 points: a lattice of 60 x 50 points 20 apart, each linked
+// to its right and lower neighbours, so that many routes tie. Each search runs on a freshly
+// loaded map (loading is not timed): the map keeps the routes it has found.
+void BM_FindPath(benchmark::State& state) {
+  bench::TempFolder folder("td-path-");
+  std::filesystem::create_directories("td");
+  std::filesystem::create_directories("user");
+  constexpr int kCols = 60, kRows = 50;
+  std::string level = "<map><li>x/td/data/none/</li><budget>0</budget><points>";
+  for (int p = 0; p < kCols * kRows; ++p) {
+    level += "<p id=\"" + std::to_string(p) + "\" x=\"" + std::to_string(p % kCols * 20) + "\" y=\"" +
+             std::to_string(p / kCols * 20) + "\"/>";
+  }
+  level += "</points><links>";
+  auto link = [&](int a, int b) {
+    level += "<l sid=\"" + std::to_string(a) + "\" eid=\"" + std::to_string(b) + "\"/>";
+  };
+  for (int p = 0; p < kCols * kRows; ++p) {
+    if (p % kCols + 1 < kCols) link(p, p + 1);
+    if (p / kCols + 1 < kRows) link(p, p + kCols);
+  }
+  level += "</links><spots/></map>";
+  std::ofstream("td/level_path.xml") << level;
+  file::UserDataFileContainer::CreateInstance()->SetRoot(
+      base::ToWide(std::filesystem::absolute("user").string() + "/", base::EncodingUtf8));
+  file::Profiles::Instance()->Load();
+  {
+    TDMap map;
+    std::size_t length = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      if (map.loadMap(L"td/level_path.xml") != QS_OK) std::abort();
+      const TDPoint* from = map.findPointById(0);
+      const TDPoint* to = map.findPointById(kCols * kRows - 1);
+      state.ResumeTiming();
+      length = map.findPath(*from, *to).size();
+    }
+    if (length != kCols + kRows - 1) state.SkipWithError("no shortest route");
+  }
+  base::SingletoneRegistry::DestroyAll();
+}
+BENCHMARK(BM_FindPath)->Unit(benchmark::kMillisecond);
 
 // The sample content in the build tree as the current directory, and a temporary folder for
 // the player profile; every singleton goes with it.

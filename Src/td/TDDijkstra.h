@@ -1,7 +1,10 @@
 #pragma once
 // The graph that the shortest-path search runs on: one node per map point.
 
+#include <cstddef>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 class TDMap;
@@ -24,12 +27,15 @@ class DijkstraDataExtractor {
   virtual void extract(const TDMap& map) = 0;
 
   std::vector<DijkstraNode>& nodes() { return mNodes; }
+  // The (id, node index) pairs of the nodes whose point has that id, in node order.
+  std::span<const std::pair<int, std::size_t>> nodesWithId(int id) const;
 
  protected:
   std::vector<DijkstraNode> mNodes;
+  std::vector<std::pair<int, std::size_t>> mById;  // sorted by id, then node index
 };
 
-// A node per map point, in point-list order, with the point's neighbours.
+// A node per map point, in point-list order, with the point's neighbours; nodes by id.
 class MapExtractor : public DijkstraDataExtractor {
  public:
   void extract(const TDMap& map) override;

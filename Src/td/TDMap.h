@@ -19,6 +19,7 @@
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDSpot.h"
 #include "Src/td/TDTowerSpecial.h"
+#include "Src/td/TDUnitGrid.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -112,6 +113,8 @@ class TDMap {
   TDTower* findTowerAt(float x, float y) const;
   // A live tower-blocking unit within half its "r" of the tower.
   bool isTowerBlocked(const TDTower& tower) const;
+  // The units as the towers search them, made once for all towers of a frame.
+  TDUnitIndex& unitIndex() const { return mUnitIndex; }
   // Boost towers first (stable): they update first, so their boosts count the same frame.
   void sortTowers();
   // Takes the tower back: refunds the sell ratio of its price (and its parent's), drops its
@@ -294,6 +297,9 @@ class TDMap {
   TDPoint* mSpawn = nullptr;
   mutable std::map<std::pair<int, int>, std::vector<int>> mPaths;
   std::vector<std::unique_ptr<TDLink>> mLinks;
+  // The first link in list order joining two point ids, by the pair (lower id, higher id).
+  std::unordered_map<std::uint64_t, const TDLink*> mLinkByIds;
+  mutable TDUnitIndex mUnitIndex;
   std::vector<std::unique_ptr<TDSpot>> mSpots;
   std::unique_ptr<TDSpotLayer> mSpotLayer;
 

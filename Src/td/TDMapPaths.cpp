@@ -1,8 +1,22 @@
 // Path finding and the curve geometry of links.
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <queue>
 
 #include "Src/td/TDDijkstra.h"
 #include "Src/td/TDMap.h"
+
+namespace {
+
+// Links are undirected: one key for both orders of a pair of point ids.
+std::uint64_t LinkKey(int a, int b) {
+  const auto low = static_cast<std::uint32_t>(std::min(a, b));
+  const auto high = static_cast<std::uint32_t>(std::max(a, b));
+  return (static_cast<std::uint64_t>(low) << 32) | high;
+}
+
+}  // namespace
 
 void MapExtractor::extract(const TDMap& map) {
   mNodes.clear();
@@ -13,6 +27,17 @@ void MapExtractor::extract(const TDMap& map) {
     node.neighbours = map.neighbours(*point);
     mNodes.push_back(std::move(node));
   }
+  // Nodes by point id, each id's nodes in point order.
+  mById.clear();
+  mById.reserve(mNodes.size());
+  for (std::size_t i = 0; i < mNodes.size(); ++i) mById.emplace_back(mNodes[i].point->id, i);
+  std::sort(mById.begin(), mById.end());
+}
+
+std::span<const std::pair<int, std::size_t>> DijkstraDataExtractor::nodesWithId(int id) const {
+  const auto range = std::equal_range(mById.begin(), mById.end(), std::pair<int, std::size_t>(id, 0),
+                                      [](const auto& a, const auto& b) { return a.first < b.first; });
+  return {range.first, range.second};
 }
 
 TDPoint* TDMap::findPointById(int id) const {
@@ -27,6 +52,7 @@ TDPoint* TDMap::findSpawn() { return mSpawn; }
 void TDMap::indexMap() {
   mPointById.clear();
   mNeighbours.clear();
+  mLinkByIds.clear();
   mPaths.clear();
   mGoal = nullptr;
   mSpawn = nullptr;
@@ -38,6 +64,7 @@ void TDMap::indexMap() {
   // Neighbours in link order, each once, of every point id; links to missing points count
   // for nothing.
   for (const auto& link : mLinks) {
+    mLinkByIds.try_emplace(LinkKey(link->sid, link->eid), link.get());
     const TDPoint* p0 = findPointById(link->sid);
     const TDPoint* p1 = findPointById(link->eid);
     link->resolved = p0 && p1;
@@ -56,10 +83,8 @@ void TDMap::indexMap() {
 }
 
 const TDLink* TDMap::findLink(const TDPoint& p, const TDPoint& q) const {
-  for (const auto& link : mLinks) {
-    if ((link->sid == p.id && link->eid == q.id) || (link->sid == q.id && link->eid == p.id)) return link.get();
-  }
-  return nullptr;
+  auto found = mLinkByIds.find(LinkKey(p.id, q.id));
+  return found == mLinkByIds.end() ? nullptr : found->second;
 }
 
 float TDMap::linkDistance(const TDPoint& p, const TDPoint& q) const {
@@ -87,37 +112,45 @@ std::vector<int> TDMap::searchPath(const TDPoint& from, const TDPoint& to) const
   extractor.extract(*this);
   std::vector<DijkstraNode>& nodes = extractor.nodes();
 
-  auto nodeOf = [&](int id) -> DijkstraNode* {
-    for (DijkstraNode& node : nodes) {
-      if (node.point->id == id) return &node;
-    }
-    return nullptr;
+  // A point id may name several points: its first one starts or ends the search, and every
+  // one of them is a neighbour of the points linked to the id.
+  auto firstWithId = [&](int id) -> DijkstraNode* {
+    const auto found = extractor.nodesWithId(id);
+    return found.empty() ? nullptr : &nodes[found.front().second];
   };
-  DijkstraNode* current = nodeOf(from.id);
-  DijkstraNode* target = nodeOf(to.id);
+  DijkstraNode* current = firstWithId(from.id);
+  DijkstraNode* target = firstWithId(to.id);
   if (!current || !target) return {};
   current->distance = 0.0f;
 
+  // The next node is the unvisited one of least distance, among equal ones the first in
+  // point order: the heap orders by (distance, node index). A node enters it each time its
+  // distance falls; the entries it leaves behind are skipped. Nodes never reached are not in
+  // it: visiting them would change nothing.
+  using Entry = std::pair<float, std::size_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> open;
   for (;;) {
     current->visited = true;
+    // Once the goal is visited its chain of predecessors no longer changes.
+    if (current == target) break;
     for (int id : current->neighbours) {
-      for (DijkstraNode& m : nodes) {
-        if (m.point->id != id || m.visited) continue;
+      for (const auto& [nodeId, index] : extractor.nodesWithId(id)) {
+        (void)nodeId;
+        DijkstraNode& m = nodes[index];
+        if (m.visited) continue;
         const float w = linkDistance(*current->point, *m.point);
         if (current->distance + w < m.distance) {
           m.previous = current;
           m.distance = current->distance + w;
+          open.emplace(m.distance, index);
         }
       }
     }
-    // The least distance wins; among equal ones the first node in point order.
     DijkstraNode* next = nullptr;
-    float best = DijkstraNode::kUnreached + 1.0f;
-    for (DijkstraNode& node : nodes) {
-      if (!node.visited && node.distance < best) {
-        best = node.distance;
-        next = &node;
-      }
+    while (!open.empty() && !next) {
+      const auto [reached, index] = open.top();
+      open.pop();
+      if (!nodes[index].visited && nodes[index].distance == reached) next = &nodes[index];
     }
     if (!next) break;
     current = next;

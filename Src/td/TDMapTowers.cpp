@@ -50,10 +50,11 @@ TDTower* TDMap::findTowerAt(float x, float y) const {
 }
 
 bool TDMap::isTowerBlocked(const TDTower& tower) const {
-  for (const auto& unit : mWaves->units()) {
-    const TDUnitProto* proto = unit->proto();
-    if (!unit->active || !proto || !proto->blocktower) continue;
-    if (distance(unit->position.x, unit->position.y, tower.position.x, tower.position.y) <= 0.5f * proto->r) return true;
+  for (const TDUnit* unit : mUnitIndex.blockers(mWaves->units())) {
+    if (!unit->active) continue;
+    if (distance(unit->position.x, unit->position.y, tower.position.x, tower.position.y) <= 0.5f * unit->proto()->r) {
+      return true;
+    }
   }
   return false;
 }

@@ -82,12 +82,17 @@ void TDMap::update(float dt) {
   // theirs): what joins during a step starts with the next frame.
   for (const auto& tower : towers) TDUnitProto::clearBoosts(tower->bonus);
   for (std::size_t i = 0, n = modifiers.size(); i < n; ++i) modifiers[i]->update(nullptr, s);
-  for (std::size_t i = 0; i < towers.size(); ++i) {
-    TDTower& tower = *towers[i];
-    if (const TDUnitProto* proto = tower.currentProto()) mUpgrades->applyToTower(*proto, tower.bonus, *mProfile, *mUnlocks);
-    tower.update(s);
+  {
+    // Units stand still while the towers and the units' modifiers update: one index of them
+    // serves every search.
+    const TDUnitIndex::Pass pass(mUnitIndex);
+    for (std::size_t i = 0; i < towers.size(); ++i) {
+      TDTower& tower = *towers[i];
+      if (const TDUnitProto* proto = tower.currentProto()) mUpgrades->applyToTower(*proto, tower.bonus, *mProfile, *mUnlocks);
+      tower.update(s);
+    }
+    mWaves->updateModifiers(s);
   }
-  mWaves->updateModifiers(s);
   const auto& units = mWaves->units();
   for (std::size_t i = 0, n = units.size(); i < n; ++i) units[i]->update(s);
   mBullets->update(s);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "Core/Math/MathFunctions.h"
@@ -71,6 +72,22 @@ math::Vector2 ExtentOf(const TDUnitProto& proto) {
 bool Targetable(const TDUnit& unit) { return unit.active && unit.state != TDUnit::kDying && unit.health > 0.0f; }
 
 bool Flies(const TDUnitProto* proto) { return proto && proto->air; }
+
+// Cells of the unit grid about as wide as the towers reach on average (their prototypes'
+// reach: the spots' multipliers and the boosts of the frame make no great difference).
+float CellSize(const std::vector<std::unique_ptr<TDTower>>& towers) {
+  double sum = 0.0;
+  int count = 0;
+  for (const auto& tower : towers) {
+    const TDUnitProto* proto = tower->currentProto();
+    const float reach = proto ? (proto->r + tower->bonus.r) * 0.5f : 0.0f;
+    if (reach > 0.0f && std::isfinite(reach)) {
+      sum += reach;
+      ++count;
+    }
+  }
+  return count > 0 ? static_cast<float>(sum / count) : 0.0f;
+}
 
 float AimAt(const math::Vector2& from, const TDUnit& unit) {
   return std::atan2(unit.drawPosition.x - from.x, unit.drawPosition.y - from.y) * 180.0f / 3.1415927f + 90.0f;
@@ -153,34 +170,52 @@ TDUnit* TDTower::findTarget(TDUnit* current, float extra) {
   const bool air = own && own->air;
   const TDUnit* focus = mMap->selectedUnit;
 
-  // One pass gives what sorting the candidates by health (stably) would: the least health
-  // (the first of equals) when it is damaged, else the nearest drawn position, ties going to
-  // less health, then to list order.
-  TDUnit* firstFlyer = nullptr;
-  TDUnit* weakest = nullptr;
-  TDUnit* nearest = nullptr;
-  float nearestD2 = 0.0f;
-  for (const auto& owned : mMap->waves().units()) {
-    TDUnit& unit = *owned;
-    if (!Targetable(unit)) continue;
-    if (!(distance(at.x, at.y, unit.position.x, unit.position.y) < reach)) continue;
-    if (&unit == focus && (!Flies(unit.proto()) || air)) return &unit;
-    if (Flies(unit.baseProto()) && !air) continue;
+  // The choice that one pass over the unit list makes, in the list's order: the focus unit
+  // when it qualifies; else for an air tower the first flyer; else the least health (the
+  // first of equals) when it is damaged; else the nearest drawn position, ties going to less
+  // health, then to list order. The grid hands units out by cell, so list order comes from
+  // their indices. A pass takes the first unit it meets as the nearest even when its
+  // distance is NaN, and never one with a NaN distance after that.
+  struct Pick {
+    TDUnit* unit = nullptr;
+    std::uint32_t index = 0;
+    float d2 = 0.0f;
+  };
+  Pick firstFlyer, weakest, nearest, first;
+  TDUnit* focused = nullptr;
+  const TDUnitGrid& grid = mMap->unitIndex().grid(mMap->waves().units(), [this] { return CellSize(mMap->towers); });
+  grid.forEachNear(at.x, at.y, reach, [&](const TDUnitGrid::Entry& e) {
+    if (!(distance(at.x, at.y, e.x, e.y) < reach)) return false;
+    TDUnit& unit = *e.unit;
+    if (!Targetable(unit)) return false;
+    if (&unit == focus && (!Flies(unit.proto()) || air)) {
+      focused = &unit;
+      return true;
+    }
+    if (Flies(unit.baseProto()) && !air) return false;
 
-    if (air && !firstFlyer && Flies(unit.proto())) firstFlyer = &unit;
-    if (!weakest || unit.health < weakest->health) weakest = &unit;
+    if (air && Flies(unit.proto()) && (!firstFlyer.unit || e.index < firstFlyer.index)) firstFlyer = {&unit, e.index};
+    const float health = unit.health;
+    if (!weakest.unit || health < weakest.unit->health || (health == weakest.unit->health && e.index < weakest.index)) {
+      weakest = {&unit, e.index};
+    }
     const float dx = unit.drawPosition.x - at.x;
     const float dy = unit.drawPosition.y - at.y;
     const float d2 = dx * dx + dy * dy;
-    if (!nearest || d2 < nearestD2 || (d2 == nearestD2 && unit.health < nearest->health)) {
-      nearest = &unit;
-      nearestD2 = d2;
+    if (!first.unit || e.index < first.index) first = {&unit, e.index, d2};
+    if (!std::isnan(d2) &&
+        (!nearest.unit || d2 < nearest.d2 ||
+         (d2 == nearest.d2 && (health < nearest.unit->health ||
+                               (health == nearest.unit->health && e.index < nearest.index))))) {
+      nearest = {&unit, e.index, d2};
     }
-  }
-  if (!weakest) return nullptr;
-  if (firstFlyer) return firstFlyer;
-  if (weakest->health != weakest->maxHealth()) return weakest;
-  return nearest;
+    return false;
+  });
+  if (focused) return focused;
+  if (!weakest.unit) return nullptr;
+  if (firstFlyer.unit) return firstFlyer.unit;
+  if (weakest.unit->health != weakest.unit->maxHealth()) return weakest.unit;
+  return std::isnan(first.d2) ? first.unit : nearest.unit;
 }
 
 void TDTower::clearTarget() {
@@ -224,10 +259,18 @@ void TDTower::update(float dt) {
   cooldownTimer -= dt;
   updatePickups(pickups, dt);
 
+  // Nothing that a search looks at changes during the rest of this update, so a search made
+  // here answers the later questions of this frame too.
+  bool searched = false;
+  TDUnit* found = nullptr;
   if (!target) {
-    if ((state == kResting || state == kRandomTurn) && findTarget(nullptr, 0.0f)) {
-      state = kIdle;
-      cooldownTimer = 0.0f;
+    if (state == kResting || state == kRandomTurn) {
+      found = findTarget(nullptr, 0.0f);
+      searched = true;
+      if (found) {
+        state = kIdle;
+        cooldownTimer = 0.0f;
+      }
     }
   } else if (state != kHolding && state != kFlameWait) {
     setAimAngle(AimAt(position, *target));
@@ -262,7 +305,7 @@ void TDTower::update(float dt) {
       const bool aims = proto->strength != -1.0f;
       if (!aims && !proto->rotating) break;
       // Acquiring ignores the extra reach, so one search serves both questions.
-      TDUnit* found = findTarget(nullptr, 0.0f);
+      if (!searched) found = findTarget(nullptr, 0.0f);
       if (!found && proto->rotating) {
         state = kRandomTurn;
         aimAngle = math::Random(0) * 360.0f;
@@ -290,7 +333,7 @@ void TDTower::update(float dt) {
     case kResting:
       cooldownTimer -= dt;
       if (cooldownTimer > 0.0f) {
-        if (findTarget(nullptr, 0.0f)) {
+        if (searched ? found : findTarget(nullptr, 0.0f)) {
           state = kIdle;
           cooldownTimer = 0.0f;
         }

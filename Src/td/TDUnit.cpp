@@ -306,6 +306,7 @@ void TDUnit::takeDamage(float amount) {
   if (state == kDying) return;
   hitTimer = kHitDisplay;
   health -= amount;
+  if (amount > 0.0f) mMap->unitIndex().noteHurt();
   mMap->sounds().play("enemy" + std::to_string(entry->id) + "hit");
 }
 

@@ -1,14 +1,118 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Core/Base/Encoding.h"
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/File/Profiles.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Platform/System/Directory.h"
+#include "Src/td/TDDijkstra.h"
+#include "Src/td/TDGeometry.h"
 #include "Src/td/TDMap.h"
+#include "tests/support/FakeSystem.h"
+#include "tests/support/TempDir.h"
 #include "tests/td/TDLevelFixture.h"
 
 namespace {
 
 using Ids = std::vector<int>;
+
+// The first link in list order between two point ids, either way round: a scan of the list.
+const TDLink* ScanForLink(const TDMap& map, int a, int b) {
+  for (const auto& link : map.links()) {
+    if ((link->sid == a && link->eid == b) || (link->sid == b && link->eid == a)) return link.get();
+  }
+  return nullptr;
+}
+
+// The search as the map first made it: every node scanned for each neighbour id, the next
+// node taken by a linear minimum over all nodes (the first of equals in point order).
+Ids ListSearchPath(const TDMap& map, int fromId, int toId) {
+  struct Node {
+    const TDPoint* point;
+    const Node* previous = nullptr;
+    float distance = DijkstraNode::kUnreached;
+    bool visited = false;
+    Ids neighbours;
+  };
+  std::vector<Node> nodes;
+  for (const auto& point : map.points()) nodes.push_back({point.get(), nullptr, DijkstraNode::kUnreached, false, map.neighbours(*point)});
+  auto nodeOf = [&](int id) -> Node* {
+    for (Node& node : nodes)
+      if (node.point->id == id) return &node;
+    return nullptr;
+  };
+  Node* current = nodeOf(fromId);
+  const Node* target = nodeOf(toId);
+  if (!current || !target) return {};
+  current->distance = 0.0f;
+  for (;;) {
+    current->visited = true;
+    for (int id : current->neighbours) {
+      for (Node& m : nodes) {
+        if (m.point->id != id || m.visited) continue;
+        const TDPoint& p = *current->point;
+        const TDPoint& q = *m.point;
+        const float w = ScanForLink(map, p.id, q.id) ? distance(p.x, p.y, q.x, q.y) : -1.0f;
+        if (current->distance + w < m.distance) {
+          m.previous = current;
+          m.distance = current->distance + w;
+        }
+      }
+    }
+    Node* next = nullptr;
+    float best = DijkstraNode::kUnreached + 1.0f;
+    for (Node& node : nodes) {
+      if (!node.visited && node.distance < best) {
+        best = node.distance;
+        next = &node;
+      }
+    }
+    if (!next) break;
+    current = next;
+  }
+  Ids path;
+  for (const Node* node = target; node; node = node->previous) {
+    path.push_back(node->point->id);
+    if (node->point->id == fromId) {
+      std::reverse(path.begin(), path.end());
+      return path;
+    }
+  }
+  return {};
+}
+
+// Every route between two different point ids of the loaded map, and every link between two
+// ids, found the map's way and the scanning way. Returns how many routes exist.
+int CompareWithScans(TDMap& map) {
+  std::set<int> ids;
+  for (const auto& point : map.points()) ids.insert(point->id);
+  for (const auto& link : map.links()) {
+    ids.insert(link->sid);
+    ids.insert(link->eid);
+  }
+  int routes = 0;
+  for (int a : ids) {
+    for (int b : ids) {
+      const TDPoint* p = map.findPointById(a);
+      const TDPoint* q = map.findPointById(b);
+      if (p && q) {
+        EXPECT_EQ(map.findLink(*p, *q), ScanForLink(map, a, b)) << a << "-" << b;
+        if (a == b) continue;
+        const Ids path = map.findPath(*p, *q);
+        EXPECT_EQ(path, ListSearchPath(map, a, b)) << a << " -> " << b;
+        if (!path.empty()) ++routes;
+      }
+    }
+  }
+  return routes;
+}
 
 class TDPathTest : public test::TDLevelTest {
  protected:
@@ -95,6 +199,35 @@ TEST_F(TDPathTest, LookUps) {
   EXPECT_EQ(map->findSpawn(), nullptr);
 }
 
+TEST_F(TDPathTest, SearchAndLinksMatchTheScansOnRandomGraphs) {
+  std::mt19937 random(31);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int routes = 0;
+  for (int trial = 0; trial < 120; ++trial) {
+    SCOPED_TRACE(trial);
+    // Points on a coarse lattice, so that equally long routes are common; now and then an id
+    // that an earlier point has already.
+    const int count = 2 + pick(25);
+    std::vector<std::string> points;
+    for (int i = 1; i <= count; ++i) {
+      const int id = i > 2 && pick(8) == 0 ? 1 + pick(i - 1) : i;
+      points.push_back(std::to_string(id) + ":" + std::to_string(50 * pick(6)) + ":" + std::to_string(50 * pick(6)));
+    }
+    // Links between any ids, unknown ones and a point with itself included, some twice or
+    // drawn both ways.
+    std::vector<std::string> links;
+    const int linkCount = pick(3 * count);
+    for (int i = 0; i < linkCount; ++i) {
+      const int s = 1 + pick(count + 2);
+      const int e = pick(10) == 0 ? s : 1 + pick(count + 2);
+      links.push_back(std::to_string(s) + "-" + std::to_string(e) + "@" + std::to_string(i) + ",0");
+    }
+    Load(points, links);
+    routes += CompareWithScans(*map);
+  }
+  EXPECT_GT(routes, 500);
+}
+
 TEST_F(TDPathTest, LinkGeometry) {
   Load({"1:0:0", "2:100:0", "3:200:0", "4:300:0"}, {"1-2", "2-3@150,100", "3-4@250,0"});
   const TDLink& straight = *map->links()[0];
@@ -126,6 +259,42 @@ TEST_F(TDPathTest, PathCoverageCountsSamplesInRange) {
   // Samples every 10 pixels along the link: 0, 10, ..., 90 (the last step ends the walk).
   EXPECT_EQ(map->countPathInRange(0.0f, 0.0f, 25.0f), 3);
   EXPECT_EQ(map->countPathInRange(50.0f, 500.0f, 25.0f), 0);
+}
+
+// The shipped levels, read where the build tree has them.
+class TDSampleRoutesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mPrevious = platform::GetCurrentDirectory();
+    ASSERT_TRUE(platform::ChangeDirectory(TD_CONTENT_DIR));
+    file::UserDataFileContainer::CreateInstance()->SetRoot(base::ToWide(user / "", base::EncodingUtf8));
+    file::Profiles::Instance()->Load();
+  }
+  void TearDown() override {
+    base::SingletoneRegistry::DestroyAll();
+    platform::ChangeDirectory(mPrevious);
+  }
+
+  test::FakeSystem system;
+  test::TempDir user;
+
+ private:
+  std::string mPrevious;
+};
+
+TEST_F(TDSampleRoutesTest, SearchAndLinksMatchTheScansOnEverySampleLevel) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(TD_CONTENT_DIR) + "/td")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("level_", 0) == 0 && entry.path().extension() == ".xml") names.push_back(name);
+  }
+  ASSERT_GE(names.size(), 2u);
+  TDMap map;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(map.loadMap(base::ToWide("td/" + name, base::EncodingUtf8)), QS_OK);
+    EXPECT_GT(CompareWithScans(map), 0);
+  }
 }
 
 }  // namespace

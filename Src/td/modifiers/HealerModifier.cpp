@@ -25,7 +25,9 @@ bool HealerModifier::apply(TDUnit* target, float dt) {
   TDUnit& healer = *target;
   const float reach = healer.proto()->r;
   bool healed = false;
-  for (const std::unique_ptr<TDUnit>& other : map().waves().units()) {
+  // Only a unit below its maximum can be healed: the index lists them (and maybe a few more)
+  // in list order.
+  for (TDUnit* other : map().unitIndex().hurt(map().waves().units())) {
     TDUnit& unit = *other;
     if (&unit == &healer || !unit.active || unit.state == TDUnit::kDying) continue;
     if (!(distance(healer.position.x, healer.position.y, unit.position.x, unit.position.y) < reach)) continue;
