@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "Core/Base/ImageInfo.h"
 #include "Core/Base/MainLog.h"
+#include "Core/Base/MemoryStream.h"
+#include "Core/Render/ImageDataRaw.h"
 #include "Core/Render/BufferDoubleCache.h"
 #include "Core/Render/DX9/BufferDX9.h"
 #include "Core/Render/DX9/RenderDX9.h"
@@ -463,6 +466,52 @@ TEST_F(RenderDX9Test, SwitchingScreenModeResetsWithTheNewSizeAndProjection) {
   EXPECT_FLOAT_EQ(render->GetProjection().m[0], 2.0f / 1024.0f);
   EXPECT_GT(render->GetDevice()->DefaultPoolObjects(), 0u);
   EXPECT_TRUE(render->CheckDevice());
+}
+
+TEST_F(RenderDX9Test, TexturesTakeTheirPoolAndOnlyDynamicOnesLock) {
+  ASSERT_EQ(Init(), QS_OK);
+  // An image's texture: managed, its pixels copied in and its mask built.
+  const std::vector<std::uint32_t> pixels = {0xFF102030u, 0x00000000u, 0x80FFFFFFu, 0xFF000000u,
+                                             0x00FFFFFFu, 0xFFFFFFFFu, 0x01000000u, 0xFF123456u};
+  base::ImageInfo info(L"raw", {0, 0, 4, 2}, 255, 0, true, true);
+  render::ImageDataRaw data(info);
+  base::MemoryStream stream(pixels.data(), static_cast<std::uint32_t>(pixels.size() * 4));
+  ASSERT_EQ(data.Load(stream, L""), QS_OK);
+  std::unique_ptr<render::Texture> image, target, dynamic;
+  ASSERT_EQ(render->CreateTexture(image), QS_OK);
+  ASSERT_EQ(render->CreateTexture(target), QS_OK);
+  ASSERT_EQ(render->CreateTexture(dynamic), QS_OK);
+  Device().ClearCalls();
+  ASSERT_EQ(image->CreateFromImage(data), QS_OK);
+  ASSERT_EQ(target->CreateRenderTarget(16, 8), QS_OK);
+  ASSERT_EQ(dynamic->CreateDynamic(8, 4), QS_OK);
+  EXPECT_EQ(Calls("CreateTexture"),
+            (std::vector<std::string>{"CreateTexture 4x2 levels 1 usage 0 A8R8G8B8 pool 1",
+                                      "CreateTexture 16x8 levels 1 usage 1 A8R8G8B8 pool 0",
+                                      "CreateTexture 8x4 levels 1 usage 2 A8R8G8B8 pool 0"}));
+  const gpu::Texture* device = static_cast<render::TextureDX9*>(image.get())->GetDeviceTexture();
+  ASSERT_NE(device, nullptr);
+  const auto* row1 = reinterpret_cast<const std::uint32_t*>(device->Contents() + device->Pitch());
+  EXPECT_EQ(row1[3], 0xFF123456u);
+  EXPECT_TRUE(image->IsPixelOpaque(0, 0));
+  EXPECT_FALSE(image->IsPixelOpaque(1, 0));
+  EXPECT_EQ(image->GetWidth(), 4u);
+
+  std::uint32_t size = 0, pitch = 0;
+  void* bits = nullptr;
+  EXPECT_EQ(image->Lock(size, pitch, bits), QS_FAIL);
+  EXPECT_EQ(target->Lock(size, pitch, bits), QS_FAIL);
+  EXPECT_EQ(image->Unlock(), QS_FAIL);
+  ASSERT_EQ(dynamic->Lock(size, pitch, bits), QS_OK);
+  EXPECT_NE(bits, nullptr);
+  EXPECT_GE(pitch, 32u);
+  EXPECT_EQ(size, pitch * 4 / 4);
+  EXPECT_EQ(dynamic->Unlock(), QS_OK);
+  // A managed texture needs nothing across a reset and keeps its pixels.
+  ASSERT_EQ(render->LostDevice(), QS_OK);
+  EXPECT_EQ(static_cast<render::TextureDX9*>(image.get())->GetDeviceTexture(), device);
+  ASSERT_EQ(render->ResetDevice(), QS_OK);
+  EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(device->Contents() + device->Pitch())[3], 0xFF123456u);
 }
 
 }  // namespace
