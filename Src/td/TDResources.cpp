@@ -8,13 +8,17 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
+#include "Core/Resource/ResourceManager.h"
 #include "Src/td/TDXml.h"
 
 TDResources::TDResources() = default;
 
 TDResources::~TDResources() { clearSpriteSets(); }
 
-std::vector<base::SingletoneBase*> TDResources::GetDependencies() { return {file::FileManager::Instance()}; }
+// The sets' images hold texture resources, which go back to the resource manager.
+std::vector<base::SingletoneBase*> TDResources::GetDependencies() {
+  return {file::FileManager::Instance(), resource::ResourceManager::Instance()};
+}
 
 void TDResources::loadSpriteSets(const std::wstring& path) {
   std::unique_ptr<file::ImageContainer> folder = file::FileManager::Instance()->OpenImageContainer(path);

@@ -20,7 +20,8 @@ class TDResources : public base::Singletone<TDResources> {
   TDResources();
   ~TDResources() override;
 
-  // The file manager, which the sets' folders read through.
+  // The file manager, which the sets' folders read through, and the resource manager, to
+  // which their images' textures return.
   std::vector<base::SingletoneBase*> GetDependencies() override;
 
   // Opens `path` as a layered image and makes one set per top-level sub-folder S, named

@@ -17,6 +17,7 @@
 #include "Platform/System/Directory.h"
 #include "Src/td/TDProfile.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/PsdWriter.h"
 
 namespace fs = std::filesystem;
@@ -132,6 +133,18 @@ void DocumentSeeds(const fs::path& out) {
   save("thumbnail.psd", thumbnail);
 }
 
+// DDS files of each layout the reader takes, small: partial DXT blocks, a mip chain.
+void DdsSeeds(const fs::path& out) {
+  std::string blocks;
+  for (int i = 0; i < 64; ++i) blocks.push_back(static_cast<char>(i * 37));
+  Write(out / "dds/dxt1_5x5.dds", test::DdsFile(5, 5, "DXT1", blocks.substr(0, 32)));
+  Write(out / "dds/dxt3_4x4.dds", test::DdsFile(4, 4, "DXT3", blocks.substr(0, 16)));
+  std::string mips = test::DdsFile(8, 8, "DXT5", blocks + blocks.substr(0, 32));
+  mips[28] = 3;  // three levels
+  Write(out / "dds/dxt5_mips.dds", mips);
+  Write(out / "dds/argb_3x2.dds", test::DdsFile(3, 2, "", blocks.substr(0, 24)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -168,5 +181,6 @@ int main(int argc, char** argv) {
   Write(out / "text/pack", ReadAll(out / "pack/data.dat").substr(0, kTextSeedBytes));
   ProfileSeeds(out);
   DocumentSeeds(out);
+  DdsSeeds(out);
   return 0;
 }

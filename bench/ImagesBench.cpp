@@ -1,0 +1,136 @@
+// Images into textures and image draws. A 1024 x 1024 PNG (through DevIL) and a DXT5 DDS
+// (our reader, its mask decoded from the blocks) go through the image loader into a texture
+// in memory, the alpha mask built in the same pass; frames of image draws are recorded by
+// the drawing context and replayed over a back end whose device operations do nothing,
+// with one texture (the draws merge) and with two alternating.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Core/Base/MemoryStream.h"
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/Render/Graphics.h"
+#include "Core/Render/Image.h"
+#include "Core/Render/ImageLoader.h"
+#include "tests/support/ImageFiles.h"
+#include "tests/support/RecordingRender.h"
+
+// Every allocation of the program is counted, so that what a load or a frame makes can be
+// reported.
+namespace {
+std::atomic<long long> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+constexpr std::uint32_t kSize = 1024;
+
+// A picture with soft edges: colour gradients and an alpha that is 0 in places.
+const std::string& PngBytes() {
+  static const std::string bytes = [] {
+    std::vector<std::uint32_t> pixels(kSize * kSize);
+    for (std::uint32_t y = 0; y < kSize; ++y) {
+      for (std::uint32_t x = 0; x < kSize; ++x) {
+        const std::uint32_t alpha = ((x / 64 + y / 64) % 3) * 127;
+        pixels[y * kSize + x] = alpha << 24 | (x & 0xFF) << 16 | (y & 0xFF) << 8 | ((x ^ y) & 0xFF);
+      }
+    }
+    return test::PngFile(pixels, kSize, kSize);
+  }();
+  return bytes;
+}
+
+const std::string& DdsBytes() {
+  static const std::string bytes = [] {
+    std::mt19937 random(7);
+    std::string blocks(std::size_t{kSize / 4} * (kSize / 4) * 16, '\0');
+    for (char& byte : blocks) byte = static_cast<char>(random());
+    return test::DdsFile(kSize, kSize, "DXT5", blocks);
+  }();
+  return bytes;
+}
+
+void LoadImage(benchmark::State& state, const std::string& bytes, const wchar_t* extension) {
+  test::RecordingRender render;
+  long long allocations = 0;
+  std::uint64_t surfaceBytes = 0;
+  for (auto _ : state) {
+    const long long before = gAllocations.load(std::memory_order_relaxed);
+    base::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    std::unique_ptr<render::ImageData> image = render::ImageLoader::Instance()->Load(stream, extension);
+    test::MemoryTexture texture(&render, "t");
+    if (!image || texture.CreateFromImage(*image) != QS_OK) {
+      state.SkipWithError("the image did not load");
+      break;
+    }
+    surfaceBytes = std::uint64_t{image->GetRowBytes()} * image->GetSurfaceRows();
+    benchmark::DoNotOptimize(texture.IsPixelOpaque(5, 5));
+    allocations = gAllocations.load(std::memory_order_relaxed) - before;
+  }
+  // Pixels per second, as 32-bit pixels, and what lands in the texture per second.
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize * kSize * 4);
+  state.counters["surface_MB/s"] =
+      benchmark::Counter(static_cast<double>(surfaceBytes) * static_cast<double>(state.iterations()) / 1e6,
+                         benchmark::Counter::kIsRate);
+  state.counters["allocs/load"] = static_cast<double>(allocations);
+  base::SingletoneRegistry::DestroyAll();
+}
+
+void BM_LoadPng1024(benchmark::State& state) { LoadImage(state, PngBytes(), L".png"); }
+void BM_LoadDxt5Dds1024(benchmark::State& state) { LoadImage(state, DdsBytes(), L".dds"); }
+
+// Frames of `state.range(0)` 32 x 32 images drawn at spread positions.
+void DrawImages(benchmark::State& state, bool alternate) {
+  test::RecordingRender render;
+  render.log = false;
+  render.Init(1024, 768);
+  render::Image a(render.MakeTexture("a", 32, 32));
+  render::Image b(render.MakeTexture("b", 32, 32));
+  const int draws = static_cast<int>(state.range(0));
+  long long allocations = 0;
+  for (auto _ : state) {
+    const long long before = gAllocations.load(std::memory_order_relaxed);
+    render.RecordBeginScene();
+    {
+      render::Graphics graphics(&render);
+      for (int i = 0; i < draws; ++i) {
+        const float x = static_cast<float>(i % 32) * 32.0f, y = static_cast<float>(i / 32 % 24) * 32.0f;
+        graphics.DrawImage(alternate && (i & 1) ? &b : &a).Translate({x, y});
+      }
+    }
+    render.RecordEndScene();
+    render.RecordPresent();
+    render.Replay();
+    allocations = gAllocations.load(std::memory_order_relaxed) - before;
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * draws);
+  state.counters["allocs/frame"] = static_cast<double>(allocations);
+}
+
+void BM_DrawImageOneTexture(benchmark::State& state) { DrawImages(state, false); }
+void BM_DrawImageAlternatingTextures(benchmark::State& state) { DrawImages(state, true); }
+
+BENCHMARK(BM_LoadPng1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadDxt5Dds1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawImageOneTexture)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawImageAlternatingTextures)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
