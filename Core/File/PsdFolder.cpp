@@ -10,6 +10,7 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/Path.h"
 #include "Core/Base/Stream.h"
+#include "Core/Base/TextFile.h"
 #include "Core/File/FileContainer.h"
 #include "Core/File/FileInfo.h"
 #include "Core/File/ImageFileInfo.h"
@@ -44,20 +45,9 @@ PsdFolder::~PsdFolder() = default;
 
 void PsdFolder::ReadIndex() {
   const std::wstring indexPath = FilePath(std::wstring(kIndexFile));
-  std::unique_ptr<FileInfo> info = GetFileContainer().Open(indexPath);
-  std::unique_ptr<base::Stream> stream = info ? info->OpenStream() : nullptr;
-  if (!stream) {
+  std::string text;
+  if (!base::ReadWholeFile(GetFileContainer(), indexPath, text, kMaxIndexSize)) {
     QS_LOG(L"%s(0): no layer index\n") << indexPath;
-    return;
-  }
-  const std::uint32_t size = stream->GetSize();
-  if (size > kMaxIndexSize) {
-    QS_LOG(L"%s(0): layer index too large\n") << indexPath;
-    return;
-  }
-  std::string text(size, '\0');
-  if (stream->Read(text.data(), size) != size) {
-    QS_LOG(L"%s(0): cannot read the layer index\n") << indexPath;
     return;
   }
   tinyxml2::XMLDocument document;
