@@ -12,25 +12,10 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "Platform/Gpu/GlDevice.h"
 #include "Platform/Gpu/ShaderCompiler.h"
 
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Counts this program's allocations, to show that draws and locks make none. The
-// replacements pair malloc with free, which GCC cannot see through once inlined.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -162,7 +147,7 @@ void Frames(benchmark::State& state, bool switchTextures) {
   b.BindPipeline();
   std::uint64_t allocations = 0;
   for (auto _ : state) {
-    const std::uint64_t before = gAllocations;
+    const std::uint64_t before = bench::AllocationCount();
     b.device->BeginScene();
     for (std::uint32_t q = 0; q < kQuads; ++q) {
       if (switchTextures) b.device->SetTexture(0, b.textures[q & 1].Get());
@@ -172,7 +157,7 @@ void Frames(benchmark::State& state, bool switchTextures) {
       }
     }
     b.device->EndScene();
-    allocations += gAllocations - before;
+    allocations += bench::AllocationCount() - before;
     b.device->Present();  // lets GL finish the frame's work
   }
   const double draws = static_cast<double>(state.iterations()) * kQuads;
@@ -194,7 +179,7 @@ void BM_DiscardLockUnlockFullBuffer(benchmark::State& state) {
   Bench& b = *gBench;
   std::uint64_t allocations = 0;
   for (auto _ : state) {
-    const std::uint64_t before = gAllocations;
+    const std::uint64_t before = bench::AllocationCount();
     void* data = nullptr;
     if (b.cache->Lock(gpu::lock::kDiscard, &data) != gpu::Result::Ok) {
       state.SkipWithError("the lock failed");
@@ -203,7 +188,7 @@ void BM_DiscardLockUnlockFullBuffer(benchmark::State& state) {
     static_cast<Vertex*>(data)[0].x = 1.0f;
     benchmark::DoNotOptimize(data);
     b.cache->Unlock();
-    allocations += gAllocations - before;
+    allocations += bench::AllocationCount() - before;
   }
   const auto locks = static_cast<double>(state.iterations());
   state.counters["per_lock"] = benchmark::Counter(locks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "Core/Base/MemoryStream.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/Render/Graphics.h"
@@ -22,22 +23,6 @@
 #include "tests/support/ImageFiles.h"
 #include "tests/support/RecordingRender.h"
 
-// Every allocation of the program is counted, so that what a load or a frame makes can be
-// reported.
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -73,7 +58,7 @@ void LoadImage(benchmark::State& state, const std::string& bytes, const wchar_t*
   long long allocations = 0;
   std::uint64_t surfaceBytes = 0;
   for (auto _ : state) {
-    const long long before = gAllocations.load(std::memory_order_relaxed);
+    const long long before = bench::AllocationCount();
     base::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     std::unique_ptr<render::ImageData> image = render::ImageLoader::Instance()->Load(stream, extension);
     test::MemoryTexture texture(&render, "t");
@@ -83,7 +68,7 @@ void LoadImage(benchmark::State& state, const std::string& bytes, const wchar_t*
     }
     surfaceBytes = std::uint64_t{image->GetRowBytes()} * image->GetSurfaceRows();
     benchmark::DoNotOptimize(texture.IsPixelOpaque(5, 5));
-    allocations = gAllocations.load(std::memory_order_relaxed) - before;
+    allocations = bench::AllocationCount() - before;
   }
   // Pixels per second, as 32-bit pixels, and what lands in the texture per second.
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize * kSize * 4);
@@ -107,7 +92,7 @@ void DrawImages(benchmark::State& state, bool alternate) {
   const int draws = static_cast<int>(state.range(0));
   long long allocations = 0;
   for (auto _ : state) {
-    const long long before = gAllocations.load(std::memory_order_relaxed);
+    const long long before = bench::AllocationCount();
     render.RecordBeginScene();
     {
       render::Graphics graphics(&render);
@@ -119,7 +104,7 @@ void DrawImages(benchmark::State& state, bool alternate) {
     render.RecordEndScene();
     render.RecordPresent();
     render.Replay();
-    allocations = gAllocations.load(std::memory_order_relaxed) - before;
+    allocations = bench::AllocationCount() - before;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * draws);
   state.counters["allocs/frame"] = static_cast<double>(allocations);

@@ -10,27 +10,12 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "Core/Render/BufferDoubleCache.h"
 #include "Core/Render/Shaders/Shader.h"
 #include "Core/Resource/ResourcePtr.h"
 #include "tests/support/RecordingRender.h"
 
-// Every allocation of the program is counted, so that a frame's can be reported.
-namespace {
-std::atomic<long long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-// The replacement new above takes its memory from malloc, which the compiler cannot see.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -125,13 +110,13 @@ void BM_RecordAndReplay(benchmark::State& state) {
   const std::uint32_t capacity = scene.render.GetCommandBuffer().GetCapacity();
   const std::size_t buffers = scene.render.GetBuffers().size();
   std::uint32_t bytes = 0;
-  const long long allocationsBefore = gAllocations.load();
+  const long long allocationsBefore = bench::AllocationCount();
   for (auto _ : state) {
     bytes = scene.Record(quads, textureChanges);
     benchmark::DoNotOptimize(scene.render.Replay());
   }
   state.counters["allocs_per_frame"] =
-      static_cast<double>(gAllocations.load() - allocationsBefore) / static_cast<double>(state.iterations());
+      static_cast<double>(bench::AllocationCount() - allocationsBefore) / static_cast<double>(state.iterations());
   state.counters["stream_grows"] = scene.render.GetCommandBuffer().GetCapacity() != capacity;
   state.counters["new_buffers"] = static_cast<double>(scene.render.GetBuffers().size() - buffers);
   Report(state, quads, commands, draws, bytes);

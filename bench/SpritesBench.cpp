@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "bench/AllocationCounter.h"
 #include "Core/App/Window.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/Input/InputWin32.h"
@@ -21,19 +22,6 @@
 #include "Core/Render/Texture.h"
 #include "Platform/Gpu/GlDevice.h"
 
-namespace {
-std::atomic<std::uint64_t> gAllocations{0};
-}  // namespace
-
-// Counts allocations, to show that a sprite makes none. malloc pairs with free.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++gAllocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -103,7 +91,7 @@ void BM_Sprites(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t drawsBefore = b.device->Stats().draws;
-    const std::uint64_t allocationsBefore = gAllocations;
+    const std::uint64_t allocationsBefore = bench::AllocationCount();
     if (!b.render->CheckDeviceReady() || b.render->RecordBeginScene() != QS_OK) {
       state.SkipWithError("the device cannot draw");
       return;
@@ -118,7 +106,7 @@ void BM_Sprites(benchmark::State& state) {
       state.SkipWithError("the frame failed");
       return;
     }
-    allocations += gAllocations - allocationsBefore;
+    allocations += bench::AllocationCount() - allocationsBefore;
     b.render->GetDevice()->ReadSurface(b.backBuffer.Get(), {1, 1, 2, 2}, &pixel);
     benchmark::DoNotOptimize(pixel);
     draws += b.device->Stats().draws - drawsBefore;

@@ -2,10 +2,9 @@
 // storage is warm. It counts every allocation of the program, so it is a suite of its own.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <random>
 
+#include "bench/AllocationCounter.h"
 #include "Src/td/modifiers/HealerModifier.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDTower.h"
@@ -14,33 +13,6 @@
 #include "Src/td/TDWaves.h"
 #include "tests/td/TDPlacedWorld.h"
 #include "tests/td/TDSheetRow.h"
-
-namespace {
-
-bool gCounting = false;
-std::size_t gAllocations = 0;
-
-}  // namespace
-
-// Every plain form, so that no block crosses between this allocator and the library's (the
-// aligned forms stay the library's, in pairs). Not inlined: the compiler would then pair the
-// free() in them with the new-expressions of this file and warn.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (gCounting) ++gAllocations;
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size) {
-  if (void* block = operator new(size, std::nothrow)) return block;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return operator new(size, std::nothrow); }
-[[gnu::noinline]] void operator delete(void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete[](void* block) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
-[[gnu::noinline]] void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace {
 
@@ -89,11 +61,10 @@ TEST_F(TDSearchAllocationTest, AWarmFrameOfSearchesAllocatesNothing) {
   // The units walk on; as many as before.
   for (const auto& unit : map->waves().units()) unit->position = {anywhere(1500.0f), anywhere(1000.0f)};
   found = 0;
-  gCounting = true;
+  const std::uint64_t before = bench::AllocationCount();
   frame();
   frame();
-  gCounting = false;
-  EXPECT_EQ(gAllocations, 0u);
+  EXPECT_EQ(bench::AllocationCount() - before, 0u);
   EXPECT_GT(found, 20);  // the searches did find targets
 }
 
