@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Core/Layer/Transform.h"
+#include "Core/Render/Font.h"
 #include "Core/Render/Image.h"
 #include "Core/Render/Render.h"
 #include "Core/Render/RenderTarget.h"
@@ -257,6 +259,24 @@ DrawUntransformedParam<DrawCustomParam> Graphics::FillRect(const math::RectF& re
   const std::uint32_t order[6] = {a, a + 1, a + 2, a, a + 2, a + 3};
   std::copy(order, order + 6, indices);
   return DrawCustomIndexed(PrimitiveTriangleList, vertices, vertexRange, indexRange, mShaderGeom);
+}
+
+DrawUntransformedParam<DrawTextParam> Graphics::DrawText(const std::wstring& text) {
+  return DrawUntransformedParam<DrawTextParam>(DrawTextParam(this, font, text));
+}
+
+DrawUntransformedParam<DrawTextParam> Graphics::DrawTextBox(const std::wstring& text, float boxWidth, float indent,
+                                                            int lineAlignment, bool justifyLetters) {
+  DrawTextParam payload(this, font, text);
+  payload.format.boxWidth = boxWidth;
+  payload.format.firstLineIndent = indent;
+  payload.format.lineAlignment = lineAlignment;
+  payload.format.justifyLetters = justifyLetters;
+  return DrawUntransformedParam<DrawTextParam>(std::move(payload));
+}
+
+DrawUntransformedParam<DrawParticlesParam> Graphics::DrawParticles(ParticleEmitter* emitter) {
+  return DrawUntransformedParam<DrawParticlesParam>(DrawParticlesParam(this, emitter));
 }
 
 }  // namespace render

@@ -3,6 +3,7 @@
 // draw is recorded with the renderer when the parameter goes (see DrawParam.h).
 
 #include <cstdint>
+#include <string>
 
 #include "Core/Base/NoCopy.h"
 #include "Core/Base/Result.h"
@@ -14,6 +15,8 @@
 #include "Core/Render/DrawCustomParam.h"
 #include "Core/Render/DrawImageParam.h"
 #include "Core/Render/DrawParam.h"
+#include "Core/Render/DrawParticlesParam.h"
+#include "Core/Render/DrawTextParam.h"
 #include "Core/Render/RenderState.h"
 
 namespace layer {
@@ -22,7 +25,9 @@ class Transform;
 
 namespace render {
 
+class Font;
 class Image;
+class ParticleEmitter;
 class Render;
 class RenderTarget;
 class Shader;
@@ -73,6 +78,14 @@ class Graphics : public base::NoCopy {
   // In the context colour, with the geometry shader.
   DrawUntransformedParam<DrawCustomParam> DrawLine(const math::Vector2& from, const math::Vector2& to);
   DrawUntransformedParam<DrawCustomParam> FillRect(const math::RectF& rect);
+  // The emitter's live particles; a null emitter draws nothing.
+  DrawUntransformedParam<DrawParticlesParam> DrawParticles(ParticleEmitter* emitter);
+  // With the current font and a default text format.
+  DrawUntransformedParam<DrawTextParam> DrawText(const std::wstring& text);
+  // Wrapped in a box of `boxWidth`, with a first-line indent, a line alignment and whether
+  // justified lines without spaces spread their letters.
+  DrawUntransformedParam<DrawTextParam> DrawTextBox(const std::wstring& text, float boxWidth, float indent,
+                                                    int lineAlignment, bool justifyLetters);
 
   Render* GetRender() const { return mRender; }
   RenderTarget* GetTarget() const { return mTarget; }
@@ -86,6 +99,7 @@ class Graphics : public base::NoCopy {
   Color color{1.0f, 1.0f, 1.0f, 1.0f};  // multiplied into the vertex colours
   float tint = 0.0f;                     // weight of the colour against the texture (tint shader)
   layer::Transform* transform = nullptr; // applied to every vertex (a layer's world transform)
+  Font* font = nullptr;                  // used by DrawText and DrawTextBox
 
  private:
   friend class GraphicsFriend;
