@@ -1,0 +1,42 @@
+#pragma once
+// The drawing state shared by the content layers: the graphics context's colour, tint,
+// shader, blend mode and vertex transform are saved, set from the layer, and restored.
+
+#include "Core/Base/Result.h"
+#include "Core/Render/Color.h"
+
+namespace render {
+class Graphics;
+class ShaderTextured;
+}
+
+namespace layer {
+
+class Layer;
+class Transform;
+
+class DrawScope {
+ public:
+  // Sets the context from the layer: its world transform, tint or multiply shader, colour
+  // with the draw alpha, additive or alpha blending.
+  DrawScope(render::Graphics& graphics, Layer& layer, float drawAlpha, bool additive);
+  DrawScope(const DrawScope&) = delete;
+  DrawScope& operator=(const DrawScope&) = delete;
+  ~DrawScope();
+
+  // Restores the context; returns the first error met while setting or restoring it.
+  QSResultEnum Finish();
+
+ private:
+  render::Graphics& mGraphics;
+  render::Color mColor;
+  float mTint;
+  int mShaderMode;
+  render::ShaderTextured* mShader;
+  int mBlend;
+  Transform* mTransform;
+  QSResultEnum mResult = QS_OK;
+  bool mDone = false;
+};
+
+}  // namespace layer
