@@ -93,7 +93,8 @@ class Library {
   virtual bool GetStaticAtlas(int file, int index, AtlasRecord& record) = 0;
 
   // Emitters.
-  // A copy of `emitter` as the file describes it (not its live particles), seeded by its
+  // A new emitter with `emitter`'s description and settings (interpolation, loop, interrupt,
+  // position mode, position, direction), at its start without particles, seeded by its
   // duplicate number; 0 when `emitter` is not one.
   virtual int DuplicateEmitter(int emitter) = 0;
   // Frees an emitter and its particles.
