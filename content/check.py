@@ -6,7 +6,7 @@ XML that does not parse, layer entries without their picture (or with another si
 that are not 48 columns, ids that name nothing (parents, ammo, pre-built towers, unlocks,
 upgrade targets, wave units, spell projectiles), sprite sets the game asks for and cannot find,
 spots on a road or out of the towers' reach, the level features the sample is meant to show, and
-the header of every sound (sound/headers.py).
+the header of every sound (sound/headers.py), and the bitmap fonts (art/fonts.py).
 Exit status 1 when anything is wrong.
 """
 import math
@@ -18,6 +18,7 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
+from art import fonts as font_files
 from sound import headers as sound_headers
 
 COLS = ["marker", "id", "img", "psd", "health", "strength", "r", "type", "air", "healer", "summon",
@@ -608,6 +609,7 @@ def run(root):
         check_level(root, path, err, protos, key == (0, 0))
     check_unlocks(root, err, protos, levels)
     sound_headers.check_tree(root, err)
+    font_files.check_fonts(root, err)
     return err.errors
 
 

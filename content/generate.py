@@ -4,7 +4,8 @@
 
 The text sources under td/ (sheets, upgrades, unlocks, levels) are copied as they are; every
 picture is drawn here and every layer folder gets its "layers.xml". Sound effects and music are
-synthesised here too (sound/synth.py; Ogg Vorbis through oggenc). The result lands in
+synthesised here too (sound/synth.py; Ogg Vorbis through oggenc), and the bitmap fonts rendered
+from DejaVu (art/fonts.py). The result lands in
 <output folder>/td/... and is then checked (check.py); any error fails the run. The output is
 the same on every run: all randomness is seeded.
 
@@ -23,7 +24,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from art import levels, towers, ui, units  # noqa: E402
+from art import fonts, levels, towers, ui, units  # noqa: E402
 from sound import synth  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
 from art.output import ContentError, Output  # noqa: E402
@@ -106,6 +107,7 @@ def generate(out, sources):
     for lv in level_art:
         levels.build_level_art(out, lv)
     synth.build_sounds(out)
+    fonts.build_fonts(out)
 
     # Copied last: the build lists these as outputs, and an output older than the generated
     # files the dependency file names would make the build run again every time.
