@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "Core/Render/Graphics.h"
+#include "Src/td/TDUnit.h"
+
 namespace {
 
 constexpr float kFrameRate = 20.0f;
@@ -27,6 +30,17 @@ void TDAnimatedSprite::update(float dt) {
     }
   }
   if (delay < 0.0f) player.update(dt);
+}
+
+void TDAnimatedSprite::draw(render::Graphics& graphics) {
+  const float remaining = static_cast<float>(player.frameCount()) / player.rate - elapsed;
+  if (remaining < kFadeSeconds) graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, remaining / kFadeSeconds);
+  if (delay < 0.0f) {
+    const float atX = mUnit ? mUnit->position.x : x;
+    const float atY = mUnit ? mUnit->position.y : y;
+    player.draw(graphics, atX, atY, 0.0f);
+  }
+  graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void TDAnimatedSprite::queueDraw(TDMap& map) {

@@ -20,6 +20,9 @@ class TDAnimatedSprite : public TDSprite {
   void detach() { mUnit = nullptr; }
 
   void update(float dt) override;
+  // After the delay: the current frame at the attached unit or the sprite's place, faded out
+  // over the last 0.2 s; the context colour is white again afterwards.
+  void draw(render::Graphics& graphics) override;
   void queueDraw(TDMap& map) override;
   // Alpha of the last 0.2 s fade-out (1 before it).
   float fade() const;

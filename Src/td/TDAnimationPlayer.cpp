@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "Core/Render/Graphics.h"
 #include "Src/td/TDFrameEntry.h"
 #include "Src/td/TDResources.h"
 #include "Src/td/TDSpriteSet.h"
@@ -65,4 +66,12 @@ TDFrameEntry* TDAnimationPlayer::currentFrame(float x, float y, float angle) {
   frame.transform.Translate(static_cast<float>(rect.x) + static_cast<float>(rect.width) * 0.5f - anchorX + x,
                             static_cast<float>(rect.y) + static_cast<float>(rect.height) * 0.5f - anchorY + y);
   return &frame;
+}
+
+void TDAnimationPlayer::draw(render::Graphics& graphics, float x, float y, float angle) {
+  TDFrameEntry* frame = currentFrame(x, y, angle);
+  if (!frame || !frame->image) return;
+  auto param = graphics.DrawImage(frame->image).Transform(frame->transform);
+  param->alignX = render::DrawImageParam::AlignCentre;
+  param->alignY = render::DrawImageParam::AlignCentre;
 }

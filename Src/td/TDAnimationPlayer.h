@@ -7,6 +7,10 @@
 class TDFrameEntry;
 class TDSpriteSet;
 
+namespace render {
+class Graphics;
+}
+
 // The size of the picture a group's frames lie in: the largest right and bottom edges, at
 // least 0.
 struct TDFrameExtent {
@@ -31,6 +35,9 @@ class TDAnimationPlayer {
   // rotated by `angle` degrees about the frame's centre; null for an empty group. The
   // transform is written into the entry, which every player of the set shares.
   TDFrameEntry* currentFrame(float x, float y, float angle);
+  // The current frame's picture centred under its transform; nothing for an empty group or
+  // a picture that did not load.
+  void draw(render::Graphics& graphics, float x, float y, float angle);
 
   TDSpriteSet* spriteSet() const { return mSet; }
   const std::string& animation() const { return mAnimation; }

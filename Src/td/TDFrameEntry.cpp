@@ -56,6 +56,8 @@ TDFrameEntry& TDFrameEntry::operator=(TDFrameEntry&& other) noexcept {
 
 TDFrameEntry::~TDFrameEntry() = default;
 
+void TDFrameEntry::draw(render::Graphics&, float) {}
+
 bool TDFrameEntry::hitTest(int, int) { return false; }
 
 void TDFrameEntry::updateHover(float) {}

@@ -9,6 +9,7 @@
 #include "Core/Render/Image.h"
 
 namespace render {
+class Graphics;
 class ParticleEmitter;
 }
 
@@ -27,7 +28,9 @@ class TDFrameEntry {
   TDFrameEntry& operator=(TDFrameEntry&& other) noexcept;
   virtual ~TDFrameEntry();
 
-  // The base class does nothing for these.
+  // The base class does nothing for these. `scale` is the window's scale about the design
+  // centre (512, 384).
+  virtual void draw(render::Graphics& graphics, float scale);
   virtual bool hitTest(int x, int y);
   virtual void updateHover(float dt);
 
