@@ -1,0 +1,18 @@
+#include "Framework/Widget/DialogEffects.h"
+
+#include "Framework/Widget/Dialog.h"
+
+namespace widget {
+
+DialogEffects::DialogEffects() : base::Task(true, false, true, false) {}
+
+DialogEffects::~DialogEffects() {
+  if (mTarget && mTarget->mEffects == this) mTarget->mEffects = nullptr;
+}
+
+void DialogEffects::Stop() {
+  FinishAll();
+  mTarget = nullptr;
+}
+
+}  // namespace widget
