@@ -36,6 +36,8 @@ class Application : public base::Singletone<Application>, public ApplicationWin3
  protected:
   QSResultEnum OnUpdate(float dt) override;
   void Finish() override;
+  // What the process returns once Execute is done.
+  void SetExitCode(int code) { mExitCode = code; }
 
  private:
   std::list<ThreadWin32*> mThreads;

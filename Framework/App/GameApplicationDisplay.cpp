@@ -1,0 +1,123 @@
+// Display fitting and screen-mode switches of the game application.
+#include "Core/Base/LogStatement.h"
+#include "Core/Render/RenderTarget.h"
+#include "Framework/App/DisplayFitting.h"
+#include "Framework/App/GameApplication.h"
+#include "Framework/App/GameWindow.h"
+
+namespace framework {
+
+QSResultEnum GameApplication::ComputeDisplayParams(bool windowed, DisplayParams& out) {
+  if (!mRender) return QS_FAIL;
+  DisplayFit fit;
+  const DisplayLayout layout{mDesignWidth, mDesignHeight, mContentWidth, mBarsAllowed};
+  if (QSResultEnum r = FitDisplay(layout, ChooseMonitor(mMonitors), windowed, mWindow.get(), *mRender, out, fit);
+      r != QS_OK) {
+    return r;
+  }
+  mCoordScale = fit.coordScale;
+  mCoordOffset = fit.coordOffset;
+  mVisibleRect = fit.visibleRect;
+  mBarsOn = fit.barsOn;
+  // The side-bar flag keeps its last value when there are no bars, as the game only reads it
+  // with the bars on.
+  if (fit.barsOn) mSideBars = fit.sideBars;
+  mBars[0] = fit.bars[0];
+  mBars[1] = fit.bars[1];
+  if (out.offscreen) {
+    mBlitScale = fit.blitScale;
+    mBlitCenter = fit.blitCenter;
+  }
+  return QS_OK;
+}
+
+QSResultEnum GameApplication::CreateOffscreenTarget(const DisplayParams& params) {
+  if (!params.offscreen) return QS_OK;
+  if (!mRender) return QS_FAIL;
+  std::unique_ptr<render::RenderTarget> target;
+  if (QSResultEnum r = mRender->CreateRenderTarget(params.targetWidth, params.targetHeight, target, false);
+      r != QS_OK) {
+    QS_LOG(L"cannot make the %ux%u off-screen target\n") << params.targetWidth << params.targetHeight;
+    return r;
+  }
+  target->GetProjection() = params.targetProjection;
+  mOffscreenTarget = std::move(target);
+  return QS_OK;
+}
+
+QSResultEnum GameApplication::SwitchScreenMode() {
+  if (!mWindow || !mRender) return QS_FAIL;
+  const bool wasWindowed = mWindow->IsWindowed();
+  DisplayParams params;
+  if (QSResultEnum r = ComputeDisplayParams(!wasWindowed, params); r != QS_OK) return r;
+  // A windowed request that does not fit keeps fullscreen.
+  if (params.cannotWindow) return QS_OK;
+
+  mOffscreenTarget.reset();
+  const app::WindowSize size{params.windowWidth, params.windowHeight};
+  QS_LOG(L"mRender->PrepareSwitchScreenMode()\n");
+  if (QSResultEnum r = mRender->PrepareSwitchScreenMode(); r != QS_OK) return r;
+  if (wasWindowed) {
+    QS_LOG(L"SwitchWindowMode(false)\n");
+    if (QSResultEnum r = mWindow->SwitchWindowMode(size, false); r != QS_OK) return r;
+    QS_LOG(L"mRender->SwitchScreenMode()\n");
+    if (QSResultEnum r = mRender->SwitchScreenMode(params.render); r != QS_OK) return r;
+  } else {
+    QS_LOG(L"mWindow->SetWindowedSize()\n");
+    (void)mWindow->SetWindowedSize(size);
+    QS_LOG(L"mRender->SwitchScreenMode()\n");
+    if (QSResultEnum r = mRender->SwitchScreenMode(params.render); r != QS_OK) return r;
+    QS_LOG(L"SwitchWindowMode(true)\n");
+    (void)mWindow->SwitchWindowMode(size, true);
+  }
+  if (QSResultEnum r = CreateOffscreenTarget(params); r != QS_OK) return r;
+
+  const bool windowed = mWindow->IsWindowed();
+  if (windowed != wasWindowed) {
+    // A copy, so that a listener may register or unregister while it is told.
+    const std::map<int, ScreenModeListeners::Changed> first = ScreenModeListeners::First();
+    const std::map<int, ScreenModeListeners::ChangedWith>& second = ScreenModeListeners::Second();
+    for (const auto& [id, changed] : first) {
+      if (auto it = second.find(id); it != second.end() && it->second) it->second(windowed, 0);
+      if (changed) changed(windowed);
+    }
+  }
+  return QS_OK;
+}
+
+math::Vector2& GameApplication::ScreenToGame(math::Vector2& out, const math::Vector2& in) {
+  const math::Vector2 point = in;  // out may be in
+  out.x = mCoordScale.x * (mCoordOffset.x + point.x);
+  out.y = mCoordScale.y * (mCoordOffset.y + point.y);
+  return out;
+}
+
+math::Vector2& GameApplication::RotatePoint(math::Vector2& out, const math::Vector2& in, std::uint32_t rotation) {
+  const math::Vector2 point = in;
+  const float width = mWindow ? static_cast<float>(mWindow->GetWidth()) : 0.0f;
+  const float height = mWindow ? static_cast<float>(mWindow->GetHeight()) : 0.0f;
+  switch (rotation) {
+    case 1:
+      out = {width - point.y, point.x};
+      break;
+    case 3:
+      out = {point.y, height - point.x};
+      break;
+    default:
+      out = point;
+      break;
+  }
+  return out;
+}
+
+std::map<int, GameApplication::ScreenModeListeners::Changed>& GameApplication::ScreenModeListeners::First() {
+  static std::map<int, Changed> listeners;
+  return listeners;
+}
+
+std::map<int, GameApplication::ScreenModeListeners::ChangedWith>& GameApplication::ScreenModeListeners::Second() {
+  static std::map<int, ChangedWith> listeners;
+  return listeners;
+}
+
+}  // namespace framework

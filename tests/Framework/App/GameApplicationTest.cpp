@@ -1,0 +1,394 @@
+// The game application on fakes: start-up order and failures, "--pack", exit codes, the
+// frame sequence, screen replacement, Alt+Enter, coordinate conversion and images.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Core/Base/ImageInfo.h"
+#include "Core/File/FileManager.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Core/Input/InputWin32.h"
+#include "Core/Render/Image.h"
+#include "Core/Render/RenderTarget.h"
+#include "Framework/Layer/ImageLayer.h"
+#include "Platform/Window/InstanceGuard.h"
+#include "Platform/Window/MessagePump.h"
+#include "tests/Framework/App/AppTestSupport.h"
+#include "tests/support/ImageFiles.h"
+
+namespace apptest {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+bool Contains(const Steps& steps, const std::string& step) {
+  return std::find(steps.begin(), steps.end(), step) != steps.end();
+}
+
+class GameApplicationTest : public AppFixture {};
+
+TEST_F(GameApplicationTest, InitRunsItsStepsInOrderAndStopsAtTheFirstFailure) {
+  struct Case {
+    std::string fail;
+    bool windowed;
+    Steps steps;
+    bool frameManager;  // made by a late step
+  };
+  const Steps all = {"Configure", "MakeWindow", "MakeRender", "OpenWindow", "InitRender", "StartGame"};
+  const Steps offscreen = {"Configure", "MakeWindow",    "MakeRender", "OpenWindow",
+                           "InitRender", "CreateTexture", "StartGame"};
+  const std::vector<Case> cases = {
+      {"", true, all, true},
+      {"", false, offscreen, true},
+      {"Configure", true, {"Configure"}, false},
+      {"Display", true, {"Configure", "MakeWindow", "MakeRender"}, false},
+      {"OpenWindow", true, {"Configure", "MakeWindow", "MakeRender", "OpenWindow"}, false},
+      {"InitRender", true, {"Configure", "MakeWindow", "MakeRender", "OpenWindow", "InitRender"}, false},
+      {"OffscreenTarget", false,
+       {"Configure", "MakeWindow", "MakeRender", "OpenWindow", "InitRender", "CreateTexture"}, false},
+      {"StartGame", true, all, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fail + (c.windowed ? " windowed" : " fullscreen"));
+    SetUp();
+    steps.clear();
+    app->fail = c.fail;
+    app->windowed = c.windowed;
+    system.failOpen = c.fail == "OpenWindow";
+    EXPECT_EQ(Start(), c.fail.empty() ? QS_OK : QS_FAIL);
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(app->GetFrameManager() != nullptr, c.frameManager);
+    // The window joins the task tree only once the renderer and its target exist.
+    EXPECT_EQ(!app->PendingChildren().empty(), c.frameManager);
+    // The early steps always ran: current folder, user-data root, log file.
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(temp.Path()));
+    EXPECT_EQ(file::UserDataFileContainer::Instance()->GetRootPath(),
+              base::ToWide(temp / "data/Game/AppTest/", base::EncodingUtf8));
+    EXPECT_TRUE(std::filesystem::exists(temp / "data/Game/AppTest/log.html"));
+    TearDown();
+  }
+  SetUp();  // for the fixture's own TearDown
+}
+
+TEST_F(GameApplicationTest, PackArgumentTable) {
+  struct Case {
+    std::vector<std::wstring> arguments;
+    QSResultEnum init;
+    bool packs;     // data.dat written
+    bool started;   // StartGame ran
+  };
+  const std::vector<Case> cases = {
+      {{L"--pack"}, QS_FAIL, false, false},
+      {{L"--pack", L"x"}, QS_OK, true, false},
+      {{L"--pack", L"x", L"y"}, QS_FAIL, false, false},
+      {{L"x", L"--pack"}, QS_OK, false, true},
+      {{L"--PACK", L"x"}, QS_OK, false, true},
+      {{}, QS_OK, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? std::string("none") : base::ToNarrow(c.arguments[0], base::EncodingUtf8) +
+                                                                 " +" + std::to_string(c.arguments.size() - 1));
+    SetUp();
+    std::filesystem::create_directories(temp / "td/sub");
+    test::WriteFile(temp / "td/a.txt", "alpha");
+    test::WriteFile(temp / "td/sub/b.txt", "beta");
+    std::filesystem::remove(temp / "data.dat");
+    app->configure = [] { file::FileManager::Instance()->Mount(L"td/", L"data.dat"); };
+    app->SetArguments(c.arguments);
+    EXPECT_EQ(Start(), c.init);
+    EXPECT_EQ(std::filesystem::exists(temp / "data.dat"), c.packs);
+    EXPECT_EQ(Contains(steps, "StartGame"), c.started);
+    TearDown();
+  }
+  SetUp();
+}
+
+TEST_F(GameApplicationTest, PackingEndsByItselfAndSkipsTheSingleInstanceGuard) {
+  framework::GameApplication::Environment environment;
+  environment.windowSystem = &system;
+  environment.singleInstance = true;
+  app->SetEnvironment(environment);
+  app->configure = [] { file::FileManager::Instance()->Mount(L"td/", L"data.dat"); };
+  std::filesystem::create_directories(temp / "td");
+  test::WriteFile(temp / "td/a.txt", "alpha");
+  // Another instance holds the folder: packing still works.
+  std::filesystem::create_directories(temp / "data/Game/AppTest");
+  platform::InstanceGuard::Result other = platform::InstanceGuard::Acquire(temp / "data/Game/AppTest/");
+  ASSERT_EQ(other.outcome, platform::InstanceGuard::Outcome::Acquired);
+  app->SetArguments({L"--pack", L"x"});
+  ASSERT_EQ(app->InitSystem(), QS_OK);
+  app->Execute();  // returns without a loop
+  EXPECT_EQ(app->ExitCode(), 0);
+  EXPECT_TRUE(std::filesystem::exists(temp / "data.dat"));
+  EXPECT_FALSE(other.guard->TakeRaiseRequest()) << "the running instance was not disturbed";
+}
+
+TEST_F(GameApplicationTest, ExitCodesTellASecondInstanceFromAFailure) {
+  struct Case {
+    bool otherRuns;
+    std::string fail;
+    int exitCode;
+    bool raised;
+  };
+  for (const Case& c : {Case{true, "", 0, true}, Case{false, "Configure", 1, false}, Case{false, "InitRender", 1, false},
+                        Case{true, "Configure", 1, false}}) {
+    SCOPED_TRACE(c.fail + (c.otherRuns ? " with another instance" : ""));
+    SetUp();
+    framework::GameApplication::Environment environment;
+    environment.windowSystem = &system;
+    environment.singleInstance = true;
+    app->SetEnvironment(environment);
+    app->fail = c.fail;
+    std::filesystem::create_directories(temp / "data/Game/AppTest");
+    platform::InstanceGuard::Result other;
+    if (c.otherRuns) other = platform::InstanceGuard::Acquire(temp / "data/Game/AppTest/");
+    ASSERT_EQ(app->InitSystem(), QS_OK);
+    app->Execute();  // a failed start-up does not enter the loop
+    EXPECT_EQ(app->ExitCode(), c.exitCode);
+    EXPECT_FALSE(Contains(steps, "StartGame"));
+    if (c.otherRuns) {
+      EXPECT_EQ(other.guard->TakeRaiseRequest(), c.raised);
+    }
+    TearDown();
+  }
+  SetUp();
+}
+
+class FrameTest : public AppFixture {
+ protected:
+  // Starts on a fullscreen `width` x `height` monitor with one screen, and runs the frame
+  // that adds it.
+  void StartWith(std::int32_t width, std::int32_t height, bool windowed = false) {
+    system.monitors = {{0, 0, width, height, 0, 0, width, height, true}};
+    app->windowed = windowed;
+    app->start = [this] { return app->SetScreen(new StepBoard(steps, "A")); };
+    ASSERT_EQ(Start(), QS_OK);
+    ASSERT_EQ(app->UpdateFrame(0.016f), QS_OK);
+    steps.clear();
+    app->recorder->calls.clear();
+  }
+};
+
+TEST_F(FrameTest, DeviceNotReadySkipsTheWholeFrame) {
+  StartWith(1366, 768);
+  app->recorder->deviceReady = false;
+  EXPECT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(TakeFrameCalls().empty());
+  app->recorder->deviceReady = true;
+  EXPECT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_EQ(steps, (Steps{"UpdateGame", "A Update", "A Draw", "DrawOverlay"}));
+}
+
+TEST_F(FrameTest, DirectPathDrawsTheFramesThenTheBars) {
+  StartWith(1366, 768);
+  EXPECT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_EQ(steps, (Steps{"UpdateGame", "A Update", "A Draw", "DrawOverlay"}));
+  // The screen square and the two bars in one batch: all are geometry in one state.
+  EXPECT_EQ(TakeFrameCalls(), (Calls{"BeginScene", "Clear", "Draw", "EndScene", "Present"}));
+}
+
+TEST_F(FrameTest, WithoutBarsNothingIsDrawnAfterTheFrames) {
+  StartWith(1024, 768);
+  EXPECT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_EQ(steps, (Steps{"UpdateGame", "A Update", "A Draw"}));
+}
+
+TEST_F(FrameTest, OffscreenPathDrawsIntoTheTargetThenBlitsIt) {
+  StartWith(1280, 1024);
+  ASSERT_NE(app->GetOffscreenTarget(), nullptr);
+  const std::string target = test::RecordingRender::NameOf(app->GetOffscreenTarget()->GetDeviceTexture());
+  EXPECT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_EQ(steps, (Steps{"UpdateGame", "A Update", "A Draw", "DrawOverlay"}));
+  EXPECT_EQ(TakeFrameCalls(), (Calls{"BeginScene", "Clear", "SetRenderTarget " + target, "Clear", "Draw",
+                                     "SetRenderTarget null", "Draw", "Draw", "EndScene", "Present"}));
+}
+
+TEST_F(FrameTest, AFailedDrawStillEndsAndPresentsTheSceneAndIsLoggedOnce) {
+  StartWith(1024, 768);
+  struct FailingBoard : StepBoard {
+    using StepBoard::StepBoard;
+    QSResultEnum OnPreDraw(render::Graphics*, layer::Layer*) override { return QS_FAIL; }
+  };
+  ASSERT_EQ(app->SetScreen(new FailingBoard(steps, "F")), QS_OK);  // draws from the next frame on
+  app->recorder->calls.clear();
+  log.clear();
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(app->UpdateFrame(0.016f), QS_FAIL);
+    EXPECT_EQ(TakeFrameCalls(), (Calls{"BeginScene", "Clear", "EndScene", "Present"}));
+    EXPECT_FALSE(app->GetRender()->IsInScene());
+  }
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::wstring& l) { return l.find(L"a frame failed to draw") != std::wstring::npos; }),
+            1);
+}
+
+TEST_F(FrameTest, SetScreenReplacesTheScreenAtTheNextUpdate) {
+  StartWith(1024, 768);
+  auto* b = new StepBoard(steps, "B");
+  EXPECT_EQ(app->SetScreen(b), QS_OK);
+  // B starts at once and is the screen; the frame list changes at the frame manager's update.
+  EXPECT_EQ(steps, (Steps{"B Init"}));
+  EXPECT_EQ(app->GetScreen(), b);
+  steps.clear();
+  EXPECT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_TRUE(Contains(steps, "A deleted"));
+  EXPECT_TRUE(Contains(steps, "B Draw"));
+  EXPECT_FALSE(Contains(steps, "A Draw"));
+  ASSERT_EQ(app->GetFrameManager()->GetFrames().size(), 1u);
+  EXPECT_EQ(app->GetFrameManager()->GetFrames()[0].frame, b);
+  EXPECT_EQ(app->GetFrameManager()->GetFocusFrame(), b);
+
+  // A screen that fails to start is deleted and never becomes the screen.
+  steps.clear();
+  EXPECT_EQ(app->SetScreen(new StepBoard(steps, "C", QS_FAIL)), QS_FAIL);
+  EXPECT_EQ(steps, (Steps{"C Init", "C deleted"}));
+  EXPECT_EQ(app->GetScreen(), nullptr);
+  steps.clear();
+  EXPECT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_TRUE(Contains(steps, "B deleted"));
+  EXPECT_TRUE(app->GetFrameManager()->GetFrames().empty());
+}
+
+TEST_F(FrameTest, EveryInputEventReachesTheFrameManager) {
+  StartWith(1024, 768);
+  struct KeyBoard : StepBoard {
+    using StepBoard::StepBoard;
+    QSResultEnum OnKeyDown(int key) override {
+      log.push_back("down " + std::to_string(key));
+      return QS_OK;
+    }
+    QSResultEnum OnKeyUp(int key) override {
+      log.push_back("up " + std::to_string(key));
+      return QS_OK;
+    }
+    QSResultEnum OnChar(wchar_t c) override {
+      log.push_back("char " + std::to_string(static_cast<int>(c)));
+      return QS_OK;
+    }
+    Steps log;
+  };
+  auto* board = new KeyBoard(steps, "K");
+  ASSERT_EQ(app->SetScreen(board), QS_OK);
+  ASSERT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  input::InputListener& listener = *app;
+  EXPECT_EQ(listener.OnKeyDown(65), QS_OK);
+  EXPECT_EQ(listener.OnChar(L'a'), QS_OK);
+  EXPECT_EQ(listener.OnKeyUp(65), QS_OK);
+  math::Vector2 point{100, 200};
+  EXPECT_EQ(listener.OnMouseMove(&point), QS_OK);
+  EXPECT_EQ(board->log, (Steps{"down 65", "char 97", "up 65"}));
+  EXPECT_FLOAT_EQ(app->GetFrameManager()->GetLastMousePosition().x, 100.0f);
+  EXPECT_FLOAT_EQ(app->GetFrameManager()->GetLastMousePosition().y, 200.0f);
+}
+
+TEST_F(FrameTest, AltEnterSwitchesTheModeInsteadOfRunningTheFrame) {
+  StartWith(1920, 1080, /*windowed=*/true);
+  framework::GameWindow& window = *app->GetWindow();
+  ASSERT_TRUE(window.IsWindowed());
+  EXPECT_EQ(app->GetOffscreenTarget(), nullptr);
+  auto post = [&](int key) {
+    platform::Message m;
+    m.type = platform::MessageType::KeyDown;
+    m.key = key;
+    m.window = window.GetHandle();
+    ASSERT_TRUE(platform::PostMessage(m));
+  };
+  post(platform::vk::Menu);
+  post(platform::vk::Return);
+  ASSERT_EQ(window.Update(0.016f), QS_OK);  // Alt: an ordinary frame
+  EXPECT_TRUE(Contains(steps, "UpdateGame"));
+  steps.clear();
+  log.clear();
+  app->recorder->calls.clear();
+  ASSERT_EQ(window.Update(0.016f), QS_OK);  // Enter with Alt held
+  EXPECT_EQ(steps, (Steps{"SwitchScreenMode", "CreateTexture"}));
+  EXPECT_FALSE(window.IsWindowed());
+  EXPECT_TRUE(Logged(L"SwitchWindowMode(false)\n"));
+  EXPECT_EQ(app->recorder->calls, (Calls{"PrepareSwitchScreenMode", "SwitchScreenMode 1920 1080"}));
+  EXPECT_NE(app->GetOffscreenTarget(), nullptr) << "1080 rows are more than the design's 768";
+  EXPECT_TRUE(app->SideBars());
+
+  // And back, without a frame either.
+  steps.clear();
+  log.clear();
+  app->recorder->calls.clear();
+  post(platform::vk::Menu);
+  post(platform::vk::Return);
+  ASSERT_EQ(window.Update(0.016f), QS_OK);
+  ASSERT_EQ(window.Update(0.016f), QS_OK);
+  EXPECT_TRUE(window.IsWindowed());
+  EXPECT_EQ(app->GetOffscreenTarget(), nullptr);
+  const std::vector<std::wstring> switchLines = {L"mRender->PrepareSwitchScreenMode()\n",
+                                                 L"mWindow->SetWindowedSize()\n", L"mRender->SwitchScreenMode()\n",
+                                                 L"SwitchWindowMode(true)\n"};
+  std::vector<std::wstring> logged;
+  for (const std::wstring& l : log) {
+    if (std::find(switchLines.begin(), switchLines.end(), l) != switchLines.end()) logged.push_back(l);
+  }
+  EXPECT_EQ(logged, switchLines);
+}
+
+TEST_F(FrameTest, AWindowedRequestThatDoesNotFitKeepsFullscreen) {
+  // 768 rows of work area under a 1366 x 800 screen... a window of 768 rows fits 768 rows,
+  // so make the work area shorter.
+  system.monitors = {{0, 0, 1366, 768, 0, 0, 1366, 728, true}};
+  app->windowed = true;
+  ASSERT_EQ(Start(), QS_OK);
+  ASSERT_FALSE(app->GetWindow()->IsWindowed()) << "started fullscreen";
+  app->recorder->calls.clear();
+  EXPECT_EQ(app->SwitchScreenMode(), QS_OK);
+  EXPECT_FALSE(app->GetWindow()->IsWindowed());
+  EXPECT_TRUE(app->recorder->calls.empty());
+}
+
+TEST_F(FrameTest, ScreenToGameUndoesTheFittingAndRotatePointTurnsByQuarters) {
+  StartWith(1280, 1024);
+  math::Vector2 out;
+  struct Point {
+    math::Vector2 window, design;
+  };
+  for (const Point& p : {Point{{0, 32}, {0, 0}}, Point{{1280, 992}, {1024, 768}}, Point{{640, 512}, {512, 384}}}) {
+    app->ScreenToGame(out, p.window);
+    EXPECT_NEAR(out.x, p.design.x, 1e-3f);
+    EXPECT_NEAR(out.y, p.design.y, 1e-3f);
+  }
+  const float w = static_cast<float>(app->GetWindow()->GetWidth()), h = static_cast<float>(app->GetWindow()->GetHeight());
+  struct Turn {
+    std::uint32_t rotation;
+    math::Vector2 expected;
+  };
+  const math::Vector2 in{100, 30};
+  for (const Turn& t : {Turn{0, {100, 30}}, Turn{1, {w - 30, 100}}, Turn{2, {100, 30}}, Turn{3, {30, h - 100}},
+                        Turn{7, {100, 30}}}) {
+    app->RotatePoint(out, in, t.rotation);
+    EXPECT_FLOAT_EQ(out.x, t.expected.x) << t.rotation;
+    EXPECT_FLOAT_EQ(out.y, t.expected.y) << t.rotation;
+  }
+}
+
+TEST_F(FrameTest, ImagesAndImageLayers) {
+  StartWith(1024, 768);
+  test::WriteFile(temp / "pic.png", test::PngFile(std::vector<std::uint32_t>(6 * 4, 0xFF102030u), 6, 4));
+  std::unique_ptr<render::Image> image = app->CreateImage(L"pic.png");
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(app->CreateImage(L"missing.png"), nullptr);
+
+  std::unique_ptr<layer::ImageLayer> layer;
+  base::ImageInfo info;
+  ASSERT_EQ(app->CreateImageLayer(L"pic.png", nullptr, layer, true, &info), QS_OK);
+  ASSERT_NE(layer, nullptr);
+  EXPECT_TRUE(layer->OwnsImage());
+  EXPECT_EQ(info.rect.width, 6);
+  EXPECT_EQ(info.rect.height, 4);
+
+  auto kept = std::make_unique<layer::ImageLayer>();
+  layer::ImageLayer* before = kept.get();
+  EXPECT_NE(app->CreateImageLayer(L"missing.png", nullptr, kept, false, &info), QS_OK);
+  EXPECT_EQ(kept.get(), before) << "a failure leaves the out layer untouched";
+}
+
+}  // namespace
+}  // namespace apptest
