@@ -18,6 +18,7 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
+from art import effects_ptc
 from art import fonts as font_files
 from sound import headers as sound_headers
 
@@ -578,6 +579,7 @@ def run(root):
         if not group(*sets[rel], ""):
             err(rel, "no frames")
     protos = check_sheets(root, err, _SetLookup(root, sets, err))
+    check_particles(root, err)
     ui_ent, _ = sets.get("td/ui", ([], ""))
     names = {e["name"] for e in ui_ent}
     for n in UI_FRAMES:
@@ -611,6 +613,48 @@ def run(root):
     sound_headers.check_tree(root, err)
     font_files.check_fonts(root, err)
     return err.errors
+
+
+# ------------------------------------------------------------------ particle effects
+
+def check_particles(root, err):
+    """The particle file parses, its atlas frames lie in their pictures, its types name known frames,
+    and it holds an emitter for every effect the game or a sheet names."""
+    path = os.path.join(root, effects_ptc.PTC)
+    if not os.path.isfile(path):
+        return err(path, "missing")
+    try:
+        doc = ET.parse(path).getroot()
+    except ET.ParseError as e:
+        return err(path, "does not parse: %s" % e)
+    if doc.tag != "particles" or doc.get("version") != "1":
+        err(path, "root is not <particles version=\"1\">")
+    frames = set()
+    for atlas in doc.findall("atlas"):
+        png = os.path.join(os.path.dirname(path), atlas.get("file", ""))
+        w, h = int(atlas.get("width", 0)), int(atlas.get("height", 0))
+        if not os.path.isfile(png):
+            err(path, "atlas %s missing" % png)
+        else:
+            with Image.open(png) as im:
+                if im.size != (w, h):
+                    err(path, "atlas %s is %dx%d, the file says %dx%d" % (png, im.width, im.height, w, h))
+        for f in atlas.findall("frame"):
+            x, y, fw, fh = (int(f.get(k, 0)) for k in ("x", "y", "w", "h"))
+            if x < 0 or y < 0 or fw < 1 or fh < 1 or x + fw > w or y + fh > h:
+                err(path, "frame %s outside its atlas" % f.get("name"))
+            frames.add(f.get("name"))
+    emitters = set()
+    for em in doc.iter("emitter"):
+        emitters.add(em.get("name"))
+        for ty in em.findall("type"):
+            if ty.get("frame") not in frames:
+                err(path, "emitter %s: unknown frame %s" % (em.get("name"), ty.get("frame")))
+    sheets = [os.path.join(root, "td", s + "_sheet.csv") for s in effects_ptc.SHEETS]
+    named = list(effects_ptc.GAME_EFFECTS) + effects_ptc.sheet_effects([p for p in sheets if os.path.isfile(p)])
+    for name in dict.fromkeys(named):
+        if name not in emitters:
+            err(path, "no emitter %s (named by the game or a sheet)" % name)
 
 
 class _SetLookup(dict):

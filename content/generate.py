@@ -24,7 +24,7 @@ sys.dont_write_bytecode = True  # keep the source tree clean
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from art import fonts, levels, towers, ui, units  # noqa: E402
+from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from sound import synth  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
 from art.output import ContentError, Output  # noqa: E402
@@ -92,6 +92,7 @@ def generate(out, sources):
         folder.write()
     ui.build_ui_parts(out, portraits)
     ui.build_effects(out)
+    effects_ptc.build_effects(out, [os.path.join(HERE, "td", s + "_sheet.csv") for s in effects_ptc.SHEETS])
 
     pictures = {}
     for sheet in ("towers", "units", "ammo"):

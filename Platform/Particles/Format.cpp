@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <string_view>
 
@@ -75,6 +76,7 @@ class Reader {
     XMLElement* root = doc.RootElement();
     if (!root || std::strcmp(root->Name(), "particles") != 0)
       return Fail(root ? root->GetLineNum() : 0, "particles: the root element is not <particles>");
+    if (!Known(root, {"version", "seed"})) return nullptr;
     int version = 0;
     if (root->QueryIntAttribute("version", &version) != tinyxml2::XML_SUCCESS || version != 1)
       return Fail(root->GetLineNum(), "particles: version 1 expected");
@@ -106,6 +108,14 @@ class Reader {
   }
   bool Error(const XMLElement* e, const std::string& what) {
     return Error(e->GetLineNum(), std::string("particles: <") + e->Name() + ">: " + what);
+  }
+
+  // A misspelt attribute would silently fall back to its default: refuse it instead.
+  bool Known(const XMLElement* e, std::initializer_list<std::string_view> names) {
+    for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
+      if (std::find(names.begin(), names.end(), std::string_view(a->Name())) == names.end())
+        return Error(e, std::string("unknown attribute ") + a->Name());
+    return true;
   }
 
   bool Name(const XMLElement* e, const char* attr, std::string& out) {
@@ -193,7 +203,7 @@ class Reader {
   bool ReadAtlas(const XMLElement* e) {
     if (mFile->atlases.size() >= std::size_t(limits::kAtlases)) return Error(e, "more than 64 atlases");
     AtlasDef atlas;
-    if (!Name(e, "file", atlas.file)) return false;
+    if (!Known(e, {"file", "width", "height"}) || !Name(e, "file", atlas.file)) return false;
     if (!e->Attribute("width") || !e->Attribute("height")) return Error(e, "no width or height");
     if (!Int(e, "width", 1, limits::kAtlasSide, atlas.width) || !Int(e, "height", 1, limits::kAtlasSide, atlas.height))
       return false;
@@ -202,7 +212,7 @@ class Reader {
       if (std::strcmp(f->Name(), "frame") != 0) return Error(f, "unknown element in <atlas>");
       if (mFrames.size() >= std::size_t(limits::kFrames)) return Error(f, "more than 4096 frames");
       std::string name;
-      if (!Name(f, "name", name)) return false;
+      if (!Known(f, {"name", "x", "y", "w", "h"}) || !Name(f, "name", name)) return false;
       Frame fr{index, 0, 0, 0, 0};
       if (!f->Attribute("w") || !f->Attribute("h")) return Error(f, "no w or h");
       if (!Int(f, "x", 0, atlas.width - 1, fr.x) || !Int(f, "y", 0, atlas.height - 1, fr.y) ||
@@ -225,6 +235,7 @@ class Reader {
       FolderDef::Entry entry;
       if (!Name(e, "name", entry.name)) return false;
       if (tag == "folder") {
+        if (!Known(e, {"name"})) return false;
         if (depth + 1 >= limits::kFolderDepth) return Error(e, "folders nested deeper than 16");
         if (mFile->folders.size() >= std::size_t(limits::kFolders)) return Error(e, "more than 1024 folders");
         entry.index = int(mFile->folders.size());
@@ -258,6 +269,8 @@ class Reader {
   bool ReadEmitter(const XMLElement* e, EmitterDef& def) {
     using namespace limits;
     def.seed = HashName(def.name, mFile->seed);
+    if (!Known(e, {"name", "warmup", "interval", "loop", "step", "interval1", "shape", "width", "height", "direction"}))
+      return false;
     if (!Number(e, "warmup", 0, kWarmup, def.warmup) || !Number(e, "interval", 1, kInterval, def.interval) ||
         !Flag(e, "loop", def.loop) || !Number(e, "step", kStepMin, kStepMax, def.step) ||
         !Flag(e, "interval1", def.interval1) || !Number(e, "width", 0, kMagnitude, def.width) ||
@@ -282,7 +295,10 @@ class Reader {
   bool ReadType(const XMLElement* e, TypeDef& type) {
     using namespace limits;
     std::string frame;
-    if (!Name(e, "frame", frame)) return false;
+    if (!Known(e, {"frame", "additive", "rate", "burst", "life", "speed", "angle", "spread", "gravity", "size", "spin",
+                   "colour", "alpha", "cap"}) ||
+        !Name(e, "frame", frame))
+      return false;
     auto it = mFrames.find(frame);
     if (it == mFrames.end()) return Error(e, "unknown frame \"" + frame + "\"");
     const Frame& f = it->second;

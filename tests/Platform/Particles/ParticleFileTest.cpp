@@ -209,6 +209,8 @@ TEST(ParticleFile, MalformedFilesAreRefusedWithALogLine) {
       {"alpha above one", OneEmitter("", "alpha='2'"), "out of range"},
       {"bad colour", OneEmitter("", "colour='0:ff00'"), "rrggbb"},
       {"too many types", Many("<type frame='dot'/>", 17), "more than 16 types"},
+      {"misspelt attribute", OneEmitter("", "colour='ff0000' color='00ff00'"), "unknown attribute color"},
+      {"misspelt emitter attribute", OneEmitter("intervall='5'", ""), "unknown attribute intervall"},
       {"unknown element", std::string("<particles version='1'><sprite name='x'/></particles>"), "unknown element"},
       {"unnamed emitter", "<particles version='1'><emitter/></particles>", "no name"},
       {"long name", "<particles version='1'><emitter name='" + std::string(300, 'n') + "'/></particles>",
