@@ -5,7 +5,8 @@ Reads only the output tree, the way the game reads it, and reports every broken 
 XML that does not parse, layer entries without their picture (or with another size), sheet rows
 that are not 48 columns, ids that name nothing (parents, ammo, pre-built towers, unlocks,
 upgrade targets, wave units, spell projectiles), sprite sets the game asks for and cannot find,
-spots on a road or out of the towers' reach, the level features the sample is meant to show, and
+spots on a road or out of the towers' reach, the level features the sample is meant to show,
+every string key and sound tag the game asks for (and each sheet line's sound file), and
 the header of every sound (sound/headers.py), and the bitmap fonts (art/fonts.py).
 Exit status 1 when anything is wrong.
 """
@@ -371,6 +372,115 @@ def check_unlocks(root, err, protos, levels):
             err(path, "line for (episode %d, level %d) but no level file" % key)
 
 
+# ------------------------------------------------------------------ strings and sound tags
+
+# Keys the game asks for by name; the ones built at run time come from the data.
+STRING_KEYS = ["game_caption", "game_wave", "game_incoming", "game_nextwave", "game_win", "game_lose", "episode",
+               "diff_easy", "diff_normal", "diff_hard", "game_kill_score", "game_combo_bonus", "game_life_bonus",
+               "game_total_score", "gems", "game_best_score", "splash_skip", "tutorial_skip_label",
+               "tutorial_skip_message", "tutorial_skip_caption", "profiles_maxcount", "profiles_error",
+               "profiles_caption", "profiles_select", "empty_profile", "default_player", "profile_edit_caption",
+               "profile_delete_message", "profile_delete_caption", "greet_1", "greet_2", "unnamed_player",
+               "episodes_caption", "shop", "test", "unlock_caption", "unlock_button", "ingame_caption",
+               "options_caption", "options_window_add", "options_fs"]
+# Tags built from prototype ids, by the sheet that holds the id.
+PROTO_TAGS = {"towers": ("tower%dshot",), "units": ("enemy%dhit", "enemy%ddie"), "ammo": ("ammo%dhit",)}
+SOUND_TAGS = ["simple", "buildTower", "sellTower", "upgradeTower", "buySpot", "context_in", "context_out",
+              "teleportEnemy", "winSound", "loseSound"]
+
+
+def game_text(data):
+    """Bytes as the game's text reader gives them: a leading UTF-8 BOM dropped, up to the first NUL."""
+    if data[:3] == b"\xef\xbb\xbf":
+        data = data[3:]
+    return data.split(b"\0", 1)[0]
+
+
+def read_strings(path, err):
+    """key -> text as the game's table reads "td/strings.csv"; the file must be UTF-8 with a BOM."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:3] != b"\xef\xbb\xbf":
+        err(path, "does not start with a UTF-8 byte-order mark")
+    if b"\0" in data:
+        err(path, "holds a NUL byte (the game reads only up to it)")
+    table = {}
+    for n, line in enumerate(game_text(data).split(b"\n"), 1):
+        line = line.strip(b" \t")
+        if not line:
+            continue
+        try:
+            fields = [f.strip(b" \t").decode("utf-8") for f in line.split(b";")]
+        except UnicodeDecodeError:
+            err(path, "line %d: not UTF-8" % n)
+            continue
+        if len(fields) < 2 or not fields[0].strip("\r"):
+            err(path, "line %d: not key;text" % n)
+            continue
+        text = fields[1][:-1] if fields[1].endswith("\r") else fields[1]
+        if fields[0] in table:
+            err(path, "line %d: key %s repeated" % (n, fields[0]))
+        table[fields[0]] = text
+    return table
+
+
+def check_strings(root, err, levels):
+    """Every key the game asks for, by name or built from the sample data, has a text."""
+    path = os.path.join(root, "td/strings.csv")
+    if not os.path.isfile(path):
+        return err(path, "missing")
+    table = read_strings(path, err)
+    keys = list(STRING_KEYS) + ["episode%d" % e for e in sorted({e for e, _ in levels})]
+    for line in open(os.path.join(root, "td/unlocks.csv")).read().split("\n"):
+        c = line.replace(" ", "").split(";")
+        if len(c) == 3 and c[2]:
+            keys += ["unlock_%s" % i for i in c[2].split(",") if i != "-1"]
+    try:
+        for u in ET.parse(os.path.join(root, "td/upgrades.xml")).getroot().findall("upgrade"):
+            uid = u.get("id")
+            keys += ["upgrade_%s_name" % uid, "upgrade_%s_complete" % uid]
+            keys += ["upgrade_%s_step%d" % (uid, n) for n in range(len(u.findall("steps/step")))]
+    except (ET.ParseError, OSError):
+        pass  # reported by check_upgrades
+    for key in dict.fromkeys(keys):
+        if key not in table:
+            err(path, "no text for key %s" % key)
+        elif not table[key].strip() or table[key] == "???":
+            err(path, "key %s has no real text" % key)
+
+
+def check_sound_sheet(root, err, protos, spell_ids):
+    """Every tag the game plays has a sheet line whose sound file exists; so has every line."""
+    path = os.path.join(root, "td/sounds_sheet.csv")
+    if not os.path.isfile(path):
+        return err(path, "missing")
+    with open(path, "rb") as f:
+        text = game_text(f.read()).decode("utf-8", "replace").strip(" \t")
+    playable = set()
+    for n, line in enumerate(text.split("\n"), 1):
+        line = line.replace(" ", "").strip("\t")
+        if not line:
+            continue
+        c = line.split(";")
+        if c[0].startswith("#"):
+            continue
+        if len(c) != 5 or not c[1]:
+            err(path, "line %d: tag;file;volume;group;int expected" % n)
+            continue
+        if not any(os.path.isfile(os.path.join(root, "td/data/sound", c[1] + ext)) for ext in ("", ".ogg", ".wav")):
+            err(path, "line %d: td/data/sound/%s missing" % (n, c[1]))
+            continue
+        if c[0] in playable:
+            err(path, "line %d: tag %s repeated (only its first line plays)" % (n, c[0]))
+        playable.add(c[0])
+    tags = list(SOUND_TAGS) + ["spell%d" % s for s in sorted(spell_ids or ())]
+    for pid, row in sorted(protos.items()):
+        tags += [t % pid for t in PROTO_TAGS.get(row["_sheet"], ())]
+    for tag in tags:
+        if tag not in playable:
+            err(path, "no sound for tag %s" % tag)
+
+
 # ------------------------------------------------------------------ levels
 
 def bezier(p0, a, p1, t):
@@ -598,7 +708,7 @@ def run(root):
         if not os.path.isfile(os.path.join(root, f)):
             err(f, "missing")
     check_setup(root, err)
-    check_spells(root, err, protos)
+    spell_ids = check_spells(root, err, protos)
     check_upgrades(root, err, protos)
     levels = {}
     for f in sorted(os.listdir(os.path.join(root, "td"))):
@@ -610,6 +720,8 @@ def run(root):
     for key, path in sorted(levels.items()):
         check_level(root, path, err, protos, key == (0, 0))
     check_unlocks(root, err, protos, levels)
+    check_strings(root, err, levels)
+    check_sound_sheet(root, err, protos, spell_ids)
     sound_headers.check_tree(root, err)
     font_files.check_fonts(root, err)
     return err.errors

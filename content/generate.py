@@ -26,6 +26,7 @@ sys.path.insert(0, HERE)
 
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from sound import synth  # noqa: E402
+from sound import tags as sound_tags  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
 from art.output import ContentError, Output  # noqa: E402
 import check  # noqa: E402
@@ -108,6 +109,7 @@ def generate(out, sources):
     for lv in level_art:
         levels.build_level_art(out, lv)
     synth.build_sounds(out)
+    sound_tags.build_tag_sounds(out)
     fonts.build_fonts(out)
 
     # Copied last: the build lists these as outputs, and an output older than the generated
