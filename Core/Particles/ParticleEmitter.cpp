@@ -219,7 +219,13 @@ QSResultEnum ParticleEmitter::Draw(Graphics* graphics, DrawParam* param, Particl
         for (std::uint32_t i = 0; i < 4 * written; ++i) record->transformed->AddPoint({v[i].x, v[i].y, v[i].z});
       }
       ApplyContextTransform(v, format, 4 * n);
-      ApplyHalfPixel(v, format, 4 * n);
+      // The half-pixel offset, on the vertex type itself: the format-driven walk costs as
+      // much as the rest of the draw at ten thousand particles.
+      for (SVertex2D* p = v; p != v + 4 * n; ++p) {
+        p->x -= 0.5f;
+        p->y -= 0.5f;
+        p->z = 0.0f;
+      }
 
       SetVertexBuffer(vertexRange.buffer);
       SetIndexBuffer(indexRange.buffer);
