@@ -204,7 +204,8 @@ QSResultEnum RunHitTest(Layer* root, const math::Vector3& point, const Event& ev
   ChainNode outside;
   outside.point = point;
   const QSResultEnum result = walk.Test(root, outside);
-  handled = walk.State() == kHitHandled;
+  // A listener's failure is not a handled event.
+  handled = result == QS_OK && walk.State() == kHitHandled;
   return result;
 }
 

@@ -27,7 +27,7 @@ HitTestDelegate<OnMouseWheel>& MouseWheelDelegate();
 
 // `point` is in the root's parent space (z 0 for the mouse). Bounds are brought up to date
 // first. `handled` is set when the final state is kHitHandled. A listener's error is
-// returned unchanged and ends the test.
+// returned unchanged and ends the test, unhandled.
 QSResultEnum HitTestMouseDown(Layer* root, const math::Vector3& point, const OnMouseDown& event, bool& handled);
 QSResultEnum HitTestMouseUp(Layer* root, const math::Vector3& point, const OnMouseUp& event, bool& handled);
 QSResultEnum HitTestMouseMove(Layer* root, const math::Vector3& point, const OnMouseMove& event, bool& handled);

@@ -65,14 +65,22 @@ void Layer::Attach(Layer* child) {
   MarkBoundsPending();
 }
 
+bool Layer::CanAdopt(const Layer* child) const {
+  // A layer under itself would make every walk endless.
+  for (const Layer* l = this; l; l = l->mParent) {
+    if (l == child) return false;
+  }
+  return child != nullptr;
+}
+
 void Layer::AddChild(Layer* child) {
-  if (!child || child == this) return;
+  if (!CanAdopt(child)) return;
   Attach(child);
   mChildren.push_back(child);
 }
 
 void Layer::InsertChild(Layer* child, std::size_t index) {
-  if (!child || child == this) return;
+  if (!CanAdopt(child)) return;
   Attach(child);
   mChildren.insert(mChildren.begin() + static_cast<std::ptrdiff_t>(std::min(index, mChildren.size())), child);
 }

@@ -46,7 +46,8 @@ class Layer : public Drawable {
   const Children& GetChildren() const { return mChildren; }
   Layer* GetParent() const { return mParent; }
 
-  // Takes the child from its old parent and puts it on top.
+  // Takes the child from its old parent and puts it on top. This layer itself or one of its
+  // ancestors is refused.
   void AddChild(Layer* child);
   // As AddChild, then moves it to `index` (0 the bottom; past the end means the top).
   void InsertChild(Layer* child, std::size_t index);
@@ -83,6 +84,7 @@ class Layer : public Drawable {
  private:
   // Marks this layer and its ancestors as having bounds work below them.
   void MarkBoundsPending();
+  bool CanAdopt(const Layer* child) const;
   void Attach(Layer* child);
 
   Layer* mParent = nullptr;
