@@ -177,6 +177,17 @@ int main(int argc, char** argv) {
   Write(out / "wav_reader/build_head.wav", ReadAll(content / "td/data/sound/build.wav").substr(0, 4096));
   Copy(content / "td/data/sound/shot.ogg", out / "ogg/shot.ogg");
   Write(out / "ogg/music_head.ogg", ReadAll(content / "td/data/music/main_menu.ogg").substr(0, kMaxSeedBytes));
+  // Particle files: the sample effects and a small one with nested folders and every shape.
+  Copy(content / "td/fx/fx2.ptc", out / "particles/fx2.ptc", 64 * 1024);
+  Write(out / "particles/nested.ptc",
+        "<particles version='1' seed='3'><atlas file='a.png' width='64' height='64'>"
+        "<frame name='f' x='0' y='0' w='16' h='8'/></atlas><folder name='a'><folder name='b'>"
+        "<emitter name='l' shape='line' width='20' loop='1' interval='40' step='5' warmup='10'>"
+        "<type frame='f' rate='500 50' burst='3' life='100 20' speed='40 5' angle='30' spread='10' gravity='9'"
+        " size='0:4 1:8' spin='0:10 1:-10' colour='0:ff0000 1:00ff00' alpha='0:1 1:0' cap='20'/></emitter>"
+        "</folder><emitter name='c' shape='circle' width='5'/></folder>"
+        "<emitter name='r' shape='rectangle' width='4' height='6' direction='45' interval1='0'>"
+        "<type frame='f' additive='1' burst='2'/></emitter></particles>");
   PackSeed(content, out);
   Write(out / "text/pack", ReadAll(out / "pack/data.dat").substr(0, kTextSeedBytes));
   ProfileSeeds(out);
