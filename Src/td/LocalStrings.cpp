@@ -38,7 +38,7 @@ const std::wstring& LocalStrings::get(std::wstring_view key) {
   if (sAppendMissing) {
     const Append result = appendMissingKey(key);
     if (result == Append::Refused) {
-      QS_LOG(L"%s(0): key \"%s\" holds ';', CR, LF or NUL; not appended\n") << std::wstring(kPath) << added->first;
+      QS_LOG(L"%s(0): key \"%s\" holds ';', CR, LF, NUL or no code point; not appended\n") << std::wstring(kPath) << added->first;
     } else if (result == Append::Failed && !mAppendFailureLogged) {
       // Once: a read-only or absent loose file would otherwise log every missing key.
       mAppendFailureLogged = true;
@@ -48,8 +48,22 @@ const std::wstring& LocalStrings::get(std::wstring_view key) {
   return added->second;
 }
 
+namespace {
+
+// A key that reads back as itself: no field or line separator, no NUL (the reader stops
+// there), every unit a code point that UTF-8 can hold.
+bool Writable(std::wstring_view key) {
+  for (const wchar_t c : key) {
+    const auto u = static_cast<std::uint32_t>(c);
+    if (c == L';' || c == L'\r' || c == L'\n' || c == L'\0' || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 LocalStrings::Append LocalStrings::appendMissingKey(std::wstring_view key) {
-  if (key.find_first_of(std::wstring_view(L";\r\n\0", 4)) != std::wstring_view::npos) return Append::Refused;
+  if (!Writable(key)) return Append::Refused;
   std::string line = base::WideToUtf8(std::wstring(key)) + ";???\r\n";
 
   file::FileHandleWin32 file;

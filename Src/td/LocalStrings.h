@@ -39,7 +39,7 @@ class LocalStrings : public base::Singletone<LocalStrings> {
 
   enum class Append {
     Written,
-    Refused,  // ';', CR, LF or NUL in the key: the line would not read back as this key
+    Refused,  // ';', CR, LF, NUL or a unit that is no code point: it would not read back
     Failed,   // no loose file, or it cannot be written
   };
   // Appends "key;???" CR LF to the loose "td/strings.csv" under the current directory,

@@ -154,12 +154,13 @@ TEST_F(LocalStringsTest, KeysThatWouldNotReadBackAreNeverAppended) {
   LocalStrings::setAppendMissing(true);
   LocalStrings& strings = LocalStrings::instance();
   for (const std::wstring& key : {std::wstring(L"x;y"), std::wstring(L"line\nbreak"), std::wstring(L"ret\r"),
-                                 std::wstring(L"nul\0end", 7)}) {
+                                 std::wstring(L"nul\0end", 7), std::wstring(1, wchar_t(0xD800)),
+                                 std::wstring(1, wchar_t(0x110000))}) {
     EXPECT_EQ(strings.get(key), L"???");
     EXPECT_EQ(strings.get(key), L"???");
   }
   EXPECT_EQ(FileText(), "a;1\n");
-  EXPECT_EQ(Logged(L"not appended"), 4) << "once per key";
+  EXPECT_EQ(Logged(L"not appended"), 6) << "once per key";
   EXPECT_EQ(LocalStrings::appendMissingKey(L"ok"), LocalStrings::Append::Written);
   EXPECT_EQ(FileText(), "a;1\nok;???\r\n");
 }

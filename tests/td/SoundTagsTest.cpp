@@ -228,11 +228,13 @@ TEST_F(SoundTagsTest, WithoutAProfileStoreSoundsPlayAtFullVolume) {
   EXPECT_EQ(file::Profiles::Existing(), nullptr) << "playing does not make a store";
 }
 
-TEST_F(SoundTagsTest, SoundsGoBeforeTheSoundSystemAndResourcesWhateverTheCreationOrder) {
+TEST_F(SoundTagsTest, SoundsGoBeforeTheSoundSystemAndResourcesThoughMadeAfterThem) {
+  // The registry deletes in creation order unless told otherwise: the table comes last here.
   base::SingletoneRegistry::DestroyAll();
-  SoundTags& tags = SoundTags::instance();  // made before the systems its sounds need
+  resource::ResourceManager::Instance();
+  SoundSystem::Instance();
   base::MainLog::Instance()->AddTextOutput(std::make_unique<Lines>(log));
-  Load("a;a.wav\n");
+  SoundTags& tags = Load("a;a.wav\n");
   ASSERT_TRUE(tags.play(L"a"));
   base::SingletoneRegistry::Sort();
   const auto& order = base::SingletoneRegistry::Singletones();
