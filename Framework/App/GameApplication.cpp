@@ -43,20 +43,24 @@ GameApplication::~GameApplication() {
   Flush();
   mOffscreenTarget.reset();
   mInput.reset();
-  if (mFrameManager) {
-    // The manager leaves its frames alone; the screen is ours to delete, listed or still
-    // waiting in its add queue.
-    const auto& frames = mFrameManager->GetFrames();
-    const bool listed = mScreen && std::any_of(frames.begin(), frames.end(),
-                                               [this](const widget::FrameManager::Entry& e) { return e.frame == mScreen; });
-    (void)mFrameManager->RemoveAllFrames(/*destroy=*/true, /*recursive=*/false);
-    if (mScreen && !listed) delete mScreen;
-    mScreen = nullptr;
-    mFrameManager.reset();
-  }
+  DeleteFrames();
+  mFrameManager.reset();
   mRender.reset();
   mWindow.reset();
   if (gGameApplication == this) gGameApplication = nullptr;
+}
+
+void GameApplication::DeleteFrames() {
+  if (!mFrameManager) return;
+  // The manager leaves its frames alone; the screen is ours to delete, listed or still
+  // waiting in its add queue.
+  const auto& frames = mFrameManager->GetFrames();
+  const bool listed = mScreen && std::any_of(frames.begin(), frames.end(),
+                                             [this](const widget::FrameManager::Entry& e) { return e.frame == mScreen; });
+  (void)mFrameManager->RemoveAllFrames(/*destroy=*/true, /*recursive=*/false);
+  if (mScreen && !listed) delete mScreen;
+  mScreen = nullptr;
+  mFrameManager->Flush();
 }
 
 std::unique_ptr<render::Render> GameApplication::MakeRender() {
@@ -199,6 +203,10 @@ QSResultEnum GameApplication::UpdateFrame(float dt) {
     mFrameFailureLogged = true;
   } else {
     mFrameFailureLogged = false;
+    if (!mFirstFrameLogged) {
+      mFirstFrameLogged = true;
+      QS_LOG(L"the first frame is drawn\n");
+    }
   }
   return result;
 }

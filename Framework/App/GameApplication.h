@@ -163,6 +163,8 @@ class GameApplication : public app::Application,
   // The renderer and the window task; tests put recording ones in their place.
   virtual std::unique_ptr<render::Render> MakeRender();
   virtual std::unique_ptr<GameWindow> MakeWindow(input::InputWin32* input);
+  // Deletes every frame of the frame manager and the screen, even one not yet listed.
+  void DeleteFrames();
 
   std::unique_ptr<GameWindow> mWindow;
   std::unique_ptr<render::Render> mRender;
@@ -195,6 +197,7 @@ class GameApplication : public app::Application,
   bool mPacking = false;
   // Set once a frame's scene has failed to end, so that the failure is logged once.
   bool mFrameFailureLogged = false;
+  bool mFirstFrameLogged = false;
 };
 
 // The one game application, set by its constructor; null when there is none.

@@ -510,6 +510,9 @@ void GlDeviceImpl::ForgetProgramsOf(const Shader& shader) {
 }
 
 void GlDeviceImpl::BackendRelease(Resource& resource) {
+  // Objects released after their window was destroyed (a renderer let go once the window
+  // closed) end with the context: GL cannot be made current on a window that is gone.
+  if (mGlAvailable && SDL_GetWindowFromID(mWindowId) != Window()) mGlAvailable = false;
   if (!mGlAvailable) return;
   EnsureCurrent();
   if (auto* buffer = dynamic_cast<Buffer*>(&resource)) {

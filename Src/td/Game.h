@@ -1,9 +1,34 @@
 #pragma once
+// The game's application object. Until the board arrives it shows a test screen: the first
+// level's background, a line of text, a sparkle under the pointer and the menu music.
 
-#include "Core/App/Application.h"
+#include <memory>
 
-// The game's application object.
-class Game : public app::Application {
+#include "Framework/App/GameApplication.h"
+
+namespace file {
+class ImageContainer;
+}
+
+// The second level of the per-user folder: <per-user folder>/Game/<VN>/.
+inline constexpr const wchar_t* VN = L"TowerDefence";
+
+class Game : public framework::GameApplication {
  public:
   Game();
+  ~Game() override;
+
+  // Mounts "td/" on "data.dat" (a missing pack is logged and told on stderr), sets the
+  // caption and starts windowed.
+  QSResultEnum Configure() override;
+  QSResultEnum StartGame() override;
+  QSResultEnum UpdateGame(float dt) override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+
+  // The layered folder of the test screen's art; it outlives the textures made from it.
+  file::ImageContainer* GetLevelArt() const { return mLevelArt.get(); }
+
+ private:
+  std::unique_ptr<file::ImageContainer> mLevelArt;
 };
