@@ -114,8 +114,8 @@ class Library {
   virtual bool InInterval(int emitter) = 0;
   // The file's flag: the emitter is meant to start at its working interval.
   virtual bool IsInterval1(int emitter) = 0;
-  // Clears the particles and goes to the start of the working interval (the warm-up is
-  // simulated, not shown).
+  // Clears the particles and goes to the start of the working interval, past the warm-up
+  // (which makes no particles).
   virtual void ToInterval1(int emitter) = 0;
   // Clears the particles and starts again from the warm-up.
   virtual void Restart(int emitter) = 0;

@@ -56,6 +56,17 @@ TEST(ParticleFile, NestedFolderWalkListsEveryEntryInFileOrder) {
   EXPECT_TRUE(lib.log.empty()) << lib.Log();
 }
 
+// The engine hands over a buffer one byte longer than the file, that byte 0.
+TEST(ParticleFile, ATrailingZeroByteReadsTheSame) {
+  Lib lib;
+  const std::string padded = kNested + '\0';
+  const int file = lib->OpenFile(padded.data(), padded.size());
+  ASSERT_GT(file, 0) << lib.Log();
+  std::vector<std::string> seen;
+  Walk(*lib.lib, file, "", "", seen);
+  EXPECT_EQ(seen.size(), 11u);
+}
+
 TEST(ParticleFile, FindListsOnlyTheKindsAskedFor) {
   Lib lib;
   const int file = lib.Open(kNested);
