@@ -147,6 +147,32 @@ TEST_F(ParticleDrawTest, EachListIsOneIndexedDrawOfItsAtlasAdditiveWhenIntense) 
   EXPECT_EQ(Indices(18), (std::vector<std::uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 8, 9, 10, 8, 10, 11}));
 }
 
+TEST_F(ParticleDrawTest, AListLongerThanOneAllocationIsDrawnInPartsThatIndexTheirOwnQuads) {
+  test::ParticleScript::List list{0, 0, {}};
+  for (int i = 0; i < 2500; ++i) list.particles.push_back(Square(static_cast<float>(i), 0, 1, 0xFFFFFFFFu));
+  script.lists = {list};
+  std::uint32_t drawn = 0;
+  ASSERT_EQ(Frame([&](Graphics& g) {
+              auto param = g.DrawParticles(spark.get());
+              param->drawnCount = &drawn;
+            }),
+            QS_OK);
+  EXPECT_EQ(drawn, 2500u);
+  // Consecutive parts of one list merge into one device draw.
+  EXPECT_EQ(Calls("DrawIndexedPrimitive"), Strings{"DrawIndexedPrimitive 3 4 0 5000 0 10000"});
+  const std::vector<SVertex2D> v = Vertices(10000);
+  const std::vector<std::uint32_t> indices = Indices(15000);
+  for (std::size_t q : {std::size_t{0}, std::size_t{1023}, std::size_t{1024}, std::size_t{2047}, std::size_t{2048},
+                        std::size_t{2499}}) {
+    SCOPED_TRACE(q);
+    EXPECT_EQ(v[4 * q].x, static_cast<float>(q) - 0.5f);
+    const std::uint32_t base = static_cast<std::uint32_t>(4 * q);
+    EXPECT_EQ(std::vector<std::uint32_t>(indices.begin() + static_cast<long>(6 * q),
+                                         indices.begin() + static_cast<long>(6 * q + 6)),
+              (std::vector<std::uint32_t>{base, base + 1, base + 2, base, base + 2, base + 3}));
+  }
+}
+
 TEST_F(ParticleDrawTest, TheParticleColourIsMultipliedByTheContextColour) {
   struct Case {
     std::uint32_t particle;
