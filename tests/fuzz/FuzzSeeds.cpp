@@ -145,6 +145,30 @@ void DdsSeeds(const fs::path& out) {
   Write(out / "dds/argb_3x2.dds", test::DdsFile(3, 2, "", blocks.substr(0, 24)));
 }
 
+// Fonts: a small hand-made one with kerning and a glyph on every kind of page, and the head
+// of a sample font closed after a few glyphs.
+void FontSeeds(const fs::path& content, const fs::path& out) {
+  Write(out / "font/small.fnt",
+        "<font><info face=\"s\" size=\"20\" bold=\"0\" italic=\"0\" charset=\"\" unicode=\"1\" "
+        "stretchH=\"100\" smooth=\"1\" aa=\"1\" padding=\"0,0,0,0\" spacing=\"1,1\" outline=\"0\"/>"
+        "<common lineHeight=\"20\" base=\"16\" scaleW=\"16\" scaleH=\"8\" pages=\"2\" packed=\"0\" "
+        "alphaChnl=\"0\" redChnl=\"4\" greenChnl=\"4\" blueChnl=\"4\"/>"
+        "<pages><page id=\"0\" file=\"p.png\"/></pages><chars>"
+        "<char id=\"65\" x=\"0\" y=\"0\" width=\"4\" height=\"6\" xoffset=\"0\" yoffset=\"1\" "
+        "xadvance=\"5\" page=\"0\" chnl=\"15\"/>"
+        "<char id=\"86\" x=\"5\" y=\"0\" width=\"4\" height=\"6\" xoffset=\"0\" yoffset=\"1\" "
+        "xadvance=\"5\" page=\"0\" chnl=\"15\"/>"
+        "<char id=\"32\" x=\"0\" y=\"0\" width=\"0\" height=\"0\" xoffset=\"0\" yoffset=\"0\" "
+        "xadvance=\"3\" page=\"0\" chnl=\"15\"/>"
+        "<char id=\"63\" x=\"10\" y=\"0\" width=\"4\" height=\"6\" xoffset=\"0\" yoffset=\"1\" "
+        "xadvance=\"5\" page=\"1\" chnl=\"15\"/>"
+        "</chars><kernings><kerning first=\"65\" second=\"86\" amount=\"-1\"/></kernings></font>");
+  const std::string sample = ReadAll(content / "td/data/fonts/main_32_1.fnt");
+  std::size_t end = sample.find("<char ");
+  for (int i = 0; i < 40 && end != std::string::npos; ++i) end = sample.find("<char ", end + 1);
+  if (end != std::string::npos) Write(out / "font/sample_head.fnt", sample.substr(0, end) + "</chars></font>\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,6 +196,11 @@ int main(int argc, char** argv) {
   Write(out / "text/sheet.csv", ReadAll(content / "td/units_sheet.csv").substr(0, kTextSeedBytes));
   Write(out / "text/level.xml", ReadAll(content / "td/level_02_01.xml").substr(0, kTextSeedBytes));
   Write(out / "text/names", "Zw\xC3\xB6lf;\xF0\x9F\x98\x80;caf\xC3\xA9\xEF\xBB\xBF;\xC3(;1,5;-2147483649;1e39");
+  // The strings table and the sound sheet: heads of the sample files, and lines at the edges.
+  Write(out / "strings/sample.csv", ReadAll(content / "td/strings.csv").substr(0, kTextSeedBytes));
+  Write(out / "strings/edges.csv", "key ;text \r\nthree;fields;here\nlonely\n;empty key\nk\xC3;bad\xFF\ndup;1\ndup;2\nlast;no newline");
+  Write(out / "sound_sheet/sample.csv", ReadAll(content / "td/sounds_sheet.csv").substr(0, kTextSeedBytes));
+  Write(out / "sound_sheet/edges.csv", "# comment;x.wav\n tower 1 shot ; a .wav ;0.5;2;0\ndup;;1\ndup;a.wav\n\t#tab;a.wav\nalone");
   // Sounds: the sample effects, a head of the 8-bit one and of a music track (cut short).
   for (const char* sound : {"click.wav", "hit.wav"}) Copy(content / "td/data/sound" / sound, out / "wav_reader" / sound);
   Write(out / "wav_reader/build_head.wav", ReadAll(content / "td/data/sound/build.wav").substr(0, 4096));
@@ -193,5 +222,6 @@ int main(int argc, char** argv) {
   ProfileSeeds(out);
   DocumentSeeds(out);
   DdsSeeds(out);
+  FontSeeds(content, out);
   return 0;
 }
