@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Core/Render/DrawImageParam.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
 #include "Framework/Layer/LayerDraw.h"
@@ -31,8 +32,11 @@ void ImageLayer::SetImage(std::unique_ptr<render::Image> image) { SetImage(image
 QSResultEnum ImageLayer::Draw(render::Graphics* graphics) {
   if (!mImage || !graphics) return QS_OK;
   DrawScope scope(*graphics, *this, GetDrawAlpha(), mAdditive);
-  { auto draw = graphics->DrawImage(mImage); }
-  return scope.Finish();
+  render::DrawImageParam payload(graphics, mImage);
+  InPlaceDraw wrapper;
+  const QSResultEnum drawn = payload.Draw(wrapper);
+  const QSResultEnum restored = scope.Finish();
+  return drawn != QS_OK ? drawn : restored;
 }
 
 void ImageLayer::CalcLocalBounds() {

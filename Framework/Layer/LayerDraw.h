@@ -2,8 +2,11 @@
 // The drawing state shared by the content layers: the graphics context's colour, tint,
 // shader, blend mode and vertex transform are saved, set from the layer, and restored.
 
+#include <cstdint>
+
 #include "Core/Base/Result.h"
 #include "Core/Render/Color.h"
+#include "Core/Render/DrawParam.h"
 
 namespace render {
 class Graphics;
@@ -37,6 +40,13 @@ class DrawScope {
   Transform* mTransform;
   QSResultEnum mResult = QS_OK;
   bool mDone = false;
+};
+
+// A payload drawn in place through this, rather than through a pending parameter, gives its
+// result back and lends its fields instead of copying them.
+class InPlaceDraw final : public render::DrawParam {
+ public:
+  void TransformVertices(void*, const render::VertexFormat&, std::uint32_t) override {}
 };
 
 }  // namespace layer

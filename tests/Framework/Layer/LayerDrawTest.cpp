@@ -2,16 +2,22 @@
 // quads land, their colour, tint and blending, and the context left as it was found.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Core/Particles/ParticleEmitter.h"
+#include "Core/Render/Font.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
 #include "Core/Render/Vertex.h"
 #include "Framework/Layer/ImageLayer.h"
 #include "Framework/Layer/Layer.h"
+#include "Framework/Layer/ParticlesLayer.h"
+#include "Framework/Layer/TextLayer.h"
 #include "tests/support/RecordingRender.h"
 
 namespace {
@@ -113,6 +119,132 @@ TEST_F(LayerDrawTest, ImageLayerOwnsOnlyWhatItIsGivenToOwn) {
   l.UpdateBounds();
   EXPECT_EQ(l.GetOwnBounds().max.x, 8.0f);
   EXPECT_EQ(l.GetOwnBounds().max.y, 2.0f);
+}
+
+// Ten pixels per character, twenty high, base line at 15; notes what each draw saw.
+class BlockFont final : public render::Font {
+ public:
+  BlockFont() {
+    mBase = 15.0f;
+    mSize = 20.0f;
+  }
+  QSResultEnum Destroy() override { return QS_OK; }
+  QSResultEnum DoLoad() override { return QS_OK; }
+  QSResultEnum DoUnLoad() override { return QS_OK; }
+  bool HasChar(std::uint32_t) const override { return true; }
+  QSResultEnum DrawText(render::Graphics* context, render::DrawTextParam*, std::wstring_view text,
+                        const render::TextFormat& format, float* outWidth, float* outHeight) override {
+    if (outWidth) *outWidth = 10.0f * static_cast<float>(text.size());
+    if (outHeight) *outHeight = 20.0f;
+    if (context) {
+      draws.push_back(std::wstring(text) + L" box=" + std::to_wstring(static_cast<int>(format.boxWidth)) +
+                      (context->font == this ? L" font" : L" other") +
+                      L" a=" + std::to_wstring(static_cast<int>(context->color.a * 100.0f)));
+    }
+    return result;
+  }
+  std::vector<std::wstring> draws;
+  QSResultEnum result = QS_OK;
+};
+
+resource::ResourcePtr Handle(render::Font* font) {
+  resource::ResourcePtr handle;
+  handle.SetUncounted(font);
+  return handle;
+}
+
+TEST(TextLayerTest, BoundsFollowAlignmentAndEveryChangeOfTextFontOrFormat) {
+  BlockFont font;
+  struct Case {
+    const char* name;
+    std::function<void(layer::TextLayer&)> change;
+    math::Vector3 min, max;
+  };
+  const Case cases[] = {
+      {"left, top", [](layer::TextLayer&) {}, {0, 0, 0}, {40, 20, 0}},
+      {"right, bottom", [](layer::TextLayer& t) { t.SetAlign(1, 1); }, {-40, -20, 0}, {0, 0, 0}},
+      {"centred", [](layer::TextLayer& t) { t.SetAlign(2, 2); }, {-20, -10, 0}, {20, 10, 0}},
+      {"on the base line", [](layer::TextLayer& t) { t.SetAlign(0, 3); }, {0, -15, 0}, {40, 5, 0}},
+      {"new text", [](layer::TextLayer& t) { t.SetText(L"ab"); }, {0, 0, 0}, {20, 20, 0}},
+      {"no font", [](layer::TextLayer& t) { t.SetFont(resource::ResourcePtr()); },
+       {FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}},
+      {"empty text", [](layer::TextLayer& t) { t.SetText(L""); },
+       {FLT_MAX, FLT_MAX, FLT_MAX}, {-FLT_MAX, -FLT_MAX, -FLT_MAX}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    layer::Layer root;
+    layer::TextLayer text(Handle(&font), L"abcd");
+    root.AddChild(&text);
+    root.UpdateBounds();  // measured once before the change: the change must invalidate it
+    c.change(text);
+    root.UpdateBounds();
+    EXPECT_EQ(root.GetParentBox().min.x, c.min.x);
+    EXPECT_EQ(root.GetParentBox().min.y, c.min.y);
+    EXPECT_EQ(root.GetParentBox().max.x, c.max.x);
+    EXPECT_EQ(root.GetParentBox().max.y, c.max.y);
+  }
+}
+
+TEST(TextLayerTest, SnapToPixelsPutsTheBlockCornerOnWholePixelsAndOnlyMovesWhenNeeded) {
+  BlockFont font;
+  layer::TextLayer text(Handle(&font), L"abcde");  // 50 x 20
+  text.SetAlign(2, 2);                             // corner at (-25, -10)
+  text.SetPosition(10.3f, 7.6f);
+  text.SnapToPixels();
+  EXPECT_EQ(text.GetPosition().x, 10.0f);  // -14.7 → -15
+  EXPECT_EQ(text.GetPosition().y, 7.0f);   // -2.4 → -3
+  ASSERT_EQ(text.DrawTree(nullptr), QS_OK);
+  EXPECT_FALSE(text.IsTransformChanged());
+  text.SnapToPixels();
+  EXPECT_FALSE(text.IsTransformChanged());
+}
+
+TEST_F(LayerDrawTest, TextDrawsInItsOwnFontAndKeepsItsText) {
+  BlockFont font, contextFont;
+  layer::Layer root;
+  layer::TextLayer plain(Handle(&font), L"hello"), boxed(Handle(&font), L"wrapped", 120.0f, 8.0f, 3, false),
+      empty(Handle(&font), L"");
+  root.SetAlpha(0.5f);
+  root.AddChild(&plain);
+  root.AddChild(&boxed);
+  root.AddChild(&empty);
+  EXPECT_EQ(boxed.GetFormat().firstLineIndent, 8.0f);
+  EXPECT_EQ(boxed.GetFormat().lineAlignment, 3);
+  EXPECT_FALSE(boxed.GetFormat().justifyLetters);
+  ASSERT_EQ(Frame([&](render::Graphics& g) {
+              g.font = &contextFont;
+              ASSERT_EQ(root.DrawTree(&g), QS_OK);
+              EXPECT_EQ(g.font, &contextFont);
+              font.result = static_cast<QSResultEnum>(5);
+              EXPECT_EQ(root.DrawTree(&g), 5);  // the font's failure comes back
+              EXPECT_EQ(g.font, &contextFont);
+            }),
+            QS_OK);
+  EXPECT_EQ(font.draws, (std::vector<std::wstring>{L"hello box=0 font a=50", L"wrapped box=120 font a=50",
+                                                   L"hello box=0 font a=50"}));
+  EXPECT_EQ(plain.GetText(), L"hello");
+  EXPECT_TRUE(contextFont.draws.empty());
+}
+
+TEST_F(LayerDrawTest, ParticlesLayerDrawsNothingWithoutParticlesAndOwnsOnlyWhatItIsGiven) {
+  layer::ParticlesLayer particles;
+  particles.SetParticles(std::make_unique<render::ParticleEmitter>(nullptr, 0));
+  EXPECT_TRUE(particles.OwnsParticles());
+  particles.SetParticles(particles.GetParticles(), true);  // the same one again: kept
+  ASSERT_NE(particles.GetParticles(), nullptr);
+  render::ParticleEmitter borrowed(nullptr, 0);
+  particles.SetParticles(&borrowed);  // the owned one goes
+  EXPECT_FALSE(particles.OwnsParticles());
+  ASSERT_EQ(Frame([&](render::Graphics& g) {
+              ASSERT_EQ(g.SetBlendMode(render::BlendAdditive), QS_OK);
+              EXPECT_EQ(particles.DrawTree(&g), QS_OK);
+              EXPECT_EQ(g.GetState().blend, render::BlendAdditive);
+            }),
+            QS_OK);
+  EXPECT_TRUE(Calls("DrawIndexedPrimitive").empty());
+  // No bounds of its own: never hit.
+  EXPECT_FALSE(particles.HasOwnBounds());
 }
 
 }  // namespace
