@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Core/Base/Encoding.h"
 #include "Core/Base/LogOutput.h"
 #include "Core/Base/MainLog.h"
 #include "Core/Base/SingletoneRegistry.h"
@@ -18,6 +20,7 @@
 #include "Framework/App/GameWindow.h"
 #include "Framework/Widget/BaseBoard.h"
 #include "Framework/Widget/FrameManager.h"
+#include "Platform/Window/MessagePump.h"
 #include "Platform/Window/ScriptedWindowSystem.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/RecordingRender.h"
@@ -27,6 +30,10 @@
 namespace apptest {
 
 using Steps = std::vector<std::string>;
+
+inline bool Contains(const Steps& steps, const std::string& step) {
+  return std::find(steps.begin(), steps.end(), step) != steps.end();
+}
 
 class StepWindowSystem : public platform::ScriptedWindowSystem {
  public:
@@ -112,7 +119,7 @@ class TestApp : public framework::GameApplication {
   }
   QSResultEnum UpdateGame(float) override {
     mSteps.push_back("UpdateGame");
-    return QS_OK;
+    return update ? update() : QS_OK;
   }
   QSResultEnum DrawOverlay(render::Graphics* graphics) override {
     mSteps.push_back("DrawOverlay");
@@ -124,6 +131,7 @@ class TestApp : public framework::GameApplication {
   }
   std::unique_ptr<render::Render> MakeRender() override {
     mSteps.push_back("MakeRender");
+    if (realRender) return GameApplication::MakeRender();
     auto made = std::make_unique<StepRender>(mSteps);
     made->failInit = fail == "InitRender";
     if (fail == "OffscreenTarget") made->failing.insert("CreateRenderTarget");
@@ -141,8 +149,10 @@ class TestApp : public framework::GameApplication {
   std::string fail;  // the step that fails
   bool windowed = true;
   bool barsAllowed = true;
+  bool realRender = false;  // the back end on the device of the environment
   std::function<void()> configure;
   std::function<QSResultEnum()> start;
+  std::function<QSResultEnum()> update;
   StepRender* recorder = nullptr;
 
  private:
@@ -203,6 +213,20 @@ class AppFixture : public ::testing::Test {
     }
     app->recorder->calls.clear();
     return out;
+  }
+  // Queues a message for the application's window.
+  void Post(platform::MessageType type, int key = 0) {
+    platform::Message m;
+    m.type = type;
+    m.key = key;
+    m.window = app->GetWindow()->GetHandle();
+    ASSERT_TRUE(platform::PostMessage(m));
+  }
+  // The log so far, for failure messages.
+  std::string LogText() const {
+    std::wstring all;
+    for (const std::wstring& l : log) all += l;
+    return base::ToNarrow(all, base::EncodingUtf8);
   }
   bool Logged(const std::wstring& line) const {
     for (const std::wstring& l : log) {

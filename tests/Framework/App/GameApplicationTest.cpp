@@ -22,10 +22,6 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-bool Contains(const Steps& steps, const std::string& step) {
-  return std::find(steps.begin(), steps.end(), step) != steps.end();
-}
-
 class GameApplicationTest : public AppFixture {};
 
 TEST_F(GameApplicationTest, InitRunsItsStepsInOrderAndStopsAtTheFirstFailure) {
