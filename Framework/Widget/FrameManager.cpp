@@ -164,7 +164,11 @@ QSResultEnum FrameManager::RemoveFrame(Frame* frame, bool destroy, bool deferred
     return result != QS_OK ? result : QS_FAIL;
   }
   if (mHover == frame) mHover = nullptr;
-  if (mFocus == frame) mFocus = nullptr;
+  if (mFocus == frame) {
+    // No focus-out call; the flag goes quietly so that showing it again focuses it afresh.
+    mFocus = nullptr;
+    frame->mFocused = false;
+  }
   if (mCapture.widget && mCapture.widget->GetFrame() == frame) ReleaseCapture(false);
   if (const QSResultEnum result = frame->NotifyShown(nullptr); result != QS_OK) return result;
   frame->mManager = nullptr;
@@ -176,6 +180,7 @@ QSResultEnum FrameManager::RemoveFrame(Frame* frame, bool destroy, bool deferred
 }
 
 QSResultEnum FrameManager::RemoveAllFrames(bool destroy, bool recursive) {
+  if (mFocus) mFocus->mFocused = false;
   mFocus = nullptr;
   mHover = nullptr;
   ReleaseCapture(false);
@@ -188,8 +193,10 @@ QSResultEnum FrameManager::RemoveAllFrames(bool destroy, bool recursive) {
     Frame* frame = mFrames.front().frame;
     mFrames.erase(mFrames.begin());
     const QSResultEnum result = frame->NotifyShown(nullptr);
-    frame->mManager = nullptr;
+    // Children first, while the frame still names this manager: those destroyed during a
+    // walk then wait for its end.
     if (recursive) frame->RemoveAllChildren(destroy, recursive);
+    frame->mManager = nullptr;
     if (destroy) DeleteWhenSafe(frame);
     if (result != QS_OK) return result;
   }
