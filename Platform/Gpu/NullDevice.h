@@ -31,6 +31,8 @@ class NullDevice final : public Device {
   // One line per call, e.g. "SetRenderState AlphaBlendEnable 1".
   const std::vector<std::string>& Calls() const { return mCalls; }
   void ClearCalls() { mCalls.clear(); }
+  // Whether calls are logged (on from creation); benchmarks switch it off.
+  void SetCallLog(bool on) { SetTracing(on); }
   std::uint32_t Presents() const { return mPresents; }
   std::uint32_t Draws() const { return mDraws; }
 
