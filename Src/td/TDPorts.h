@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace render {
+class ParticleEmitter;
+}
+
 // One running particle emitter.
 class TDEmitter {
  public:
@@ -21,6 +25,8 @@ class TDEmitter {
   virtual void setLoop(bool loop) = 0;
   // The direction the emitter shoots its particles, in degrees (muzzle flashes).
   virtual void setDirection(float degrees) { (void)degrees; }
+  // The engine's emitter that draws it; null where nothing draws (headless runs).
+  virtual render::ParticleEmitter* engineEmitter() { return nullptr; }
 };
 
 class TDParticles {

@@ -2,14 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Core/File/Profiles.h"
 #include "Core/Math/Random.h"
+#include "Core/Particles/ParticleSystem.h"
 #include "Platform/System/Directory.h"
 #include "Src/td/TDBulletManager.h"
+#include "Src/td/TDEngineParticles.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDProfile.h"
@@ -35,17 +39,23 @@ constexpr int kFireball = 0;  // spell slot
 // The level start opens the message of what the level unlocks.
 constexpr const char* kUnlockCall = "unlock 10000 10001 10002 20000 20001 20002 3000";
 
-// Counts particle effects by name and makes none, as when the game has no particle file.
+// Counts particle effects by name; makes them through `inner`, else none, as when the game
+// has no particle file.
 struct CountingParticles : TDParticles {
+  explicit CountingParticles(TDParticles* maker) : inner(maker) {}
   std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
     ++created[name];
-    return nullptr;
+    std::unique_ptr<TDEmitter> emitter = inner ? inner->createEmitter(name) : nullptr;
+    made += emitter != nullptr;
+    return emitter;
   }
   int count(const std::string& name) const {
     const auto found = created.find(name);
     return found == created.end() ? 0 : found->second;
   }
+  TDParticles* inner;
   std::map<std::string, int> created;
+  int made = 0;
 };
 
 // A tower the script builds: a prototype on the spot with that index in the level file.
@@ -82,6 +92,7 @@ struct Outcome {
   int lastBuildFrame = -1;
   float lives = 0.0f;
   std::vector<std::string> hudCalls;
+  int emittersMade = 0;  // not part of the summary: the level computes the same without them
 
   std::string summary() const {
     return "state " + std::to_string(state) + ", frames " + std::to_string(frames) + ", kills " +
@@ -140,10 +151,10 @@ class TDLevelPlayTest : public test::TDLevelTest {
   // order, each as soon as the level's gold (budget plus what kills and wipes brought) pays for
   // it and its spot; it casts a fireball into the first crowd of brutes and clicks the first gem
   // that lands, leaving the others to the controller. Without `keepPrebuilt` the level's own
-  // tower goes too.
-  Outcome Play(const std::vector<Placement>& plan, bool keepPrebuilt) {
+  // tower goes too. Effects come from `effects` when given.
+  Outcome Play(const std::vector<Placement>& plan, bool keepPrebuilt, TDParticles* effects = nullptr) {
     math::SetRandomSeed(4321);
-    CountingParticles particles;
+    CountingParticles particles(effects);
     test::RecordingPorts recorded;
     TDPorts ports = recorded.ports();
     ports.particles = &particles;
@@ -217,6 +228,7 @@ class TDLevelPlayTest : public test::TDLevelTest {
     out.cannonShots = particles.count("smoke_cannon");
     out.cannonHits = particles.count("hit_cannon");
     out.fireballs = particles.count("spell_fireball");
+    out.emittersMade = particles.made;
     out.state = map.state;
     out.gemsCollected = map.scoreKeeper().gemsCollected;
     out.gemsLeft = static_cast<int>(map.pickups.size());
@@ -270,6 +282,27 @@ TEST_F(TDLevelPlayTest, TheSampleLevelIsWonWithTowersBoughtFromItsOwnGold) {
   EXPECT_LE(out.gemsClicked + out.gemsTakenByController, out.gemsDropped);
   EXPECT_EQ(out.gemsLeft, 0);
   EXPECT_TRUE(out.profileMirrorsGems);
+}
+
+// The effects of the sample particle file run beside the level and change nothing it computes.
+TEST_F(TDLevelPlayTest, TheSampleParticleEffectsChangeNothingTheLevelComputes) {
+  const std::vector<Placement> plan = {{kDart, 0}, {kCannon, 10}, {kCannon, 2}, {kDart, 6}};
+  const Outcome headless = Play(plan, true);
+  // The same profile again: the first play bought spots and earned gems.
+  std::filesystem::remove(dir / "user/profiles.xml");
+  file::Profiles::Instance()->Load();
+
+  render::ParticleSystem& system = *render::ParticleSystem::Instance();
+  system.SetBaseFolder("td/fx/");
+  system.Load("fx2.ptc", nullptr);
+  ASSERT_FALSE(system.GetTemplates().empty());
+  TDEngineParticles engine(system);
+  const Outcome withEffects = Play(plan, true, &engine);
+
+  EXPECT_EQ(withEffects.summary(), headless.summary());
+  EXPECT_EQ(withEffects.hudCalls, headless.hudCalls);
+  EXPECT_EQ(headless.emittersMade, 0);
+  EXPECT_GT(withEffects.emittersMade, 100);  // every shot, hit and build had its effect
 }
 
 TEST_F(TDLevelPlayTest, WithoutTowersTheSampleLevelIsLost) {
