@@ -1,0 +1,19 @@
+#pragma once
+// Pictures as textures: the image source of a game with a window, over the application's
+// renderer.
+
+#include "Src/td/TDImageSource.h"
+
+namespace framework {
+class GameApplication;
+}
+
+class TDApplicationImageSource : public TDImageSource {
+ public:
+  // The application must outlive the source and every image it made.
+  explicit TDApplicationImageSource(framework::GameApplication& application) : mApplication(&application) {}
+  std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override;
+
+ private:
+  framework::GameApplication* mApplication;
+};
