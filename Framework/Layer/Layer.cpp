@@ -118,25 +118,34 @@ void Layer::MarkBoundsPending() {
 
 bool Layer::UpdateBounds() {
   if (!mBoundsPending) return false;
-  mBoundsPending = false;
-  bool changed = std::exchange(mChildrenChanged, false);
+  bool changed = false;
   if (mHasOwnBounds && !mOwnBoundsValid) {
     CalcLocalBounds();
     mOwnBoundsValid = true;
     changed = true;
   }
+  // A child whose box changes marks this layer's children as changed (see the end).
   for (Layer* child : mChildren) {
-    if (child->mBoundsPending && child->UpdateBounds()) changed = true;
+    if (child->mBoundsPending) child->UpdateBounds();
   }
+  if (std::exchange(mChildrenChanged, false)) changed = true;
   if (changed) {
     mSubtreeBounds.Reset();
     for (const Layer* child : mChildren) mSubtreeBounds.Merge(child->mParentBox);
     if (mHasOwnBounds) mSubtreeBounds.Merge(mOwnBounds);
   } else if (mParentBoxValid) {
+    mBoundsPending = false;
     return false;
   }
 
   mParentBoxValid = true;
+  mBoundsPending = false;
+  // The parent joins its children's boxes again, also when this subtree was brought up to
+  // date on its own (a hit test from a layer below the root).
+  if (mParent) {
+    mParent->mChildrenChanged = true;
+    mParent->MarkBoundsPending();
+  }
   if (IsEmpty(mSubtreeBounds)) {
     // Nothing to carry over: an empty box stays empty and is never hit.
     mParentBox.Reset();

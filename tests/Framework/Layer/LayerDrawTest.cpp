@@ -111,12 +111,14 @@ TEST_F(LayerDrawTest, ImageLayerOwnsOnlyWhatItIsGivenToOwn) {
   layer::ImageLayer l;
   l.SetImage(std::make_unique<render::Image>(render.MakeTexture("O", 4, 4)));
   EXPECT_TRUE(l.OwnsImage());
+  l.UpdateBounds();
+  EXPECT_EQ(l.GetOwnBounds().max.x, 4.0f);
   l.SetImage(l.GetImage(), true);  // the same owned image again: kept
   ASSERT_NE(l.GetImage(), nullptr);
   EXPECT_EQ(l.GetImage()->GetWidth(), 4u);
   l.SetImage(&borrowed);  // the owned one goes (ASan sees a leak or a double free otherwise)
   EXPECT_FALSE(l.OwnsImage());
-  l.UpdateBounds();
+  l.UpdateBounds();  // a new image is measured again
   EXPECT_EQ(l.GetOwnBounds().max.x, 8.0f);
   EXPECT_EQ(l.GetOwnBounds().max.y, 2.0f);
 }

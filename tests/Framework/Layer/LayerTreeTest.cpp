@@ -225,6 +225,12 @@ TEST(LayerTreeTest, BoundsFollowScaleRotationMovesAndReparenting) {
       {"unchanged", [](Layer&, Layer&, layer::RectHitLayer&, Layer&) {}, {0, 0, 0}, {10, 20, 0}},
       {"leaf moved", [](Layer&, Layer&, layer::RectHitLayer& leaf, Layer&) { leaf.SetPosition(5, 5); },
        {5, 5, 0}, {15, 25, 0}},
+      {"leaf moved and its parent brought up to date on its own first",
+       [](Layer&, Layer& mid, layer::RectHitLayer& leaf, Layer&) {
+         leaf.SetPosition(5, 5);
+         mid.UpdateBounds();
+       },
+       {5, 5, 0}, {15, 25, 0}},
       {"middle scaled", [](Layer&, Layer& mid, layer::RectHitLayer&, Layer&) { mid.SetScale(2, 3); },
        {0, 0, 0}, {20, 60, 0}},
       {"middle mirrored", [](Layer&, Layer& mid, layer::RectHitLayer&, Layer&) { mid.SetScale(-1, 1); },
