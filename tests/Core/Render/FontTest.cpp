@@ -79,6 +79,11 @@ class FontTest : public test::LayeredImageTest {
     Put("fonts/f_1.png", test::PngFile(std::vector<std::uint32_t>(64 * 64, 0x40FFFFFFu), 64, 64));
     Put("fonts/f_2.png", test::PngFile(std::vector<std::uint32_t>(64 * 64, 0x20FFFFFFu), 64, 64));
   }
+  // The font goes before the resource manager: a handle that outlives it keeps its object.
+  void TearDown() override {
+    handle = {};
+    LayeredImageTest::TearDown();
+  }
 
   // The font "fonts/test" read from `xml` (nothing written when `xml` is empty).
   BMFont* LoadFont(const std::string& xml, QSResultEnum expected = QS_OK) {
