@@ -59,12 +59,13 @@ FrameManager::FrameManager() : base::Task(false, false, true, false) {}
 
 FrameManager::~FrameManager() {
   for (const Entry& entry : mFrames) entry.frame->mManager = nullptr;
-  for (const AddRequest& request : mAddQueue) {
-    if (request.frame) request.frame->mQueuedBy = nullptr;
-  }
-  for (const RemoveRequest& request : mRemoveQueue) {
-    if (request.frame) request.frame->mQueuedBy = nullptr;
-  }
+  auto unlink = [](Frame* frame) {
+    if (!frame) return;
+    frame->mQueuedBy = nullptr;
+    frame->mQueueEntries = 0;
+  };
+  for (const AddRequest& request : mAddQueue) unlink(request.frame);
+  for (const RemoveRequest& request : mRemoveQueue) unlink(request.frame);
   mFrames.clear();
   mAddQueue.clear();
   mRemoveQueue.clear();
@@ -281,8 +282,12 @@ QSResultEnum FrameManager::OnUpdate(float dt) {
       if (const QSResultEnum result = entry.frame->Update(dt); result != QS_OK) return result;
     }
   }
-  if (const QSResultEnum result = ApplyAddQueue(); result != QS_OK) return result;
-  if (const QSResultEnum result = ApplyRemoveQueue(); result != QS_OK) return result;
+  {
+    // The notifications of the queued changes may destroy widgets too: they wait for the flush.
+    Walk walk(*this);
+    if (const QSResultEnum result = ApplyAddQueue(); result != QS_OK) return result;
+    if (const QSResultEnum result = ApplyRemoveQueue(); result != QS_OK) return result;
+  }
   Flush();
   return QS_OK;
 }

@@ -160,6 +160,16 @@ void Widget::ClearDrawHooks() {
   mHooked = false;
 }
 
+template <class Visit>
+QSResultEnum Widget::VisitChildren(Visit&& visit) {
+  for (std::size_t i = 0; i < mChildren.size();) {
+    Widget* child = mChildren[i];
+    if (const QSResultEnum result = visit(child); result != QS_OK) return result;
+    if (i < mChildren.size() && mChildren[i] == child) ++i;
+  }
+  return QS_OK;
+}
+
 QSResultEnum Widget::SetDisabled(bool disabled) {
   mDisabled = disabled;
   return PassDisabledDown();
@@ -174,10 +184,7 @@ QSResultEnum Widget::SetDisabledByAncestor(bool disabled) {
 
 QSResultEnum Widget::PassDisabledDown() {
   const bool disabled = IsDisabled();
-  for (std::size_t i = 0; i < mChildren.size(); ++i) {
-    if (const QSResultEnum result = mChildren[i]->SetDisabledByAncestor(disabled); result != QS_OK) return result;
-  }
-  return QS_OK;
+  return VisitChildren([disabled](Widget* child) { return child->SetDisabledByAncestor(disabled); });
 }
 
 QSResultEnum Widget::SendDisableNotice() {
@@ -189,11 +196,8 @@ QSResultEnum Widget::Update(float dt) {
   if (mListener) {
     if (const QSResultEnum result = mListener->OnUpdate(dt); result != QS_OK) return result;
   }
-  // By index: an update may add or remove children (removed ones are freed only later).
-  for (std::size_t i = 0; i < mChildren.size(); ++i) {
-    if (const QSResultEnum result = mChildren[i]->Update(dt); result != QS_OK) return result;
-  }
-  return QS_OK;
+  // An update may add or remove children (removed ones are freed only later).
+  return VisitChildren([dt](Widget* child) { return child->Update(dt); });
 }
 
 QSResultEnum Widget::NotifyShown(FrameManager* manager) {
@@ -201,10 +205,7 @@ QSResultEnum Widget::NotifyShown(FrameManager* manager) {
     const QSResultEnum result = manager ? mListener->OnShow(manager) : mListener->OnHide();
     if (result != QS_OK) return result;
   }
-  for (std::size_t i = 0; i < mChildren.size(); ++i) {
-    if (const QSResultEnum result = mChildren[i]->NotifyShown(manager); result != QS_OK) return result;
-  }
-  return QS_OK;
+  return VisitChildren([manager](Widget* child) { return child->NotifyShown(manager); });
 }
 
 QSResultEnum Widget::SetFrame(Frame* frame) {
@@ -216,7 +217,10 @@ QSResultEnum Widget::SetFrame(Frame* frame) {
     if (mListener) Keep(first, mListener->OnDetach());
     mFrame = nullptr;
   }
-  for (std::size_t i = 0; i < mChildren.size(); ++i) Keep(first, mChildren[i]->SetFrame(frame));
+  VisitChildren([&first, frame](Widget* child) {
+    Keep(first, child->SetFrame(frame));
+    return QS_OK;
+  });
   return first;
 }
 

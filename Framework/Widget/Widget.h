@@ -110,6 +110,11 @@ class Widget : public WidgetContainer, public base::DeferredDeletable {
   friend class Frame;
   friend class FrameManager;
 
+  // Calls `visit` on each child, first to last, while the callbacks may add or remove
+  // children: a child that left the list does not make the walk skip its next sibling. Stops
+  // at the first error.
+  template <class Visit>
+  QSResultEnum VisitChildren(Visit&& visit);
   QSResultEnum SetDisabledByAncestor(bool disabled);
   QSResultEnum PassDisabledDown();
   QSResultEnum SendDisableNotice();

@@ -217,6 +217,46 @@ TEST(DeletionTest, WidgetsDestroyedByTheirOwnOrASiblingsHandlers) {
   EXPECT_TRUE(board.GetChildren().empty());
 }
 
+TEST(DeletionTest, WidgetsDestroyedByTheNoticesOfQueuedChanges) {
+  struct Case {
+    const char* name;
+    const char* event;  // the notice in which the probe destroys itself
+    bool removeFrame;   // queue the frame's removal (else its addition)
+  };
+  const Case cases[] = {{"hidden by a queued removal", "hide", true}, {"shown by a queued addition", "show", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log log;
+    FrameManager manager;
+    Board board("board", &log, 0, 0, 100, 100);
+    auto* probe = new Probe("p", &log, 0, 0, 10, 10);
+    Probe sibling("s", &log, 20, 0, 10, 10);
+    bool gone = false;
+    probe->destroyed = &gone;
+    board.AttachChild(probe, nullptr);
+    board.AttachChild(&sibling, nullptr);
+    if (c.removeFrame) manager.AddFrame(&board, false, false, false);
+    probe->only = {c.event};
+    sibling.only = {c.event};
+    board.only = {c.event};
+    probe->actions[c.event] = [probe] {
+      Widget::Destroy(probe);
+      return QS_OK;
+    };
+    log.clear();
+    if (c.removeFrame) {
+      manager.RemoveFrame(&board, false, true);
+    } else {
+      manager.AddFrame(&board, false, false, true);
+    }
+    EXPECT_EQ(manager.Update(0), QS_OK);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(board.GetChildren().size(), 1u);
+    EXPECT_EQ(log, (Log{std::string("board ") + c.event, std::string("p ") + c.event, std::string("s ") + c.event}));
+    board.RemoveChild(&sibling);
+  }
+}
+
 TEST(DeletionTest, FramesDeletedByTheirOwnersLeaveTheManager) {
   Log log;
   FrameManager manager;
