@@ -2,10 +2,12 @@
 // hooks, alpha, cached bounds through moves and re-parenting, and layers that go first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <random>
 #include <string>
