@@ -48,7 +48,7 @@ class FrameManager::Walk {
 
   const std::vector<Entry>& List() const { return *mList; }
   // Whether the entry's frame is still in the list.
-  bool Listed(const Entry& entry) const { return entry.frame && entry.frame->mManager == &mManager; }
+  bool Listed(const Entry& entry) const { return entry.frame && entry.frame->GetManager() == &mManager; }
 
  private:
   FrameManager& mManager;
