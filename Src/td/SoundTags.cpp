@@ -53,7 +53,9 @@ void SoundTags::load(const std::wstring& sheet) {
     entry->file = base::Utf8ToWide(name);
     entry->tagUtf8 = base::WideToUtf8(entry->tag);
     // An entry without a file never plays: it needs no sound (and no lookup of the folder).
-    if (!name.empty()) entry->sound = SoundSystem::Instance()->CreateSound(std::string(kSoundFolder) + name);
+    if (!name.empty()) {
+      entry->sound = SoundSystem::Instance()->CreateSound(std::string(kSoundFolder) + base::WideToUtf8(entry->file));
+    }
     mEntries.push_back(std::move(entry));
   }
 }
