@@ -17,6 +17,7 @@
 #include "Framework/Widget/BaseBoard.h"
 #include "Framework/Widget/FrameManager.h"
 #include "Platform/System/System.h"
+#include "Src/td/LocalStrings.h"
 
 namespace {
 
@@ -95,6 +96,8 @@ Game::~Game() {
 QSResultEnum Game::Configure() {
   file::FileManager* files = file::FileManager::Instance();
   files->Mount(L"td/", kPack);
+  // Texts the table lacks are written into the loose strings file for the text writers.
+  LocalStrings::setAppendMissing(true);
   if (!IsPacking() && !files->Exists(kPack)) {
     QS_LOG(L"%s(0): the game data pack is missing; run the program with --pack x first\n") << kPack;
     platform::System::Current().DebugOutput("data.dat is missing: write it with \"towerdefence --pack x\"\n");
