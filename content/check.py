@@ -431,7 +431,8 @@ def check_strings(root, err, levels):
         return err(path, "missing")
     table = read_strings(path, err)
     keys = list(STRING_KEYS) + ["episode%d" % e for e in sorted({e for e, _ in levels})]
-    for line in open(os.path.join(root, "td/unlocks.csv")).read().split("\n"):
+    unlocks = os.path.join(root, "td/unlocks.csv")
+    for line in open(unlocks).read().split("\n") if os.path.isfile(unlocks) else []:
         c = line.replace(" ", "").split(";")
         if len(c) == 3 and c[2]:
             keys += ["unlock_%s" % i for i in c[2].split(",") if i != "-1"]
