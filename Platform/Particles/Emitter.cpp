@@ -101,15 +101,13 @@ void Emitter::Advance(double dt) {
     auto& pool = mParticles[k];
     const Keys& spin = mDef->types[k].spin;
     const bool spins = spin.keys.size() > 1 || spin.keys[0].value[0] != 0;
-    for (std::size_t i = 0; i < pool.size();) {
-      Particle& p = pool[i];
+    // Compacted in one pass that keeps the order of birth, so overlapping particles never
+    // swap places in the drawing when one dies.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pool.size(); ++i) {
+      Particle p = pool[i];
       p.age += fdt;
-      if (p.age >= p.life) {
-        p = pool.back();  // order within a pool does not matter
-        pool.pop_back();
-        --mLive;
-        continue;
-      }
+      if (p.age >= p.life) continue;
       p.vy += p.gravity * secs;
       p.x += p.vx * secs;
       p.y += p.vy * secs;
@@ -118,8 +116,10 @@ void Emitter::Advance(double dt) {
         SampleKeys(spin, p.age / p.life, s);
         p.rotation += s[0] * secs;
       }
-      ++i;
+      pool[kept++] = p;
     }
+    mLive -= int(pool.size() - kept);
+    pool.resize(kept);
   }
   if (mInterrupt) {
     if (mLive == 0) mEnded = true;  // ends with its last particle

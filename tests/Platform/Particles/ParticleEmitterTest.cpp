@@ -395,6 +395,22 @@ TEST(ParticleEmitter, ListsHoldAtMost1024ParticlesOfOneAtlasAndBlend) {
   EXPECT_FALSE(lib->NextParticleVertices(list, v));
 }
 
+// Older particles are drawn first, and stay so when others die before them: overlapping
+// particles never trade places from one frame to the next.
+TEST(ParticleEmitter, ParticlesAreListedInOrderOfBirth) {
+  Lib lib;
+  const int e = lib.Emitter(OneEmitter("interval='10000' step='10'", "rate='100' life='500 400' speed='100'"));
+  lib->SetInterpolationMode(e, true);
+  for (int frame = 0; frame < 100; ++frame) {
+    lib->Update(e, 10);
+    const auto drawn = Draw(*lib.lib, e).particles;
+    for (std::size_t i = 1; i < drawn.size(); ++i) {
+      // Flying right at one speed, an older particle is farther right.
+      ASSERT_GT(Centre(drawn[i - 1]).x, Centre(drawn[i]).x) << "frame " << frame << ", particle " << i;
+    }
+  }
+}
+
 TEST(ParticleEmitter, NothingIsListedOutsideTheParticles) {
   Lib lib;
   const int e = lib.Emitter(OneEmitter(kSteady, kSteadyType));
