@@ -9,6 +9,8 @@ GameWindow::GameWindow(input::InputWin32* input)
 
 QSResultEnum GameWindow::OnUpdate(float dt) {
   if (QSResultEnum r = WindowWin32::OnUpdate(dt); r != QS_OK) return r;
+  // A window destroyed by this update has no surface left to draw on.
+  if (IsFinished()) return QS_OK;
   GameApplication* application = GetGameApplication();
   if (!application) return QS_OK;
   if (!AltEnterRequested()) return application->UpdateFrame(dt);

@@ -327,6 +327,20 @@ TEST_F(FrameTest, AltEnterSwitchesTheModeInsteadOfRunningTheFrame) {
   EXPECT_EQ(logged, switchLines);
 }
 
+TEST_F(FrameTest, TheUpdateThatDestroysTheWindowDrawsNoFrame) {
+  StartWith(1024, 768, /*windowed=*/true);
+  framework::GameWindow& window = *app->GetWindow();
+  Post(platform::MessageType::Close);
+  ASSERT_EQ(window.Update(0.016f), QS_OK);  // the close is asked for; this frame still runs
+  EXPECT_TRUE(Contains(steps, "UpdateGame"));
+  steps.clear();
+  app->recorder->calls.clear();
+  ASSERT_EQ(window.Update(0.016f), QS_OK);  // the window goes
+  EXPECT_TRUE(window.IsFinished());
+  EXPECT_TRUE(steps.empty());
+  EXPECT_TRUE(app->recorder->calls.empty());
+}
+
 TEST_F(FrameTest, AWindowedRequestThatDoesNotFitKeepsFullscreen) {
   // 768 rows of work area under a 1366 x 800 screen... a window of 768 rows fits 768 rows,
   // so make the work area shorter.
