@@ -79,13 +79,22 @@ void ParticleSystem::Load(const std::string& name, Render* render) {
 
   const std::wstring path = base::Utf8ToWide(mBaseFolder + name);
   file::FileManager& files = *file::FileManager::Instance();
-  std::unique_ptr<file::FileInfo> info = files.Open(path, std::span<const std::wstring_view>(kParticleExtensions));
+  int extension = 0;
+  std::unique_ptr<file::FileInfo> info =
+      files.Open(path, std::span<const std::wstring_view>(kParticleExtensions), &extension);
   if (!info) {
     QS_LOG(L"%s(0): particle file not found, there are no particle effects\n") << path;
     return;
   }
+  // Read by the name that was found: a pack entry's own path lacks the mount's prefix.
+  const std::size_t found = extension > 0 && static_cast<std::size_t>(extension) < std::size(kParticleExtensions)
+                                ? static_cast<std::size_t>(extension)
+                                : 0;
   std::string bytes;
-  if (!base::ReadWholeFile(files, info->GetFullPath(), bytes, kMaxParticleFileBytes)) return;  // logged
+  if (!base::ReadWholeFile(files, path + std::wstring(kParticleExtensions[found]), bytes, kMaxParticleFileBytes)) {
+    QS_LOG(L"%s(0): the particle file cannot be read, there are no particle effects\n") << path;
+    return;
+  }
   const std::size_t size = bytes.size();
   bytes.push_back('\0');  // readers that look for the end find it
   ptc::Library& library = *mShared->library;
