@@ -144,6 +144,7 @@ class TestApp : public framework::GameApplication {
   }
 
   using GameApplication::Execute;
+  app::MonitorList& Monitors() { return mMonitors; }
   int ExitCode() const { return GetExitCode(); }
 
   std::string fail;  // the step that fails
@@ -187,6 +188,8 @@ class AppFixture : public ::testing::Test {
     app->SetArguments({});
   }
   void TearDown() override {
+    framework::GameApplication::ScreenModeListeners::First().clear();
+    framework::GameApplication::ScreenModeListeners::Second().clear();
     base::SingletoneRegistry::DestroyAll();
     test::SetGameFactory(nullptr);
     ASSERT_EQ(chdir(mSavedDirectory.c_str()), 0);

@@ -67,6 +67,29 @@ TEST_F(GameApplicationTest, InitRunsItsStepsInOrderAndStopsAtTheFirstFailure) {
   SetUp();  // for the fixture's own TearDown
 }
 
+TEST_F(GameApplicationTest, GameXmlIsReadFromTheProgramFolderAndNeverStopsStartUp) {
+  struct Case {
+    const char* text;  // null: no file
+    bool gameRoot;
+  };
+  for (const Case& c : {Case{nullptr, false}, Case{"<Game><DialogEffects><Effect name=\"fade\"/></DialogEffects></Game>", true},
+                        Case{"<Game/>", true}, Case{"<Other><DialogEffects/></Other>", false},
+                        Case{"<Game><DialogEffects>", false}}) {
+    SCOPED_TRACE(c.text ? c.text : "no file");
+    SetUp();
+    std::filesystem::remove_all(temp / "data/game.xml");
+    if (c.text) {
+      std::filesystem::create_directories(temp / "data");
+      test::WriteFile(temp / "data/game.xml", c.text);
+    }
+    EXPECT_EQ(Start(), QS_OK);
+    EXPECT_TRUE(Contains(steps, "StartGame"));
+    EXPECT_EQ(app->GetGameXml().FirstChildElement("Game") != nullptr, c.gameRoot);
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(GameApplicationTest, PackArgumentTable) {
   struct Case {
     std::vector<std::wstring> arguments;
@@ -325,6 +348,27 @@ TEST_F(FrameTest, AltEnterSwitchesTheModeInsteadOfRunningTheFrame) {
     if (std::find(switchLines.begin(), switchLines.end(), l) != switchLines.end()) logged.push_back(l);
   }
   EXPECT_EQ(logged, switchLines);
+}
+
+TEST_F(FrameTest, ScreenModeListenersHearOfAChangedModeInKeyOrder) {
+  StartWith(1920, 1080, /*windowed=*/true);
+  using Listeners = framework::GameApplication::ScreenModeListeners;
+  Steps heard;
+  Listeners::First()[2] = [&](bool windowed) { heard.push_back("first 2 " + std::to_string(windowed)); };
+  Listeners::First()[1] = [&](bool windowed) { heard.push_back("first 1 " + std::to_string(windowed)); };
+  Listeners::Second()[2] = [&](bool windowed, int extra) {
+    heard.push_back("second 2 " + std::to_string(windowed) + " " + std::to_string(extra));
+  };
+  Listeners::Second()[3] = [&](bool, int) { heard.push_back("second 3, without a first"); };
+  EXPECT_EQ(app->SwitchScreenMode(), QS_OK);
+  EXPECT_EQ(heard, (Steps{"first 1 0", "second 2 0 0", "first 2 0"}));
+
+  // A windowed request that does not fit changes nothing and tells nobody.
+  heard.clear();
+  system.monitors = {{0, 0, 1366, 768, 0, 0, 1366, 728, true}};
+  ASSERT_TRUE(app->Monitors().Enumerate(&system));
+  EXPECT_EQ(app->SwitchScreenMode(), QS_OK);
+  EXPECT_TRUE(heard.empty());
 }
 
 TEST_F(FrameTest, TheUpdateThatDestroysTheWindowDrawsNoFrame) {
