@@ -11,7 +11,9 @@
 #include "Core/File/Profiles.h"
 #include "Core/Math/Random.h"
 #include "Core/Particles/ParticleSystem.h"
+#include "Core/Sound/SoundSystem.h"
 #include "Platform/System/Directory.h"
+#include "Src/td/SoundTags.h"
 #include "Src/td/TDBulletManager.h"
 #include "Src/td/TDEngineParticles.h"
 #include "Src/td/TDMap.h"
@@ -151,13 +153,15 @@ class TDLevelPlayTest : public test::TDLevelTest {
   // order, each as soon as the level's gold (budget plus what kills and wipes brought) pays for
   // it and its spot; it casts a fireball into the first crowd of brutes and clicks the first gem
   // that lands, leaving the others to the controller. Without `keepPrebuilt` the level's own
-  // tower goes too. Effects come from `effects` when given.
-  Outcome Play(const std::vector<Placement>& plan, bool keepPrebuilt, TDParticles* effects = nullptr) {
+  // tower goes too. Effects and sounds come from `effects` and `sounds` when given.
+  Outcome Play(const std::vector<Placement>& plan, bool keepPrebuilt, TDParticles* effects = nullptr,
+               TDSoundTags* sounds = nullptr) {
     math::SetRandomSeed(4321);
     CountingParticles particles(effects);
     test::RecordingPorts recorded;
     TDPorts ports = recorded.ports();
     ports.particles = &particles;
+    if (sounds) ports.sounds = sounds;
     TDMap map(ports);
     // As the game window does: the level's score keeper starts with the profile's gems.
     map.scoreKeeper().addGems(map.profile().getGems());
@@ -284,8 +288,9 @@ TEST_F(TDLevelPlayTest, TheSampleLevelIsWonWithTowersBoughtFromItsOwnGold) {
   EXPECT_TRUE(out.profileMirrorsGems);
 }
 
-// The effects of the sample particle file run beside the level and change nothing it computes.
-TEST_F(TDLevelPlayTest, TheSampleParticleEffectsChangeNothingTheLevelComputes) {
+// The effects of the sample particle file and the sounds of the sound sheet run beside the
+// level and change nothing it computes.
+TEST_F(TDLevelPlayTest, TheSampleEffectsAndSoundsChangeNothingTheLevelComputes) {
   const std::vector<Placement> plan = {{kDart, 0}, {kCannon, 10}, {kCannon, 2}, {kDart, 6}};
   const Outcome headless = Play(plan, true);
   // The same profile again: the first play bought spots and earned gems.
@@ -297,12 +302,15 @@ TEST_F(TDLevelPlayTest, TheSampleParticleEffectsChangeNothingTheLevelComputes) {
   system.Load("fx2.ptc", nullptr);
   ASSERT_FALSE(system.GetTemplates().empty());
   TDEngineParticles engine(system);
-  const Outcome withEffects = Play(plan, true, &engine);
+  SoundSystem::ScopedOutputMode offline{audio::OutputMode::Offline};
+  zq::SoundTags& sounds = zq::SoundTags::instance();
+  const Outcome withEffects = Play(plan, true, &engine, &sounds);
 
   EXPECT_EQ(withEffects.summary(), headless.summary());
   EXPECT_EQ(withEffects.hudCalls, headless.hudCalls);
   EXPECT_EQ(headless.emittersMade, 0);
   EXPECT_GT(withEffects.emittersMade, 100);  // every shot, hit and build had its effect
+  EXPECT_GT(sounds.entries().size(), 100u);  // the level loaded the sheet
 }
 
 TEST_F(TDLevelPlayTest, WithoutTowersTheSampleLevelIsLost) {
