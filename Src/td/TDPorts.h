@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace render {
+class Graphics;
 class ParticleEmitter;
 }
 
@@ -80,6 +81,14 @@ class TDHud {
   static constexpr int kHitOwnButton = -3;
 
   virtual ~TDHud() = default;
+  // The HUD's panels, texts, buttons and icons over the level.
+  virtual void draw(render::Graphics& graphics) { (void)graphics; }
+  // The open windows of that draw layer (0, or 1 for the name input and the messages),
+  // bottom to top.
+  virtual void drawWindows(render::Graphics& graphics, int layer) {
+    (void)graphics;
+    (void)layer;
+  }
   virtual void update(float dt) { (void)dt; }
   virtual void setButtonVisible(const std::string& name, bool visible) {
     (void)name;
