@@ -240,8 +240,9 @@ bool Emitter::Vertices(const RenderedList& list, int index, ParticleVertices& ou
   SampleKeys(t.colour, at, rgb);
   SampleKeys(t.alpha, at, alpha);
   const float hw = size[0] * 0.5f, hh = hw * t.aspect;
+  // Most particles never turn: no sine and cosine for them.
   const float r = p.rotation * kRadians;
-  const float c = std::cos(r), s = std::sin(r);
+  const float c = r == 0 ? 1.0f : std::cos(r), s = r == 0 ? 0.0f : std::sin(r);
   // Top-left, top-right, bottom-right, bottom-left with y down: clockwise on screen. A
   // rotation keeps the order, so the quad is never mirrored.
   const float dx[4] = {-hw, hw, hw, -hw};

@@ -347,7 +347,7 @@ void SampleKeys(const Keys& keys, float t, float out[3]) {
     out[0] = out[1] = out[2] = 0;
     return;
   }
-  if (t <= k.front().at || k.size() == 1) {
+  if (k.size() == 1 || t <= k.front().at) {
     std::copy(k.front().value, k.front().value + 3, out);
     return;
   }
