@@ -197,12 +197,13 @@ void Emitter::Spawn(std::size_t type, int count) {
         break;
     }
     Particle p{};
-    p.x = mPosition.x + ox * dc - oy * ds;
-    p.y = mPosition.y + ox * ds + oy * dc;
+    // Angles turn counter-clockwise on screen, y down: hence the minus signs.
+    p.x = mPosition.x + ox * dc + oy * ds;
+    p.y = mPosition.y - ox * ds + oy * dc;
     const float heading = (mDirection + t.angle + t.spread * Signed()) * kRadians;
     const float speed = Vary(t.speed);
     p.vx = speed * std::cos(heading);
-    p.vy = speed * std::sin(heading);
+    p.vy = -speed * std::sin(heading);
     p.gravity = Vary(t.gravity);
     p.life = std::max(1.0f, Vary(t.life));
     pool.push_back(p);

@@ -61,11 +61,11 @@ struct TypeDef {
   Ranged burst;   // at each start of the interval
   Ranged life;    // ms
   Ranged speed;   // px per s
-  float angle = 0;   // degrees from the emitter's direction
+  float angle = 0;   // degrees from the emitter's direction, counter-clockwise on screen
   float spread = 0;  // ± degrees
   Ranged gravity;    // px per s², down the screen
   Keys size;         // px, the quad's width
-  Keys spin;         // degrees per s
+  Keys spin;         // degrees per s, clockwise on screen
   Keys colour;       // r, g, b in 0..1
   Keys alpha;        // 0..1
   int liveCap = 1000;
@@ -80,7 +80,7 @@ struct EmitterDef {
   bool interval1 = true;
   Shape shape = Shape::Point;
   float width = 0, height = 0;  // line length (width), circle radius (width), rectangle
-  float direction = 0;          // degrees
+  float direction = 0;          // degrees, counter-clockwise on screen from +x
   std::vector<TypeDef> types;
   std::uint32_t seed = 0;  // the file's seed mixed with the name
   mutable int copies = 0;  // emitters made from it so far: the next one's duplicate number

@@ -127,7 +127,8 @@ class Library {
   virtual void SetPositionMode(int emitter, int mode) = 0;
   virtual void SetPosition(int emitter, const Point& position) = 0;
   virtual void GetPosition(int emitter, Point& position) = 0;
-  // The emitter's direction in degrees (clockwise on screen from +x); null is ignored.
+  // The emitter's direction in degrees, counter-clockwise on screen from +x (90 is up); it
+  // turns the shape and the emission. Null is ignored.
   virtual void SetDirection(int emitter, const float* degrees) = 0;
 
   // Rendering: lists of live particles, valid until the emitter next changes.

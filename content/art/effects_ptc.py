@@ -198,6 +198,9 @@ def build_atlas():
 
 # ------------------------------------------------------------------ particle types
 
+# Angles are degrees counter-clockwise on screen from +x (90 is up). The game turns a muzzle
+# flash to the tower's aim less 180 degrees; 90 more sends it at the target.
+ANGLE_AT_TARGET = 90
 FIRE = "0:fff2b0 0.35:ff9a28 1:a02a08"
 SMOKE_ALPHA = "0:0 0.15:0.7 1:0"
 
@@ -217,12 +220,12 @@ def sparks(n, colour="ffd060", speed="140 60", life="450 150", gravity=250, size
              colour=colour, alpha="0:1 0.7:1 1:0", additive=1)
 
 
-def smoke(n, colour="8a8a8a", size=36, life="900 250", speed="40 20", angle=-90, spread=180, rise=-20):
+def smoke(n, colour="8a8a8a", size=36, life="900 250", speed="40 20", angle=90, spread=180, rise=-20):
     return t("puff", burst=n, speed=speed, angle=angle, spread=spread, life=life, gravity=rise,
              size="0:%g 1:%g" % (size / 3, size), colour=colour, alpha=SMOKE_ALPHA, spin="40")
 
 
-def flames(n, speed="80 40", angle=-90, spread=180, size=18, life="350 100"):
+def flames(n, speed="80 40", angle=90, spread=180, size=18, life="350 100"):
     return t("flame", burst=n, speed=speed, angle=angle, spread=spread, life=life, gravity=-60,
              size="0:%g 1:%g" % (size, size / 3), colour=FIRE, alpha="0:1 0.6:0.8 1:0", additive=1)
 
@@ -237,7 +240,7 @@ def trail(frame, rate, colour, size, life, additive=1, gravity=0, alpha="0:0.9 1
              size="0:%g 1:%g" % (size, size / 4), colour=colour, alpha=alpha, additive=additive)
 
 
-def glints(n, colour, size=18, life="600 150", speed="0", spread=180, rate=None, angle=-90):
+def glints(n, colour, size=18, life="600 150", speed="0", spread=180, rate=None, angle=90):
     kw = dict(rate=rate) if rate else dict(burst=n)
     return t("glint", speed=speed, angle=angle, spread=spread, life=life, size="0:0 0.4:%g 1:0" % size, colour=colour,
              alpha="0:1 1:0.6", spin="0:90 1:30", additive=1, **kw)
@@ -268,7 +271,7 @@ EFFECTS = {
     "portal_1": (dict(interval=1000, **LOOPING),
                  [t("ring", burst=1, rate=3, life=1000, size="0:52 1:8", spin="180", colour="b050ff",
                     alpha="0:0 0.3:0.85 1:0", additive=1),
-                  t("soft", rate=40, life="700 200", speed="25 10", angle=-90, spread=60, size="0:10 1:2",
+                  t("soft", rate=40, life="700 200", speed="25 10", angle=90, spread=60, size="0:10 1:2",
                     colour="0:c080ff 1:6020d0", alpha="0:0.6 1:0", additive=1)], "units"),
     "blow_bub": (ONE_SHOT,
                  [t("bubble", burst=14, speed="70 30", spread=180, life="600 200", gravity=-40, size="0:6 1:16",
@@ -276,8 +279,8 @@ EFFECTS = {
     "portal_summon": (ONE_SHOT, [shock("c060ff", 70, 500), sparks(25, "d090ff", "90 30", "500 150", 0, 6)], "units"),
     # shots and hits
     "fire_muzzle": (dict(interval=60, step=16),
-                    [smoke(3, "6a6a6a", 24, "500 100", "50 20", angle=0, spread=20),
-                     flames(10, "160 60", angle=0, spread=15, size=22, life="220 60")], "shots"),
+                    [smoke(3, "6a6a6a", 24, "500 100", "50 20", angle=ANGLE_AT_TARGET, spread=20),
+                     flames(10, "160 60", angle=ANGLE_AT_TARGET, spread=15, size=22, life="220 60")], "shots"),
     "smoke_cannon": (ONE_SHOT, [smoke(8, "909090", 36, "800 200"), flash("ffc070", 34, 120)], "shots"),
     "smoke_mortar": (ONE_SHOT, [smoke(12, "707070", 48, "1200 300", "60 20", spread=40), flash("ffb050", 44, 140)],
                      "shots"),
@@ -289,7 +292,7 @@ EFFECTS = {
     "trail_sky": (dict(interval=1000, **LOOPING), [trail("soft", 60, "0:ffffff 1:80c0ff", 9, "300 60")], "shots"),
     "hit_arrow": (ONE_SHOT, [sparks(6, "ffe0a0", "70 30", "250 60", 80, 5),
                              smoke(2, "b0a080", 14, "300 60", "20 10")], "hits"),
-    "hit_acid": (ONE_SHOT, [t("drop", burst=12, speed="90 40", angle=-90, spread=70, gravity=300, life="500 120",
+    "hit_acid": (ONE_SHOT, [t("drop", burst=12, speed="90 40", angle=90, spread=70, gravity=300, life="500 120",
                               size="0:8 1:4", colour="70ff30", alpha="0:1 0.7:1 1:0"),
                             smoke(3, "60c020", 30, "600 150", "15 5")], "hits"),
     "hit_fire": (ONE_SHOT, [flames(14, "60 30", spread=60, size=16, life="400 100"),
@@ -299,7 +302,7 @@ EFFECTS = {
     "hit_stun": (ONE_SHOT, [glints(6, "ffff80", 14, "600 150", "60 20"), shock("ffffa0", 50, 300)], "hits"),
     "hit_mortar": (ONE_SHOT, [smoke(14, "787878", 70, "1300 300", "55 25"), flash("ffc070", 84, 300),
                               flames(16, "130 50", size=26),
-                              t("puff", burst=8, speed="150 50", angle=-90, spread=50, gravity=400, life="600 150",
+                              t("puff", burst=8, speed="150 50", angle=90, spread=50, gravity=400, life="600 150",
                                 size="0:8 1:5", colour="6a5030", alpha="0:1 0.8:1 1:0"),
                               sparks(20, "ffc060", "240 90")], "hits"),
     "hit_tar": (ONE_SHOT, [t("drop", burst=10, speed="60 30", spread=180, gravity=200, life="600 150",
@@ -320,10 +323,10 @@ EFFECTS = {
     "spell_poison": (dict(interval=2000, step=16, shape="circle", width=70),
                      [t("puff", rate=30, life="1200 300", speed="10 5", spread=180, size="0:30 1:70", colour="60c030",
                         alpha="0:0 0.3:0.5 1:0", spin="30"),
-                      t("bubble", rate=20, life="900 200", speed="10 5", angle=-90, spread=30, gravity=-30,
+                      t("bubble", rate=20, life="900 200", speed="10 5", angle=90, spread=30, gravity=-30,
                         size="0:4 1:10", colour="a0ff60", alpha="0:1 0.8:0.8 1:0")], "spells"),
     "spell_roots": (dict(interval=1500, step=16, shape="circle", width=60),
-                    [t("leaf", rate=40, life="1000 300", speed="40 15", angle=-90, spread=30, gravity=60,
+                    [t("leaf", rate=40, life="1000 300", speed="40 15", angle=90, spread=30, gravity=60,
                        size="0:6 0.3:14 1:10", colour="50b030", alpha="0:1 0.8:1 1:0", spin="90"),
                      smoke(10, "7a5a30", 34, "800 200", "30 10")], "spells"),
     "spell_might": (dict(interval=1500, step=16, shape="circle", width=60),
@@ -339,7 +342,7 @@ EFFECTS = {
                  size=" ".join("%g:%g" % (i / 15, 15 if i % 2 == 0 else 7) for i in range(16)),
                  alpha="0:0 0.1:1 0.9:1 1:0", spin="0:30 0.5:-30 1:20")], "scene"),
     "sh_snow": (dict(interval=10000, shape="line", width=160, **LOOPING),
-                [t("flake", rate=8, life="4000 1000", speed="20 8", angle=90, spread=25, gravity=4,
+                [t("flake", rate=8, life="4000 1000", speed="20 8", angle=-90, spread=25, gravity=4,
                    size="0:6 1:10", spin="45", alpha="0:0 0.1:0.9 0.8:0.9 1:0")], "scene"),
     "fog_01": (dict(interval=20000, shape="rectangle", width=300, height=120, **LOOPING),
                [t("puff", rate=3, burst=4, life="6000 1500", speed="8 4", spread=180, size="0:120 1:200",

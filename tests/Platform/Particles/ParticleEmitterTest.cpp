@@ -2,6 +2,7 @@
 // position modes, quads and lists, bounded work, stale handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -272,11 +273,13 @@ TEST(ParticleEmitter, PositionModeDecidesWhetherLiveParticlesFollow) {
   }
 }
 
-TEST(ParticleEmitter, DirectionTurnsTheEmissionClockwiseOnScreen) {
+// The game aims a muzzle flash by its tower's angle: the direction must turn the emission
+// like a rotation (never a reflection), counter-clockwise on screen.
+TEST(ParticleEmitter, DirectionTurnsTheEmissionCounterClockwiseOnScreen) {
   struct Case {
     float direction, dx, dy;  // where a particle is 1 s after its birth at speed 100
   };
-  for (const Case& c : {Case{0, 100, 0}, Case{90, 0, 100}, Case{180, -100, 0}, Case{-90, 0, -100}}) {
+  for (const Case& c : {Case{0, 100, 0}, Case{90, 0, -100}, Case{180, -100, 0}, Case{-90, 0, 100}, Case{405, 70.71f, -70.71f}}) {
     SCOPED_TRACE(c.direction);
     Lib lib;
     const int e = lib.Emitter(OneEmitter("interval='5' step='5'", "burst='1' speed='100' life='5000'"));
@@ -288,6 +291,21 @@ TEST(ParticleEmitter, DirectionTurnsTheEmissionClockwiseOnScreen) {
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_NEAR(Centre(drawn[0]).x, c.dx, 1e-2);
     EXPECT_NEAR(Centre(drawn[0]).y, c.dy, 1e-2);
+  }
+  // The shape turns with it: a line across x lies along y at 90 degrees.
+  for (float direction : {0.0f, 90.0f}) {
+    SCOPED_TRACE(direction);
+    Lib lib;
+    const int e = lib.Emitter(OneEmitter("interval='5' step='5' shape='line' width='100'", "burst='50' life='5000'"));
+    lib->SetDirection(e, &direction);
+    lib->Update(e, 5);
+    float spreadX = 0, spreadY = 0;
+    for (const auto& v : Draw(*lib.lib, e).particles) {
+      spreadX = std::max(spreadX, std::fabs(Centre(v).x));
+      spreadY = std::max(spreadY, std::fabs(Centre(v).y));
+    }
+    EXPECT_GT(direction == 0 ? spreadX : spreadY, 30);
+    EXPECT_LT(direction == 0 ? spreadY : spreadX, 1e-3);
   }
 }
 
