@@ -30,6 +30,7 @@ from sound import tags as sound_tags  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
 from art.output import ContentError, Output  # noqa: E402
 import check  # noqa: E402
+import anim  # noqa: E402
 
 UNIT_FOLDERS = ("t1units", "t2units", "t3units")
 TOWER_FOLDERS = ("artillery", "dart", "cannon", "support")
@@ -111,6 +112,7 @@ def generate(out, sources):
     synth.build_sounds(out)
     sound_tags.build_tag_sounds(out)
     fonts.build_fonts(out)
+    anim.build_dialog_effects(out)
 
     # Copied last: the build lists these as outputs, and an output older than the generated
     # files the dependency file names would make the build run again every time.

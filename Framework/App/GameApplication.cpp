@@ -122,6 +122,7 @@ QSResultEnum GameApplication::Init() {
   if (!text.empty()) (void)mGameXml.Parse(text.c_str(), text.size());
   const tinyxml2::XMLElement* game = mGameXml.FirstChildElement("Game");
   if (const tinyxml2::XMLElement* effects = game ? game->FirstChildElement("DialogEffects") : nullptr) {
+    widget::DialogEffectsManager::Instance()->SetRender(mRender.get());
     if (QSResultEnum r = widget::DialogEffectsManager::Instance()->Read(effects); r != QS_OK) return r;
   }
   return StartGame();

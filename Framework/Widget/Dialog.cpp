@@ -57,8 +57,10 @@ QSResultEnum Dialog::SetEffects(DialogEffects* effects) {
 QSResultEnum Dialog::OnShow(FrameManager*) {
   if (mName.empty()) return SetEffects(nullptr);
   DialogEffects* effects = nullptr;
-  if (const QSResultEnum result = DialogEffectsManager::Instance()->GetEffects(this, effects); result != QS_OK) {
-    return result;
+  if (DialogEffectsManager::Instance()->GetEffects(this, effects) != QS_OK) {
+    // Failing the show would leave a disabled modal dialog that nothing can close.
+    QS_LOG(L"dialog %s: shown without its effect\n") << base::Utf8ToWide(mName);
+    effects = nullptr;
   }
   return SetEffects(effects);
 }

@@ -34,7 +34,8 @@ class Dialog : public Frame, public WidgetListener, public WidgetHitTestListener
   // the frame manager takes it; one given while the dialog is not shown is deleted (QS_FAIL).
   virtual QSResultEnum SetEffects(DialogEffects* effects);
 
-  // Looks the effect up by the dialog's name (none without a name) and sets it.
+  // Looks the effect up by the dialog's name (none without a name) and sets it; an effect
+  // that cannot be made is logged and the dialog shows without one.
   QSResultEnum OnShow(FrameManager* manager) override;
   // Stops a running effect.
   QSResultEnum OnDetach() override;

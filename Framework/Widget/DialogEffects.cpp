@@ -6,8 +6,11 @@ namespace widget {
 
 DialogEffects::DialogEffects() : base::Task(true, false, true, false) {}
 
-DialogEffects::~DialogEffects() {
+DialogEffects::~DialogEffects() { ForgetTarget(); }
+
+void DialogEffects::ForgetTarget() {
   if (mTarget && mTarget->mEffects == this) mTarget->mEffects = nullptr;
+  mTarget = nullptr;
 }
 
 void DialogEffects::Stop() {

@@ -25,6 +25,10 @@ class DialogEffects : public base::Task {
   Dialog* GetTarget() const { return mTarget; }
 
  protected:
+  // Clears the dialog's pointer to this effect and forgets the dialog: after Close the
+  // dialog may be gone before the task is.
+  void ForgetTarget();
+
   Dialog* mTarget = nullptr;
 };
 
