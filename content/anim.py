@@ -84,3 +84,50 @@ def build_dialog_effects(out):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write(GAME_XML_TEXT)
+
+
+def object_count(data):
+    """The object count of an animation file's bytes; None when the header does not fit."""
+    if len(data) < 4:
+        return None
+    (length,) = struct.unpack_from("<I", data, 0)
+    at = 4 + length
+    if len(data) < at + 12:
+        return None
+    return struct.unpack_from("<I", data, at + 8)[0]
+
+
+def check(root, err):
+    """data/game.xml parses; every effect names animation files of one object each, and every
+    dialog an effect that is defined."""
+    import xml.etree.ElementTree as ET
+    path = os.path.join(root, GAME_XML)
+    try:
+        game = ET.parse(path).getroot()
+    except (OSError, ET.ParseError) as e:
+        err(GAME_XML, "does not parse: %s" % e)
+        return
+    effects = game.find("DialogEffects")
+    if game.tag != "Game" or effects is None:
+        err(GAME_XML, "no Game > DialogEffects")
+        return
+    defined = set()
+    for e in effects.findall("Data/*"):
+        name = e.get("name")
+        defined.add(name)
+        for attr in ("show_anim_data", "hide_anim_data"):
+            rel = e.get(attr)
+            if e.tag != "Anim" or not name or not rel:
+                err(GAME_XML, "effect %r: needs Anim, name and %s" % (name, attr))
+                continue
+            try:
+                with open(os.path.join(root, rel), "rb") as f:
+                    count = object_count(f.read())
+            except OSError:
+                err(GAME_XML, "effect %s: %s missing" % (name, rel))
+                continue
+            if count != 1:
+                err(rel, "needs exactly one object, has %s" % count)
+    for d in effects.findall("Dialogs/*"):
+        if d.get("effects") not in defined:
+            err(GAME_XML, "dialog %s: effect %r is not defined" % (d.tag, d.get("effects")))

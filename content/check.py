@@ -17,6 +17,8 @@ import struct
 import sys
 import xml.etree.ElementTree as ET
 
+import anim  # noqa: E402
+
 from PIL import Image
 
 from art import effects_ptc
@@ -691,6 +693,7 @@ def run(root):
             err(rel, "no frames")
     protos = check_sheets(root, err, _SetLookup(root, sets, err))
     check_particles(root, err)
+    anim.check(root, err)
     ui_ent, _ = sets.get("td/ui", ([], ""))
     names = {e["name"] for e in ui_ent}
     for n in UI_FRAMES:
