@@ -35,6 +35,9 @@ FLOAT_COLS = {"health", "strength", "r", "speed", "cooldown", "tierK", "cost", "
 ADDONS = {"dot", "aimed", "splash", "firesplash", "stun", "towerBoost", "goldIncome", "teleportEnemy", "air", "stars1", "stars2"}
 SPRITE_FOLDERS = ["td/units/t1units", "td/units/t2units", "td/units/t3units", "td/towers/artillery",
                   "td/towers/dart", "td/towers/cannon", "td/towers/support", "td/data/ui_parts"]
+# Sets played through a named group: the player's clock wraps by the set's own layers, so
+# the set has as many of them as the group has frames.
+PLAYED_GROUPS = [("td/tower3_1b", "fire")]
 NAMED_SETS = ["td/enemy_spot", "td/spell_cast", "td/mob_dot", "td/mob_heal", "td/disabletower", "td/crystall"]
 UI_FRAMES = (["ui/brush", "ui/radius", "ui/radius_boost", "ui/power_boost", "ui/power_buff", "ui/lvl2", "ui/lvl3",
               "ui/sell", "ui/bar", "ui/l1", "ui/l2", "ui/l3", "ui/wave_hint", "ui/context_money", "ui/context_gem",
@@ -692,6 +695,13 @@ def run(root):
         if not group(*sets[rel], ""):
             err(rel, "no frames")
     protos = check_sheets(root, err, _SetLookup(root, sets, err))
+    for name, grp in PLAYED_GROUPS:
+        if name not in sets:
+            err(name, "set missing")
+            continue
+        played, own = len(group(*sets[name], grp)), len(group(*sets[name], ""))
+        if played == 0 or played != own:
+            err(name, "%d frames in %s but %d own layers: the clock wraps by the own layers" % (played, grp, own))
     check_particles(root, err)
     anim.check(root, err)
     ui_ent, _ = sets.get("td/ui", ([], ""))
