@@ -1,8 +1,17 @@
 #include "Src/td/TDApplicationImageSource.h"
 
+#include "Core/Render/Render.h"
 #include "Framework/App/GameApplication.h"
 
 std::unique_ptr<render::Image> TDApplicationImageSource::createImage(const std::wstring& name,
                                                                      file::ImageContainer* folder) {
   return mApplication->CreateImage(name, folder);
+}
+
+std::unique_ptr<render::RenderTarget> TDApplicationImageSource::createRenderTarget(std::uint32_t width,
+                                                                                  std::uint32_t height) {
+  render::Render* renderer = mApplication->GetRender();
+  std::unique_ptr<render::RenderTarget> target;
+  if (!renderer || renderer->CreateRenderTarget(width, height, target, true) != QS_OK) return nullptr;
+  return target;
 }

@@ -14,6 +14,8 @@ class TDBeamParticle : public TDParticle {
   // Grows to full length in 0.1 s; one emitter per 30 pixels, shrinking by at most one a
   // frame.
   void update(float dt) override;
+  // The chain from the muzzle towards the target, as far as it has grown.
+  void draw(render::Graphics& graphics) override;
   // The unit is going: the beam stays where it last pointed.
   void forgetTarget() { mTarget = nullptr; }
   const TDUnit* target() const { return mTarget; }

@@ -5,6 +5,10 @@
 
 #include "Src/td/TDBullet.h"
 
+namespace render {
+class Graphics;
+}
+
 // Every flying bullet and live spell of the level.
 class TDBulletManager {
  public:
@@ -19,6 +23,8 @@ class TDBulletManager {
   // A removed unit: no bullet aims at it or remembers hitting it.
   void forgetUnit(const TDUnit& unit);
   void clear() { mBullets.clear(); }
+  // Trails, then the shots of towers over them.
+  void draw(render::Graphics& graphics);
 
   const std::vector<std::unique_ptr<TDBullet>>& bullets() const { return mBullets; }
 

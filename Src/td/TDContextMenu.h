@@ -7,11 +7,18 @@
 #include <vector>
 
 #include "Core/Math/Vector2.h"
+#include "Src/td/AttributedText.h"
 #include "Src/td/TDContextMenuItem.h"
 
 class TDMap;
 class TDSpotFrame;
 class TDTower;
+namespace render {
+class Graphics;
+}
+
+// An outline circle of 36 straight lines in the current colour.
+void drawCircle(render::Graphics& graphics, float x, float y, float radius);
 
 class TDContextMenu {
  public:
@@ -50,6 +57,11 @@ class TDContextMenu {
   // 0..1 while opening, 1..0 while closing, else 1.
   float growth() const;
 
+  // Drawing (TDContextMenuDraw.cpp): the range preview, the tower, then each item's icon,
+  // ability icons and price. Writes nothing the menu's input reads.
+  void draw(render::Graphics& graphics);
+  void drawRangePreview(render::Graphics& graphics);
+
   bool belongsTo(const TDSpotFrame* frame) const { return spotFrame && spotFrame == frame; }
   bool belongsTo(const TDTower* tower) const { return this->tower && this->tower == tower; }
 
@@ -68,6 +80,8 @@ class TDContextMenu {
   float centreX = 0.0f;
   float centreY = 0.0f;
   bool visible = true;
+  // The price labels of the items, kept so that an unchanged text keeps its layout.
+  std::vector<std::unique_ptr<AttributedText>> labels;
 
  private:
   TDMap* mMap;

@@ -16,6 +16,8 @@ class TDGoldSpecial : public TDTowerSpecial {
 
   void update(float dt) override;
   void setState(int newState) override;
+  // The landing shadow, then the sprite where update placed it.
+  void draw(render::Graphics& graphics) override;
   // Alpha of the landing shadow (0 while none shows).
   float shadowAlpha() const;
 

@@ -3,10 +3,12 @@
 // renderer; a headless run (tests, benchmarks, the simulation without a window) makes
 // size-only images from the layer descriptions, so sprite metadata is the same either way.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "Core/Render/Image.h"
+#include "Core/Render/RenderTarget.h"
 
 namespace file {
 class ImageContainer;
@@ -18,6 +20,12 @@ class TDImageSource {
   // A new image of the texture `name`, looked up inside `folder` when one is given; null
   // when it cannot be made.
   virtual std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) = 0;
+  // A new render target of that size; null where nothing is drawn (headless runs).
+  virtual std::unique_ptr<render::RenderTarget> createRenderTarget(std::uint32_t width, std::uint32_t height) {
+    (void)width;
+    (void)height;
+    return nullptr;
+  }
 };
 
 // Sizes from the folder's entry (its rectangle); outside a folder, a file found with the

@@ -173,6 +173,7 @@ QSResultEnum TDMap::loadMap(const std::wstring& path) {
     return result;
   }
   mSpotLayer->sortDrawList();
+  paintBackground();
   mWaves->load(map->FirstChildElement("waves"));
 
   // Only a level that loaded whole pays its budget.

@@ -11,6 +11,7 @@
 
 #include "Core/Base/Result.h"
 #include "Core/Math/Vector2.h"
+#include "Src/td/TDDrawList.h"
 #include "Src/td/TDEffectSprites.h"
 #include "Src/td/TDGeometry.h"
 #include "Src/td/TDLink.h"
@@ -24,6 +25,10 @@
 namespace tinyxml2 {
 class XMLElement;
 }
+namespace render {
+class Font;
+class Graphics;
+}  // namespace render
 
 class TDAnimationPlayer;
 class TDBulletManager;
@@ -218,6 +223,23 @@ class TDMap {
   TDEmitter* activeEmitter() const { return mActiveEmitter.get(); }
   TDShell& shell() const { return *mPorts.shell; }
 
+  // Drawing (TDMapDraw.cpp): one frame of the level picture (in the screens that show it)
+  // and of everything over it. It changes nothing the simulation reads.
+  void draw(render::Graphics& graphics);
+  // Every link stamped with the brush, then a flush.
+  void paintPaths(render::Graphics& graphics, render::Image* brush) const;
+  // Brush stamps about 25 pixels apart along the link's curve; nothing for a missing point.
+  void paintLink(const TDLink& link, render::Graphics& graphics, render::Image* brush) const;
+  // A new background picture of the paths (each map load); without a renderer there is none.
+  void paintBackground();
+  // Paints the paths into the existing background again (its contents were lost).
+  void repaintBackground();
+  void drawWaveDebug(render::Graphics& graphics);
+  TDDrawState& drawState() { return mDraw; }
+  // The board's fonts: the second (menu prices, debug numbers) and the sixth (wave hints).
+  render::Font* menuFont = nullptr;
+  render::Font* hintFont = nullptr;
+
   // Owned lists of the running level.
   std::vector<std::unique_ptr<TDTower>> towers;
   TDPickupList pickups;
@@ -328,6 +350,10 @@ class TDMap {
   void buySpot(TDSpotFrame& frame);
   // Casts the selected spell button's spell and starts its cooldown.
   void castSelectedSpell(float x, float y, bool playTag);
+
+  void drawLevelPicture(render::Graphics& graphics);
+  void drawHintTexts(render::Graphics& graphics);
+  TDDrawState mDraw;
 
   TDPorts mPorts;
   std::unique_ptr<TDEmitter> mActiveEmitter;

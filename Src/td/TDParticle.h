@@ -17,6 +17,8 @@ class TDParticle {
   TDParticle& operator=(const TDParticle&) = delete;
 
   virtual void update(float dt);
+  // Every emitter with the particle's transform.
+  virtual void draw(render::Graphics& graphics);
   // At least one emitter, and every emitter playing.
   bool isPlaying() const;
   // Tells every emitter to finish.

@@ -17,6 +17,9 @@ class TDModifier;
 class TDSpotFrame;
 class TDTowerSpecial;
 class TDUnit;
+namespace render {
+class Graphics;
+}
 
 class TDTower {
  public:
@@ -62,6 +65,13 @@ class TDTower {
   // A named parameter of the spot it stands on (0 when absent or without a spot).
   float spotParam(const char* name) const;
   TDMap& map() const { return *mMap; }
+
+  // Queues the frame for the state and aim on the map's ground list.
+  void draw(render::Graphics& graphics);
+  // Star badges, pickups and the boost icon.
+  void drawExtras(render::Graphics& graphics);
+  // The same frame and place as draw, drawn at once (over the ring menu's range preview).
+  void drawIcon(render::Graphics& graphics);
 
   math::Vector2 extent;
   int pathCoverage = 0;

@@ -8,6 +8,9 @@
 #include "Core/Math/Vector2.h"
 
 class TDMap;
+namespace render {
+class Graphics;
+}
 
 class TDTowerSpecial {
  public:
@@ -16,6 +19,7 @@ class TDTowerSpecial {
   virtual ~TDTowerSpecial() = default;
   virtual void update(float dt) { clock += dt; }
   virtual void setState(int newState) { state = newState; }
+  virtual void draw(render::Graphics& graphics) { (void)graphics; }
 
   float clock = 0.0f;
   int state = kFlying;
@@ -27,6 +31,7 @@ using TDPickupList = std::vector<std::unique_ptr<TDTowerSpecial>>;
 
 // Updates each pickup; those no longer alive are deleted.
 void updatePickups(TDPickupList& pickups, float dt);
+void drawPickups(const TDPickupList& pickups, render::Graphics& graphics);
 void setPickupStates(TDPickupList& pickups, int state);
 // The first lying pickup within squared distance 600 of (x, y); null when none.
 TDTowerSpecial* pickupAt(const TDPickupList& pickups, float x, float y);

@@ -18,6 +18,9 @@ class TDPoint;
 class TDTower;
 class TDUnitProto;
 struct TDSpawnEntry;
+namespace render {
+class Graphics;
+}
 
 class TDUnit {
  public:
@@ -63,6 +66,11 @@ class TDUnit {
   };
   Rect screenRect() const;
   bool hitTest(float x, float y) const;
+  // Queues the current frame (and a flyer's shadow) on the map's draw lists; a set without
+  // frames draws its single picture at once.
+  void draw(render::Graphics& graphics);
+  // The health bar while the unit was hit lately.
+  void drawOverlay(render::Graphics& graphics);
   float lateralOffset() const;
   TDMap& map() const { return *mMap; }
 
