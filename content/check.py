@@ -69,8 +69,9 @@ def f32(v):
 
 # ------------------------------------------------------------------ layer folders
 
-def read_layers(root, rel, err):
-    """The entries of a layer folder in file order, each checked against its picture."""
+def read_layers(root, rel, err, places=False):
+    """The entries of a layer folder in file order, each checked against its picture. With
+    `places`, an entry may lack one (a place the game writes a text into)."""
     path = os.path.join(root, rel, "layers.xml")
     if not os.path.isfile(path):
         err(rel, "no layers.xml")
@@ -101,7 +102,8 @@ def read_layers(root, rel, err):
             continue
         png = os.path.join(root, rel, name + ".png")
         if not os.path.isfile(png):
-            err(path, "%s: picture %s missing" % (name, png))
+            if not places:
+                err(path, "%s: picture %s missing" % (name, png))
         else:
             with Image.open(png) as im:
                 if im.size != (w, h):
@@ -455,6 +457,44 @@ def check_strings(root, err, levels):
             err(path, "key %s has no real text" % key)
 
 
+def check_tutorial(root, err):
+    """The tutorial script: every step complete, its texts in the strings, its folder drawn
+    with a place for each text; the skip container with its two frames."""
+    path = os.path.join(root, "td/tutorial.xml")
+    if not os.path.isfile(path):
+        return err(path, "missing")
+    try:
+        steps = ET.parse(path).getroot().findall("step")
+    except ET.ParseError:
+        return  # reported with every XML file
+    strings = os.path.join(root, "td/strings.csv")
+    table = read_strings(strings, err) if os.path.isfile(strings) else {}
+    names = {e["name"] for e in read_layers(root, "td/data/tutorial", err, places=True)}
+    ids = set()
+    for step in steps:
+        sid, show = step.get("id"), step.find("show")
+        where = "%s: step %s" % (path, sid)
+        if sid in ids:
+            err(where, "repeated")
+        ids.add(sid)
+        if not step.get("activate") or not step.get("complete") or step.find("condition") is None:
+            err(where, "needs activate, complete and condition")
+        if show is None or not show.get("folder"):
+            err(where, "needs a show folder")
+            continue
+        if not any(n.startswith(show.get("folder") + "/") for n in names):
+            err(where, "folder %s has no pictures" % show.get("folder"))
+        for text in show.findall("text"):
+            if text.get("string") not in table:
+                err(where, "no text for key %s" % text.get("string"))
+            if text.get("place") not in names:
+                err(where, "no place %s in td/data/tutorial" % text.get("place"))
+    skip = {e["name"] for e in read_layers(root, "td/data/tutorial/skip", err)}
+    for frame in ("button/b4_over", "button/b4_normal"):
+        if frame not in skip:
+            err("td/data/tutorial/skip", "%s missing" % frame)
+
+
 def check_sound_sheet(root, err, protos, spell_ids):
     """Every tag the game plays has a sheet line whose sound file exists; so has every line."""
     path = os.path.join(root, "td/sounds_sheet.csv")
@@ -735,6 +775,7 @@ def run(root):
         check_level(root, path, err, protos, key == (0, 0))
     check_unlocks(root, err, protos, levels)
     check_strings(root, err, levels)
+    check_tutorial(root, err)
     check_sound_sheet(root, err, protos, spell_ids)
     sound_headers.check_tree(root, err)
     font_files.check_fonts(root, err)

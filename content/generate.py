@@ -25,6 +25,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
+from art import tutorial as tutorial_art  # noqa: E402
 from sound import synth  # noqa: E402
 from sound import tags as sound_tags  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
@@ -106,6 +107,7 @@ def generate(out, sources):
             else:
                 pictures[img] = ui.ammo_picture(os.path.splitext(os.path.basename(img))[0])
     ui.build_pictures(out, pictures)
+    tutorial_art.build_tutorial(out)
 
     for lv in level_art:
         levels.build_level_art(out, lv)

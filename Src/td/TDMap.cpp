@@ -83,6 +83,7 @@ TDMap::TDMap(const TDPorts& ports) : mPorts(ports) {
   mActiveEmitter = particles().createEmitter("active");
   if (mActiveEmitter) mActiveEmitter->setState(TDEmitter::kRunning);
   updateSpeedButtons();
+  tutorial().attachLevel(*this);
 }
 
 TDMap::~TDMap() {
@@ -106,6 +107,7 @@ TDMap::~TDMap() {
   mUpgrades.reset();
   if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
   tutorial().clear();
+  tutorial().detachLevel(*this);
   mProfile.reset();
   platform::System::Current().ShellOpen("play.url");
 }

@@ -13,6 +13,8 @@ class Graphics;
 class ParticleEmitter;
 }
 
+class TDMap;
+
 // One running particle emitter.
 class TDEmitter {
  public:
@@ -58,6 +60,12 @@ class TDTutorialEvents {
     (void)x;
     (void)y;
   }
+  // The player confirmed dropping the tutorial.
+  virtual void skip() {}
+  // The level controller that the commands act on, from its construction to its end; the
+  // overlay's pictures go with it.
+  virtual void attachLevel(TDMap& map) { (void)map; }
+  virtual void detachLevel(TDMap& map) { (void)map; }
 };
 
 class TDSoundTags {
@@ -96,6 +104,9 @@ class TDHud {
   }
   // The tutorial's interface block: 0 free; the controller refuses buttons by its value.
   virtual int blockUI() const { return 0; }
+  // Set by the tutorial's commands: the interface block, and the shop block the shop reads.
+  virtual void setBlockUI(int block) { (void)block; }
+  virtual void setBlockShop(int block) { (void)block; }
 
   // Input: the press and release go to the top window, the move to every button, the wheel
   // to every window.

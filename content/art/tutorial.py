@@ -1,0 +1,104 @@
+"""The tutorial's overlays ("td/data/tutorial"): per step a folder "step<N>" with an arrow whose
+tip lies on what to click and a panel whose title and text places are index entries without a
+picture (the game writes the step's texts there), and the skip button's container
+"td/data/tutorial/skip" with its two frames "button/b4_over" and "button/b4_normal"."""
+from PIL import Image
+
+from .draw import Canvas, OUTLINE
+
+# Step id -> (the point the arrow shows, the panel's top-left corner). Level 1's free spot is
+# spot 0 at (105, 245), its waves come in at (2, 170) where the hint to call them early shows,
+# and the tutorial's gem lies at (200, 200).
+STEPS = {
+    0: ((105, 245), (300, 470)),
+    1: ((40, 170), (300, 470)),
+    2: ((200, 200), (300, 470)),
+    5: ((60, 700), (300, 420)),
+    3: ((300, 330), (560, 470)),
+    4: ((960, 700), (300, 420)),
+}
+PANEL = (380, 150)
+TITLE = (20, 12, 340, 36)  # x, y, width, height inside the panel
+TEXT = (20, 54, 340, 84)
+ARROW = 96
+# Bottom left, clear of the level's spots, the wave hints and the question's buttons.
+SKIP = (12, 722, 150, 38)
+
+ACCENT = (255, 200, 60)
+
+
+def arrow(size=ARROW):
+    """An arrow pointing to its top-left corner (its tip is the layer's origin)."""
+    cv = Canvas(size, size)
+    s = size
+    shaft = [(s * 0.30, s * 0.18), (s * 0.92, s * 0.80), (s * 0.80, s * 0.92), (s * 0.18, s * 0.30)]
+    head = [(2, 2), (s * 0.55, s * 0.12), (s * 0.12, s * 0.55)]
+    cv.poly(shaft, ACCENT, OUTLINE, 2.5)
+    cv.poly(head, ACCENT, OUTLINE, 2.5)
+    return cv.image()
+
+
+def panel(w, h):
+    cv = Canvas(w, h)
+    cv.rect(1, 1, w - 2, h - 2, (28, 36, 58, 225), ACCENT, 3, radius=14)
+    cv.line([(20, 46), (w - 20, 46)], (255, 200, 60, 160), 1.5)
+    return cv.image()
+
+
+def skip_frame(over):
+    w, h = SKIP[2], SKIP[3]
+    cv = Canvas(w, h)
+    fill = (190, 80, 60) if over else (150, 60, 48)
+    cv.rect(1, 1, w - 2, h - 2, fill, (250, 236, 200) if over else OUTLINE, 2, radius=10)
+    # a "skip" sign: two chevrons
+    cx, cy = w - 22, h / 2
+    for dx in (-7, 2):
+        cv.poly([(cx + dx, cy - 7), (cx + dx + 7, cy), (cx + dx, cy + 7)], (255, 255, 255), None)
+    return cv.image()
+
+
+class _Index:
+    """A layer folder whose entries may lack a picture (text places)."""
+
+    def __init__(self, out, rel):
+        self.out, self.rel, self.rows = out, rel, []
+        out.folder(rel)
+
+    def picture(self, name, im, x, y):
+        self.out.png(self.rel + "/" + name + ".png", im)
+        self.rows.append((name, x, y, im.width, im.height))
+
+    def place(self, name, x, y, w, h):
+        self.rows.append((name, x, y, w, h))
+
+    def write(self):
+        lines = ["<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<Layers>"]
+        for i, (name, x, y, w, h) in enumerate(self.rows):
+            lines.append('  <Layer name="%s" x="%d" y="%d" width="%d" height="%d" opacity="255" ind="%d"/>'
+                         % (name, x, y, w, h, i))
+        lines.append("</Layers>")
+        self.out.text(self.rel + "/layers.xml", "\n".join(lines) + "\n")
+
+
+def build_tutorial(out):
+    folder = _Index(out, "td/data/tutorial")
+    pointer = arrow()
+    plate = panel(*PANEL)
+    for step, ((tx, ty), (px, py)) in sorted(STEPS.items()):
+        name = "step%d" % step
+        folder.picture(name + "/panel", plate, px, py)
+        folder.place(name + "/title", px + TITLE[0], py + TITLE[1], TITLE[2], TITLE[3])
+        folder.place(name + "/text", px + TEXT[0], py + TEXT[1], TEXT[2], TEXT[3])
+        # The arrow points up-left; near the right or bottom edge it is mirrored so that it
+        # stays on the screen with its tip on the target.
+        im, ax, ay = pointer, tx, ty
+        if tx > 1024 - ARROW:
+            im, ax = im.transpose(Image.FLIP_LEFT_RIGHT), tx - ARROW
+        if ty > 768 - ARROW:
+            im, ay = im.transpose(Image.FLIP_TOP_BOTTOM), ty - ARROW
+        folder.picture(name + "/arrow", im, ax, ay)
+    folder.write()
+    skip = _Index(out, "td/data/tutorial/skip")
+    for frame, over in (("button/b4_normal", False), ("button/b4_over", True)):
+        skip.picture(frame, skip_frame(over), SKIP[0], SKIP[1])
+    skip.write()
