@@ -66,6 +66,7 @@ TDMap::TDMap(const TDPorts& ports) : mPorts(ports) {
   TDResources& resources = *TDResources::Instance();
   for (const wchar_t* folder : kSpriteSetFolders) resources.loadSpriteSets(folder);
   mUnlocks = std::make_unique<TDUnlocks>(L"td/unlocks.csv");
+  mFloatingIcons = std::make_unique<TDFloatingIcons>();
   mEnemySpot = std::make_unique<TDAnimationPlayer>(L"td/enemy_spot");
   sounds().load(L"td/sounds_sheet.csv");
   mProfile = std::make_unique<TDProfile>(*file::Profiles::Instance());
@@ -88,6 +89,7 @@ TDMap::TDMap(const TDPorts& ports) : mPorts(ports) {
 
 TDMap::~TDMap() {
   // What points at units, towers, frames or prototypes goes before them.
+  hud().detach();
   contextMenu.reset();
   deleteLevelObjects();
   mBullets.reset();

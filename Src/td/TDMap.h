@@ -13,6 +13,7 @@
 #include "Core/Math/Vector2.h"
 #include "Src/td/TDDrawList.h"
 #include "Src/td/TDEffectSprites.h"
+#include "Src/td/TDFloatingIcons.h"
 #include "Src/td/TDGeometry.h"
 #include "Src/td/TDLink.h"
 #include "Src/td/TDPoint.h"
@@ -219,6 +220,7 @@ class TDMap {
   TDSpellTable& spellTable() { return *mSpellTable; }
   TDWaves& waves() { return *mWaves; }
   TDWaveHint& waveHint() { return *mWaveHint; }
+  TDFloatingIcons& floatingIcons() { return *mFloatingIcons; }
   // Drawn while a spell button is selected; null without a particle system.
   TDEmitter* activeEmitter() const { return mActiveEmitter.get(); }
   TDShell& shell() const { return *mPorts.shell; }
@@ -306,6 +308,7 @@ class TDMap {
   std::unique_ptr<TDPrototypes> mPrototypes;
   std::unique_ptr<TDScoreKeeper> mScoreKeeper;
   std::unique_ptr<TDSpellTable> mSpellTable;
+  std::unique_ptr<TDFloatingIcons> mFloatingIcons;
 
   // Look-up tables of the loaded map: points by id (the first of each id), neighbour ids by
   // point id, the goal and default spawn, and the shortest paths found so far.

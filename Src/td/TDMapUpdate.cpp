@@ -77,6 +77,7 @@ void TDMap::update(float dt) {
   mScoreKeeper->tickCombo(s);
   updateLevelParticles(s);
   UpdateEffects(effectsA, s);
+  mFloatingIcons->update(s);
 
   // Lists may grow while they are walked (portals spawn units, dying carriers release
   // theirs): what joins during a step starts with the next frame.

@@ -104,6 +104,8 @@ class TDHud {
   }
   // The tutorial's interface block: 0 free; the controller refuses buttons by its value.
   virtual int blockUI() const { return 0; }
+  // The controller is going: drop whatever points into it.
+  virtual void detach() {}
   // Set by the tutorial's commands: the interface block, and the shop block the shop reads.
   virtual void setBlockUI(int block) { (void)block; }
   virtual void setBlockShop(int block) { (void)block; }
@@ -182,13 +184,6 @@ class TDHud {
   }
   // Presents newly unlocked towers and spells one after another.
   virtual void showUnlockMessage(const std::vector<int>& ids) { (void)ids; }
-  // Floating texts and icons over the level (kind 2 immune, 4 money).
-  virtual void addFloatingIcon(int kind, float x, float y, const std::wstring& text) {
-    (void)kind;
-    (void)x;
-    (void)y;
-    (void)text;
-  }
 };
 
 // The application around the level: what the menus ask of it beyond the HUD.

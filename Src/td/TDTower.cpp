@@ -492,7 +492,7 @@ void TDTower::payGoldIncome() {
       makeUpgradedProto(mMap->prototypes(), mMap->upgrades(), mMap->profile(), mMap->unlocks(), proto->id);
   const float income = static_cast<float>(upgraded ? upgraded->goldIncome : proto->goldIncome);
   const int amount = math::TruncateToInt(income * spotParam("income_mult"));
-  mMap->hud().addFloatingIcon(4, position.x, position.y, L"+" + std::to_wstring(amount));
+  mMap->floatingIcons().add(position.x, position.y, TDFloatingIcons::kMoney).text = L"+" + std::to_wstring(amount);
   mMap->scoreKeeper().addGold(amount);
   state = kFiring;
 }

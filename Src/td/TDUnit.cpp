@@ -165,7 +165,7 @@ void TDUnit::die() {
 
   const int gold = killReward(mProto->cost, mMap->killRewardFactor, goldBonusFactor());
   mMap->scoreKeeper().addKill(gold, drawPosition.x, drawPosition.y - 50.0f);
-  mMap->hud().addFloatingIcon(4, drawPosition.x, drawPosition.y, L"+ " + std::to_wstring(gold));
+  mMap->floatingIcons().add(drawPosition.x, drawPosition.y, TDFloatingIcons::kMoney).text = L"+ " + std::to_wstring(gold);
 
   alphaRate = -kFadeRate;
   animClock = 0.0f;

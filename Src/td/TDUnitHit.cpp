@@ -39,7 +39,7 @@ void TDUnit::hit(const TDBullet& bullet, bool direct) {
   }
 
   if (mBaseProto && (mBaseProto->ice || mBaseProto->stone) && (proto->dot || proto->stun)) {
-    mMap->hud().addFloatingIcon(2, drawPosition.x, drawPosition.y - 20.0f, L"");
+    mMap->floatingIcons().add(drawPosition.x, drawPosition.y - 20.0f, TDFloatingIcons::kImmune);
     return;
   }
 

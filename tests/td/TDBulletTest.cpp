@@ -157,10 +157,10 @@ TEST_F(TDBulletTest, DamageTable) {
     TDUnit& unit = Unit(100.0f, 0.0f, c.unit);
     TDBullet bullet(*map, &tower, &unit);
     bullet.position = {100.0f + c.offset, 0.0f};
-    recorded.hud.icons.clear();
+    map->floatingIcons().clear();
     unit.hit(bullet, c.direct);
     EXPECT_FLOAT_EQ(100.0f - unit.health, c.damage);
-    EXPECT_EQ(recorded.hud.icons, c.immune ? std::vector<std::string>{"2:"} : std::vector<std::string>{});
+    EXPECT_EQ(test::iconTexts(map->floatingIcons()), c.immune ? std::vector<std::string>{"2:"} : std::vector<std::string>{});
     if (c.immune) {
       EXPECT_TRUE(unit.modifiers.empty());
     }

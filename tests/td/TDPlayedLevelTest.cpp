@@ -115,7 +115,7 @@ class TDPlayedLevelTest : public test::TDLevelTest {
     void step() override {
       if (map->state == TDMap::kPlaying) {
         scaled.push_back(kFrame * map->speed);
-        iconsBefore.push_back(hud.floatingIcons.size());
+        iconsBefore.push_back(hud.floatingIcons().size());
       }
       MousePlayer::step();
     }
@@ -206,12 +206,12 @@ class TDPlayedLevelTest : public test::TDLevelTest {
     void callWaveEarly() {
       const int expected = static_cast<int>((map->waveHint().nextWaveTime - map->waves().clock()) * 2.0f);
       const int before = map->scoreKeeper().gold;
-      const std::size_t icons = hud.floatingIcons.size();
+      const std::size_t icons = hud.floatingIcons().size();
       EXPECT_TRUE(callWave());
       EXPECT_EQ(map->scoreKeeper().gold, before + expected);
       EXPECT_GT(expected, 0);
-      ASSERT_EQ(hud.floatingIcons.size(), icons + 1);
-      EXPECT_EQ(hud.floatingIcons.back().text, L"+ " + std::to_wstring(expected));
+      ASSERT_EQ(hud.floatingIcons().size(), icons + 1);
+      EXPECT_EQ(hud.floatingIcons().back().text, L"+ " + std::to_wstring(expected));
       callIcons.push_back(icons);
     }
 
@@ -282,7 +282,7 @@ class TDPlayedLevelTest : public test::TDLevelTest {
   // The floating icons of a run, split into kills, incomes and wave calls, and the combo
   // bonus the kill times give.
   static void CountIcons(const Player& player, Outcome& out) {
-    const auto& icons = player.hud.floatingIcons;
+    const auto& icons = player.hud.floatingIcons();
     for (std::size_t i = 0; i < icons.size(); ++i) {
       const auto& icon = icons[i];
       if (icon.kind != 4) continue;

@@ -380,14 +380,14 @@ TEST_F(TDPlayerInputTest, CallingTheNextWaveEarlyPaysTwoGoldASecond) {
     map->waves().setClock(next - 7.9f);
     const int gold = Score().gold;
     const int presses = io.hud.presses;
-    io.hud.icons.clear();
+    map->floatingIcons().clear();
     io.tutorial.events.clear();
     io.hud.block = c.block;
 
     Press(120, 600);  // on the marker
     if (c.allowed) {
       EXPECT_EQ(Score().gold, gold + 15);
-      EXPECT_EQ(io.hud.icons, std::vector<std::string>{"4:+ 15"});
+      EXPECT_EQ(test::iconTexts(map->floatingIcons()), std::vector<std::string>{"4:+ 15"});
       EXPECT_FALSE(hint.showsMarkers());
       EXPECT_EQ(map->waves().clock(), next);
       for (const TDWaveProto* wave : map->waves().activeWaves()) EXPECT_EQ(wave->clock, next);
@@ -395,7 +395,7 @@ TEST_F(TDPlayerInputTest, CallingTheNextWaveEarlyPaysTwoGoldASecond) {
       EXPECT_EQ(io.hud.presses, presses + 1);  // the press goes on
     } else {
       EXPECT_EQ(Score().gold, gold);
-      EXPECT_TRUE(io.hud.icons.empty());
+      EXPECT_TRUE(map->floatingIcons().icons().empty());
       EXPECT_TRUE(hint.showsMarkers());
       EXPECT_EQ(map->waves().clock(), next - 7.9f);
       EXPECT_EQ(io.hud.presses, presses);  // the press ends at the marker
@@ -436,11 +436,11 @@ TEST_F(TDPlayerInputTest, CallingAWaveOfExtremeTimesNeverTakesGold) {
     const float clock = map->waves().clock();
     const float next = map->waveHint().nextWaveTime;
     const int gold = Score().gold;
-    io.hud.icons.clear();
+    map->floatingIcons().clear();
 
     Press(120, 600);  // on the marker
     EXPECT_EQ(Score().gold, gold + c.bonus);
-    EXPECT_EQ(io.hud.icons, std::vector<std::string>{"4:+ " + std::to_string(c.bonus)});
+    EXPECT_EQ(test::iconTexts(map->floatingIcons()), std::vector<std::string>{"4:+ " + std::to_string(c.bonus)});
     EXPECT_FALSE(map->waveHint().showsMarkers());
     EXPECT_EQ(map->waves().clock(), std::max(clock, next));
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Src/td/TDFloatingIcons.h"
 #include "Src/td/TDPorts.h"
 
 namespace test {
@@ -42,9 +43,6 @@ struct RecordingHud : TDHud {
     for (int id : ids) call.append(" ").append(std::to_string(id));
     calls.push_back(call);
   }
-  void addFloatingIcon(int kind, float, float, const std::wstring& text) override {
-    icons.push_back(std::to_string(kind) + ":" + std::string(text.begin(), text.end()));
-  }
 
   float updated = 0.0f;
   std::map<std::string, bool> buttons;
@@ -56,8 +54,16 @@ struct RecordingHud : TDHud {
   int fadeState = -1;
   int windowClears = 0;
   std::vector<std::string> calls;
-  std::vector<std::string> icons;
 };
+
+// The controller's floating icons as "kind:text", oldest first.
+inline std::vector<std::string> iconTexts(const TDFloatingIcons& icons) {
+  std::vector<std::string> texts;
+  for (const auto& icon : icons.icons()) {
+    texts.push_back(std::to_string(icon->kind) + ":" + std::string(icon->text.begin(), icon->text.end()));
+  }
+  return texts;
+}
 
 struct RecordingTutorial : TDTutorialEvents {
   void onEvent(const std::string& event) override { events.push_back(event); }

@@ -73,6 +73,7 @@ class ScriptedHud : public RecordingHud {
   // ---- the level ----
   void update(float dt) override {
     RecordingHud::update(dt);
+    collectIcons();
     const float scaled = dt * (mMap ? mMap->speed : 1.0f);
     for (SpellButton& button : mSpells) button.cooldown = std::max(0.0f, button.cooldown - scaled);
   }
@@ -193,9 +194,14 @@ class ScriptedHud : public RecordingHud {
     RecordingHud::showLevelSelect();
     push("levelSelect", {"back", "upgrade"});
   }
-  void addFloatingIcon(int kind, float x, float y, const std::wstring& text) override {
-    RecordingHud::addFloatingIcon(kind, x, y, text);
-    floatingIcons.push_back({kind, x, y, text});
+  void detach() override {
+    collectIcons();
+    mMap = nullptr;
+  }
+  // Every floating icon the controller added, with its place and text as added.
+  const std::vector<FloatingIcon>& floatingIcons() const {
+    collectIcons();
+    return mIcons;
   }
 
   // The open windows, bottom first.
@@ -213,7 +219,6 @@ class ScriptedHud : public RecordingHud {
   }
 
   int cooldownsStarted = 0;
-  std::vector<FloatingIcon> floatingIcons;  // `icons` with their places, as given
   std::vector<TDMap::Outcome> results;  // what each result window saved
 
  private:
@@ -256,7 +261,22 @@ class ScriptedHud : public RecordingHud {
     mWindows.push_back(std::move(window));
   }
 
+  // The controller's icons live for less than a second: the new ones (at the end of its list)
+  // are copied every frame, before they move, and whenever the list is read.
+  void collectIcons() const {
+    if (!mMap) return;
+    const TDFloatingIcons& icons = mMap->floatingIcons();
+    const auto& list = icons.icons();
+    const std::size_t fresh = std::min(icons.added() - mIconsSeen, list.size());
+    for (std::size_t i = list.size() - fresh; i < list.size(); ++i) {
+      mIcons.push_back({list[i]->kind, list[i]->x, list[i]->y, list[i]->text});
+    }
+    mIconsSeen = icons.added();
+  }
+
   TDMap* mMap = nullptr;
+  mutable std::vector<FloatingIcon> mIcons;
+  mutable std::size_t mIconsSeen = 0;
   std::vector<Button> mOwn;
   std::array<Box, kSpellSlots> mSlots{};
   std::vector<SpellButton> mSpells;

@@ -626,15 +626,16 @@ TEST_F(TDTowerTest, GoldIncomePayout) {
     TDTower& tower = Build(110, c.spot);
     TDScoreKeeper& score = map->scoreKeeper();
     score.gold = 0;
-    recorded.hud.icons.clear();
+    map->floatingIcons().clear();
     // The period is the cooldown, 5 s: the payout comes once the clock has passed it.
     for (int i = 0; i < 160; ++i) tower.update(kDt);
     EXPECT_EQ(score.gold, 0);
-    EXPECT_TRUE(recorded.hud.icons.empty());
+    EXPECT_TRUE(map->floatingIcons().icons().empty());
     tower.update(kDt);
     EXPECT_EQ(score.gold, std::stoi(c.icon.substr(3)));
-    ASSERT_EQ(recorded.hud.icons.size(), 1u);
-    EXPECT_EQ(recorded.hud.icons[0], c.icon);
+    const std::vector<std::string> icons = test::iconTexts(map->floatingIcons());
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0], c.icon);
     EXPECT_EQ(tower.state, TDTower::kFiring);
     EXPECT_EQ(Played("tower110shot"), 1);
     // The firing animation ends without a shot: a gold tower has no target.

@@ -195,7 +195,7 @@ TEST_F(TDUnitTest, DeathPaysTheRewardAndIsGatedByTheDeathAnimation) {
   EXPECT_EQ(map->scoreKeeper().gold, goldBefore + 11);
   EXPECT_EQ(map->scoreKeeper().killScore, 11);
   EXPECT_EQ(map->scoreKeeper().lastKillY, at.y - 50.0f);
-  EXPECT_EQ(recorded.hud.icons, std::vector<std::string>{"4:+ 11"});
+  EXPECT_EQ(test::iconTexts(map->floatingIcons()), std::vector<std::string>{"4:+ 11"});
 
   unit.takeDamage(5.0f);  // ignored while dying
   EXPECT_EQ(unit.health, 0.0f);

@@ -1,0 +1,64 @@
+#include "Src/td/TDFloatingIcons.h"
+
+#include <utility>
+
+#include "Core/Render/BMFont.h"
+#include "Core/Render/Graphics.h"
+#include "Core/Resource/ResourceManager.h"
+#include "Src/td/TDFrameEntry.h"
+#include "Src/td/TDResources.h"
+
+TDFloatingIcons::TDFloatingIcons() {
+  if (TDResources* resources = TDResources::Existing()) {
+    if (const TDFrameEntry* frame = resources->findFrame(L"td/ui", L"ui/immune", "")) mImmune = frame->image;
+    if (const TDFrameEntry* frame = resources->findFrame(L"td/ui", L"ui/money", "")) mMoney = frame->image;
+  }
+  if (resource::ResourceManager::Existing())
+    mFont = resource::ResourceManager::Get<render::BMFont>(L"td/data/fonts/main_32_2");
+}
+
+TDFloatingIcons::~TDFloatingIcons() = default;
+
+TDFloatingIcons::Icon& TDFloatingIcons::add(float x, float y, int kind) {
+  auto icon = std::make_unique<Icon>();
+  icon->x = x;
+  icon->y = y;
+  icon->kind = kind;
+  icon->picture = kind == kImmune ? mImmune : kind == kMoney ? mMoney : nullptr;
+  mIcons.push_back(std::move(icon));
+  ++mAdded;
+  return *mIcons.back();
+}
+
+void TDFloatingIcons::update(float dt) {
+  for (const auto& icon : mIcons) {
+    if (!icon->alive) continue;
+    icon->age += dt;
+    icon->x += dt * icon->velocityX * kRise;
+    icon->y += dt * icon->velocityY * kRise;
+    icon->alive = icon->life > icon->age ? 1 : 0;
+  }
+  std::erase_if(mIcons, [](const auto& icon) { return !icon->alive; });
+}
+
+void TDFloatingIcons::draw(render::Graphics& graphics) {
+  auto* font = mFont.As<render::BMFont>();
+  render::Font* saved = graphics.font;
+  if (font && font->IsLoaded()) graphics.font = font;
+  for (const auto& icon : mIcons) {
+    if (icon->age > icon->life - kFade) graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, (icon->life - icon->age) * 4.0f);
+    if (icon->picture) {
+      auto param = graphics.DrawImage(icon->picture).Translate({icon->x, icon->y});
+      param->alignX = render::DrawImageParam::AlignCentre;
+      param->alignY = render::DrawImageParam::AlignCentre;
+    }
+    if (!icon->text.empty() && graphics.font) {
+      // Scaled about the origin after the move: the move is taken back by the scale.
+      auto param = graphics.DrawText(icon->text).Translate({(icon->x + 14.0f) / 0.75f, icon->y / 0.75f}).Scale(0.75f);
+      param->alignX = render::DrawTextParam::AlignStart;
+      param->alignY = render::DrawTextParam::AlignCentre;
+    }
+    graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+  graphics.font = saved;
+}

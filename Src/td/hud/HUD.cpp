@@ -1,0 +1,374 @@
+#include "Src/td/hud/HUD.h"
+
+#include <algorithm>
+
+#include "Core/Base/Encoding.h"
+#include "Core/Base/ImageInfo.h"
+#include "Core/Base/LogStatement.h"
+#include "Core/Base/Path.h"
+#include "Core/File/FileManager.h"
+#include "Core/File/ImageContainer.h"
+#include "Core/Math/RectF.h"
+#include "Core/Render/Graphics.h"
+#include "Core/Render/RenderState.h"
+#include "Src/td/LocalStrings.h"
+#include "Src/td/TDAnimationPlayer.h"
+#include "Src/td/TDImageSource.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpellTable.h"
+#include "Src/td/TDUnlocks.h"
+#include "Src/td/TDWaves.h"
+#include "Src/td/hud/HUDStandIn.h"
+
+namespace {
+
+constexpr int kFadeNone = 0;
+constexpr int kFadeIn = 1;
+constexpr int kFaded = 2;
+
+}  // namespace
+
+HUD::HUD(HUDBoard& board, const std::wstring& layout) : HUDWindow(board) {
+  std::unique_ptr<file::ImageContainer> folder = file::FileManager::Instance()->OpenImageContainer(layout);
+  if (!folder) {
+    QS_LOG(L"%s(0): the HUD layout does not open; the HUD shows no panels or buttons\n") << layout;
+    return;
+  }
+  std::vector<std::wstring> names;
+  folder->FindFiles(L"", false, names, false);
+  for (const std::wstring& layer : names) {
+    if (const base::ImageInfo* info = folder->FindImage(layer))
+      mFrames.push_back(std::make_unique<TDFrameEntry>(createImage(layer, folder.get()), L"", info->rect));
+  }
+  names.clear();
+  folder->FindFiles(L"button", false, names, false);
+  for (const std::wstring& layer : names) {
+    if (const base::ImageInfo* info = folder->FindImage(layer))
+      mButtons.push_back(std::make_unique<TDButtonFrame>(createImage(layer, folder.get()), base::GetFileTitle(layer),
+                                                         info->rect));
+  }
+  names.clear();
+  folder->FindFiles(L"spell/", false, names, false);
+  for (const std::wstring& layer : names) {
+    if (const base::ImageInfo* info = folder->FindImage(layer))
+      mSpellSlots.push_back(std::make_unique<TDFrameEntry>(nullptr, base::GetFileTitle(layer), info->rect));
+  }
+  names.clear();
+  folder->FindFiles(L"text", false, names, false);
+  for (const std::wstring& layer : names) {
+    if (const base::ImageInfo* info = folder->FindImage(layer))
+      mTextRects[layer] = std::make_unique<TDFrameEntry>(nullptr, layer, info->rect);
+  }
+  if (mSpellSlots.empty()) QS_LOG(L"%s(0): the HUD layout has no spell slots\n") << layout;
+}
+
+HUD::~HUD() {
+  // Windows first: they may hold the board's fonts, never the controller.
+  mPending.clear();
+  mActive.clear();
+  mSpellButtons.clear();
+}
+
+void HUD::bind(TDMap& map) {
+  mMap = &map;
+  mSpellCast = std::make_unique<TDAnimationPlayer>(L"td/spell_cast");
+}
+
+void HUD::detach() {
+  // What points into the controller (its spell records, sprite sets) goes with it.
+  mSpellButtons.clear();
+  mSpellCast.reset();
+  mMap = nullptr;
+}
+
+// ---------------------------------------------------------------- windows
+
+int HUD::liveActiveCount() const {
+  return static_cast<int>(std::count_if(mActive.begin(), mActive.end(), [](const Slot& s) { return !s.gone; }));
+}
+
+HUD::Slot* HUD::topSlot() {
+  for (auto it = mActive.rbegin(); it != mActive.rend(); ++it) {
+    if (!it->gone) return &*it;
+  }
+  return nullptr;
+}
+
+HUDWindow* HUD::topWindow() const {
+  for (auto it = mActive.rbegin(); it != mActive.rend(); ++it) {
+    if (!it->gone) return it->window.get();
+  }
+  return nullptr;
+}
+
+std::vector<HUDWindow*> HUD::activeWindows() const {
+  std::vector<HUDWindow*> windows;
+  for (const Slot& slot : mActive) {
+    if (!slot.gone) windows.push_back(slot.window.get());
+  }
+  return windows;
+}
+
+std::vector<HUDWindow*> HUD::pendingWindows() const {
+  std::vector<HUDWindow*> windows;
+  for (const Slot& slot : mPending) windows.push_back(slot.window.get());
+  return windows;
+}
+
+void HUD::startDimming() {
+  if (liveActiveCount() == 0) {
+    phase = kFadeIn;
+    clock = 0.0f;
+  }
+}
+
+void HUD::open(std::unique_ptr<HUDWindow> window, bool dim, bool undim) {
+  if (!window) return;
+  if (dim) startDimming();
+  mPending.push_back({std::move(window), false, undim});
+}
+
+void HUD::pushWindow(std::unique_ptr<HUDWindow> window) { open(std::move(window), true); }
+
+void HUD::purge() {
+  std::erase_if(mActive, [](const Slot& s) { return s.gone; });
+}
+
+void HUD::popWindow() {
+  Slot* top = topSlot();
+  if (!top) return;
+  top->gone = true;
+  if (mWalks == 0) purge();
+}
+
+void HUD::deleteActiveWindows() {
+  for (Slot& slot : mActive) slot.gone = true;
+  if (mWalks == 0) purge();
+}
+
+void HUD::pushIngameMenu() { pushWindow(HUDStandIn::ingameMenu(board())); }
+
+void HUD::pushResultWindow(bool won) {
+  if (mMap) pushWindow(HUDStandIn::result(board(), *mMap, won));
+}
+
+void HUD::showMainMenu() { open(HUDStandIn::mainMenu(board()), true); }
+void HUD::showEpisodeSelect() { open(HUDStandIn::episodes(board()), true); }
+void HUD::showLevelSelect() {
+  if (mMap) open(HUDStandIn::levels(board(), *mMap), true);
+}
+void HUD::showShop(int returnButton) {
+  if (mMap) open(HUDStandIn::shop(board(), *mMap, returnButton), true);
+}
+void HUD::showProfiles() { open(HUDStandIn::profiles(board()), true); }
+void HUD::showNameInput() { open(HUDStandIn::nameInput(board()), true); }
+void HUD::showMessage(const std::string& captionKey, const std::string& messageKey) {
+  open(HUDStandIn::message(board(), captionKey, messageKey), true);
+}
+void HUD::showUnlockMessage(const std::vector<int>& ids) {
+  open(HUDStandIn::unlockMessage(board(), ids), false, true);
+}
+
+void HUD::drawWindows(render::Graphics& graphics, int layer) {
+  for (const Slot& slot : mActive) {
+    if (!slot.gone && slot.window->drawLayer == layer) slot.window->draw(graphics);
+  }
+}
+
+// ---------------------------------------------------------------- the frame
+
+void HUD::update(float dt) {
+  clock += dt;
+  for (const auto& button : mButtons) button->updateHover(dt);
+  if (mSpellCast) mSpellCast->update(dt);
+  if (phase == kFadeIn) {
+    clock += dt;
+    if (clock > 0.1f) phase = kFaded;
+    if (clock > 1.0f) clock = 1.0f;
+  }
+  for (const auto& button : mSpellButtons) button->update(dt);
+  {
+    Walk walk(*this);
+    // By index: windows opened meanwhile wait in the pending list.
+    for (std::size_t i = 0; i < mActive.size(); ++i) {
+      if (!mActive[i].gone) mActive[i].window->update(dt);
+    }
+    for (std::size_t i = 0; i < mActive.size(); ++i) {
+      if (!mActive[i].gone && !mActive[i].window->open) mActive[i].window->onClosed();
+    }
+    for (Slot& slot : mActive) {
+      if (!slot.window->open) slot.gone = true;
+    }
+  }
+  if (!mPending.empty()) {
+    for (Slot& slot : mPending) {
+      if (slot.undim) {
+        phase = kFadeNone;
+        clock = 0.0f;
+      }
+      mActive.push_back(std::move(slot));
+    }
+    mPending.clear();
+  }
+}
+
+void HUD::draw(render::Graphics& graphics) {
+  const int state = mMap ? mMap->state : TDMap::kNoLevel;
+  const bool menuScreen = state == TDMap::kEpisodeSelect || state == TDMap::kLevelSelect ||
+                          state == TDMap::kMainMenu || state == TDMap::kSplash;
+  if (!menuScreen) {
+    if (mMap && mMap->selectedSpell >= 0 && mSpellCast)
+      mSpellCast->draw(graphics, board().lastPointerX, board().lastPointerY, 0.0f);
+    for (const auto& button : mSpellButtons) button->draw(graphics);
+    HUDWindow::draw(graphics);
+    drawTexts(graphics);
+  }
+  if (phase == kFadeIn || phase == kFaded) {
+    graphics.SetBlendMode(render::BlendAlpha);
+    const float alpha = phase == kFadeIn ? std::min(clock / 0.1f, 1.0f) * 0.5f : 0.5f;
+    graphics.SetColorRGBA(0.0f, 0.0f, 0.0f, alpha);
+    graphics.FillRect({0.0f, 0.0f, 1024.0f, 768.0f});
+    graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
+  }
+}
+
+void HUD::drawTexts(render::Graphics& graphics) {
+  if (!mMap) return;
+  mText = hudFloat(mMap->lives);
+  mText += L'/';
+  mText += hudFloat(mMap->livesAtStart);
+  drawText(graphics, L"text/mana", mText);
+  drawText(graphics, L"text/coins", hudInt(mMap->scoreKeeper().gold));
+  drawText(graphics, L"text/crystals", hudInt(mMap->scoreKeeper().gems));
+  const int count = mMap->waves().countWaves();
+  const float shown = std::min(static_cast<float>(mMap->waves().completedWaves() + 1), static_cast<float>(count));
+  mText = LocalStrings::instance().get(L"game_wave");
+  mText += L' ';
+  mText += hudFloat(shown);
+  mText += L'/';
+  mText += hudInt(count);
+  drawText(graphics, L"text/waves", mText);
+}
+
+void HUD::setButtonVisible(const std::string& name, bool visible) {
+  const std::wstring wide = base::Utf8ToWide(name);
+  for (const auto& button : mButtons) {
+    if (button->name == wide) button->visible = visible ? 1 : 0;
+  }
+}
+
+// ---------------------------------------------------------------- input
+
+void HUD::onMouseMove(int x, int y) {
+  pointerX = static_cast<float>(x);
+  pointerY = static_cast<float>(y);
+  for (const auto& button : mButtons) button->hitTest(x, y);
+  {
+    Walk walk(*this);
+    if (Slot* top = topSlot()) top->window->onMouseMove(x, y);
+  }
+  for (const auto& button : mSpellButtons) button->onMouseMove(x, y);
+}
+
+void HUD::onMouseDown(int x, int y) {
+  Walk walk(*this);
+  if (Slot* top = topSlot()) top->window->onMouseDown(x, y);
+}
+
+void HUD::onMouseUp(int x, int y) {
+  Walk walk(*this);
+  if (Slot* top = topSlot()) top->window->onMouseUp(x, y);
+}
+
+void HUD::onMouseWheel(int delta) {
+  Walk walk(*this);
+  for (std::size_t i = 0; i < mActive.size(); ++i) {
+    if (!mActive[i].gone) mActive[i].window->onMouseWheel(delta);
+  }
+}
+
+void HUD::onChar(int character) {
+  Walk walk(*this);
+  for (std::size_t i = 0; i < mActive.size(); ++i) {
+    if (!mActive[i].gone) mActive[i].window->onChar(character);
+  }
+}
+
+void HUD::onKeyDown(int key) {
+  Walk walk(*this);
+  for (std::size_t i = 0; i < mActive.size(); ++i) {
+    if (!mActive[i].gone) mActive[i].window->onKeyDown(key);
+  }
+}
+
+int HUD::hitTest(int x, int y) {
+  {
+    Walk walk(*this);
+    for (auto it = mActive.rbegin(); it != mActive.rend(); ++it) {
+      if (it->gone) continue;
+      const int hit = it->window->hitTest(x, y);
+      if (hit != -1) return hit;
+    }
+  }
+  if (liveActiveCount() > 0) return kHitNone;
+  if (HUDWindow::hitTest(x, y) != -1) return kHitOwnButton;
+  for (const auto& button : mSpellButtons) {
+    if (button->isActiveAt(x, y)) return button->slotIndex;
+    if (button->hitTest(x, y)) return kHitCooling;
+  }
+  return kHitNone;
+}
+
+std::string HUD::click(int x, int y) {
+  {
+    Walk walk(*this);
+    if (Slot* top = topSlot()) return top->window->click(x, y);
+  }
+  for (const auto& button : mSpellButtons) {
+    if (button->isActiveAt(x, y)) return base::WideToUtf8(button->name);
+  }
+  return HUDWindow::click(x, y);
+}
+
+// ---------------------------------------------------------------- spell buttons
+
+void HUD::addSpellButton(int spellId) {
+  if (!mMap) return;
+  const TDSpellRecord* record = mMap->spellTable().find(spellId);
+  if (!record || !mMap->unlocks().isUnlocked(record->protoId, mMap->profile())) return;
+  const std::size_t slot = mSpellButtons.size();
+  if (slot >= mSpellSlots.size()) {
+    QS_LOG(L"td/ui(0): no spell slot left for spell %d\n") << spellId;
+    return;
+  }
+  mSpellButtons.push_back(
+      std::make_unique<HUDSpellButton>(board(), *mMap, *record, *mSpellSlots[slot], static_cast<int>(slot)));
+}
+
+HUDSpellButton* HUD::spellButton(int slot) const {
+  return slot >= 0 && slot < spellButtonCount() ? mSpellButtons[static_cast<std::size_t>(slot)].get() : nullptr;
+}
+
+int HUD::spellIdAt(int slot) const {
+  const HUDSpellButton* button = spellButton(slot);
+  return button ? button->spellId : -1;
+}
+
+float HUD::spellButtonX(int slot) const {
+  const HUDSpellButton* button = spellButton(slot);
+  return button ? button->centreX : 0.0f;
+}
+
+float HUD::spellButtonY(int slot) const {
+  const HUDSpellButton* button = spellButton(slot);
+  return button ? button->centreY : 0.0f;
+}
+
+void HUD::startCooldown(int slot) {
+  if (HUDSpellButton* button = spellButton(slot)) button->startCooldown();
+}
+
+void HUD::resetSpellCooldowns() {
+  for (const auto& button : mSpellButtons) button->resetCooldown();
+}
