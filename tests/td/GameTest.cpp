@@ -1,0 +1,96 @@
+// The program's application object on scripted windows and the null device, in a copy of
+// the sample content: "--pack x" writes data.dat, and the game then starts its test screen
+// from the pack alone (background, sparkle, music); without the pack it still starts and
+// says on stderr what is missing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/Particles/ParticleSystem.h"
+#include "Core/Sound/SoundSystem.h"
+#include "Framework/App/GameWindow.h"
+#include "Framework/Gui/PackScreen.h"
+#include "Framework/Layer/RectHitLayer.h"
+#include "Framework/Widget/BaseBoard.h"
+#include "Platform/Gpu/NullDevice.h"
+#include "Platform/Window/ScriptedWindowSystem.h"
+#include "Src/td/Game.h"
+#include "tests/support/FakeSystem.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    mSavedDirectory = cwd;
+    fakeSystem.executablePath = temp / "towerdefence";
+    fakeSystem.folders[platform::UserFolderKind::AppData] = {platform::FolderStatus::Ok, temp / "data"};
+    system.monitors = {{0, 0, 1920, 1080, 0, 0, 1920, 1040, true}};
+    std::filesystem::copy(std::string(TD_CONTENT_DIR) + "/td", temp / "td", std::filesystem::copy_options::recursive);
+  }
+  void TearDown() override {
+    base::SingletoneRegistry::DestroyAll();
+    ASSERT_EQ(chdir(mSavedDirectory.c_str()), 0);
+  }
+
+  // A fresh Game started with these arguments; Init's result.
+  QSResultEnum Start(std::vector<std::wstring> arguments) {
+    base::SingletoneRegistry::DestroyAll();
+    game = static_cast<Game*>(app::Application::Instance());
+    framework::GameApplication::Environment environment;
+    environment.windowSystem = &system;
+    environment.deviceFactory = [] { return std::make_unique<gpu::NullFactory>(); };
+    environment.singleInstance = false;
+    game->SetEnvironment(environment);
+    game->SetArguments(std::move(arguments));
+    if (game->InitSystem() != QS_OK) return QS_FAIL;
+    return game->Init();
+  }
+
+  test::TempDir temp;
+  test::FakeSystem fakeSystem;
+  platform::ScriptedWindowSystem system;
+  Game* game = nullptr;
+
+ private:
+  std::string mSavedDirectory;
+};
+
+TEST_F(GameTest, PacksThenShowsTheTestScreenFromThePack) {
+  ASSERT_EQ(Start({L"--pack", L"x"}), QS_OK);
+  ASSERT_TRUE(std::filesystem::exists(temp / "data.dat"));
+  EXPECT_NE(dynamic_cast<gui::PackScreen*>(game->GetScreen()), nullptr);
+  // The loose files go: whatever the game shows now comes from the pack.
+  std::filesystem::remove_all(temp / "td");
+
+  fakeSystem.debugOutput.clear();
+  ASSERT_EQ(Start({}), QS_OK);
+  EXPECT_EQ(fakeSystem.debugOutput.find("data.dat is missing"), std::string::npos);
+  EXPECT_TRUE(game->GetWindow()->IsWindowed());
+  EXPECT_EQ(system.Record(game->GetWindow()->GetHandle())->title, "Tower Defence");
+  for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(game->UpdateFrame(1.0f / 60.0f), QS_OK);
+
+  widget::BaseBoard* screen = game->GetScreen();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetHitLayer()->GetChildren().size(), 1u) << "the level's background";
+  EXPECT_EQ(render::ParticleSystem::Instance()->GetTemplates().count("blik_1"), 1u);
+  ASSERT_NE(SoundSystem::Existing(), nullptr);
+  EXPECT_EQ(SoundSystem::Existing()->GetCurrentTrack(), "td/data/music/main_menu.ogg");
+  EXPECT_TRUE(SoundSystem::Existing()->HasMusicFile());
+}
+
+TEST_F(GameTest, WithoutThePackItStartsAndSaysWhatIsMissing) {
+  ASSERT_EQ(Start({}), QS_OK);
+  EXPECT_NE(fakeSystem.debugOutput.find("data.dat is missing"), std::string::npos) << fakeSystem.debugOutput;
+  ASSERT_NE(game->GetScreen(), nullptr);
+  EXPECT_EQ(game->UpdateFrame(1.0f / 60.0f), QS_OK);
+}
+
+}  // namespace
