@@ -4,6 +4,8 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/LogStatement.h"
+#include "Core/Base/MainLog.h"
+#include "Core/Resource/ResourceManager.h"
 #include "Framework/Widget/Dialog.h"
 #include "Framework/Widget/DialogAnimEffects.h"
 #include "Framework/Widget/DialogEffectsData.h"
@@ -15,6 +17,13 @@ DialogEffectsManager::DialogEffectsManager() {
 }
 
 DialogEffectsManager::~DialogEffectsManager() = default;
+
+std::vector<base::SingletoneBase*> DialogEffectsManager::GetDependencies() {
+  std::vector<base::SingletoneBase*> dependencies;
+  if (resource::ResourceManager* resources = resource::ResourceManager::Existing()) dependencies.push_back(resources);
+  if (base::MainLog* log = base::MainLog::Existing()) dependencies.push_back(log);
+  return dependencies;
+}
 
 const DialogEffectsData* DialogEffectsManager::FindData(const std::string& name) const {
   auto found = mData.find(name);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/Base/Result.h"
 #include "Core/Base/Singletone.h"
@@ -31,6 +32,9 @@ class DialogEffectsManager : public base::Singletone<DialogEffectsManager> {
   // Registers the "Anim" creator.
   DialogEffectsManager();
   ~DialogEffectsManager() override;
+
+  // The definitions hold animations: the resource manager (and the log) must outlive them.
+  std::vector<base::SingletoneBase*> GetDependencies() override;
 
   // Reads the effect definitions ("Data") and assignments ("Dialogs") under a
   // "DialogEffects" element. Definitions read before a failure stay.

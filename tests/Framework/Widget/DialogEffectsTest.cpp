@@ -127,6 +127,17 @@ TEST_F(DialogEffectsTest, PreloadLoadsWhileReadingAndOtherwiseAtTheFirstShow) {
   }
 }
 
+// The definitions hold their animations to the end: the resource manager, made first in a
+// game, still goes after them and finds nothing left over.
+TEST_F(DialogEffectsTest, PreloadedAnimationsAreReleasedBeforeTheResourceManagerGoes) {
+  resource::ResourceManager::Instance();
+  std::string xml = kEffects;
+  xml.replace(xml.find("/></Data>"), 2, " preload=\"\"/>");
+  ASSERT_EQ(Read(xml), QS_OK);
+  base::SingletoneRegistry::DestroyAll();
+  EXPECT_FALSE(Logged("show.anim")) << system.debugOutput;
+}
+
 TEST_F(DialogEffectsTest, ShowThenHideRunTheirAnimationsAndTellTheDialog) {
   ASSERT_EQ(Read(kEffects), QS_OK);
   FrameManager manager;
