@@ -85,8 +85,13 @@ bool Task::HasActiveChild() const {
 }
 
 void Task::DeleteChildren() {
+  // Children added since the last update are children too: left pending they would leak.
   std::list<Task*> children;
   children.swap(mChildren);
+  {
+    OptionalLock lock(mLock.get());
+    children.splice(children.end(), mPending);
+  }
   for (Task* child : children) delete child;
 }
 

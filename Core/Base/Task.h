@@ -33,7 +33,7 @@ class Task {
   bool HasActiveChild() const;
   // Pending children do not count.
   bool HasNoChildren() const { return mChildren.empty(); }
-  // Deletes every child and empties the list.
+  // Deletes every child, pending ones included, and empties both lists.
   void DeleteChildren();
 
   bool IsFinished() const { return mFinished; }

@@ -202,10 +202,13 @@ TEST(TaskTest, DeleteChildrenLeavesNoEntries) {
   parent.AddChild(new RecTask("x", log, {.owned = true}));
   parent.AddChild(new RecTask("y", log, {.owned = true}));
   parent.Update(0.0f);
+  parent.AddChild(new RecTask("z", log, {.owned = true}));  // still pending
   parent.DeleteChildren();
   EXPECT_TRUE(parent.HasNoChildren());
+  EXPECT_TRUE(parent.PendingChildren().empty());
   parent.Update(0.0f);  // nothing dangling is updated
-  EXPECT_EQ(std::count(log.begin(), log.end(), "x:deleted"), 1);
+  for (const char* name : {"x:deleted", "y:deleted", "z:deleted"})
+    EXPECT_EQ(std::count(log.begin(), log.end(), name), 1) << name;
 }
 
 }  // namespace
