@@ -26,6 +26,7 @@ sys.path.insert(0, HERE)
 
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from art import tutorial as tutorial_art  # noqa: E402
+from art import hud as hud_art  # noqa: E402
 from sound import synth  # noqa: E402
 from sound import tags as sound_tags  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
@@ -95,6 +96,8 @@ def generate(out, sources):
         folder.write()
     ui.build_ui_parts(out, portraits)
     ui.build_effects(out)
+    hud_art.build_hud(out)
+    hud_art.build_stub(out)
     effects_ptc.build_effects(out, [os.path.join(HERE, "td", s + "_sheet.csv") for s in effects_ptc.SHEETS])
 
     pictures = {}

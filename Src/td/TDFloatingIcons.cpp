@@ -46,7 +46,7 @@ void TDFloatingIcons::draw(render::Graphics& graphics) {
   render::Font* saved = graphics.font;
   if (font && font->IsLoaded()) graphics.font = font;
   for (const auto& icon : mIcons) {
-    if (icon->age > icon->life - kFade) graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, (icon->life - icon->age) * 4.0f);
+    graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, icon->alpha());
     if (icon->picture) {
       auto param = graphics.DrawImage(icon->picture).Translate({icon->x, icon->y});
       param->alignX = render::DrawImageParam::AlignCentre;

@@ -33,6 +33,9 @@ class TDFloatingIcons {
     float age = 0.0f;
     float velocityX = 0.0f;
     float velocityY = -1.0f;
+
+    // Opaque, fading out over the last quarter second.
+    float alpha() const { return age > life - kFade ? (life - age) * 4.0f : 1.0f; }
   };
 
   // Takes the pictures of "ui/immune" and "ui/money" from the sprite set "td/ui" (made before).

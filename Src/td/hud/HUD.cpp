@@ -23,6 +23,7 @@
 
 namespace {
 
+// The fade states: none, dimming in (half black after 0.05 s: the clock runs double), dimmed.
 constexpr int kFadeNone = 0;
 constexpr int kFadeIn = 1;
 constexpr int kFaded = 2;
@@ -241,6 +242,12 @@ void HUD::drawTexts(render::Graphics& graphics) {
   drawText(graphics, L"text/mana", mText);
   drawText(graphics, L"text/coins", hudInt(mMap->scoreKeeper().gold));
   drawText(graphics, L"text/crystals", hudInt(mMap->scoreKeeper().gems));
+  drawText(graphics, L"text/waves", wavesText());
+}
+
+const std::wstring& HUD::wavesText() {
+  mText.clear();
+  if (!mMap) return mText;
   const int count = mMap->waves().countWaves();
   const float shown = std::min(static_cast<float>(mMap->waves().completedWaves() + 1), static_cast<float>(count));
   mText = LocalStrings::instance().get(L"game_wave");
@@ -248,7 +255,7 @@ void HUD::drawTexts(render::Graphics& graphics) {
   mText += hudFloat(shown);
   mText += L'/';
   mText += hudInt(count);
-  drawText(graphics, L"text/waves", mText);
+  return mText;
 }
 
 void HUD::setButtonVisible(const std::string& name, bool visible) {

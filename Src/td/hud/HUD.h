@@ -31,6 +31,8 @@ class HUD : public HUDWindow, public TDHud {
   void update(float dt) override;
   void setButtonVisible(const std::string& name, bool visible) override;
   int blockUI() const override { return blockUi; }
+  void setBlockUI(int block) override { blockUi = block; }
+  void setBlockShop(int block) override { blockShop = block; }
   void detach() override;
 
   // ---- input ----
@@ -82,7 +84,6 @@ class HUD : public HUDWindow, public TDHud {
   int blockShop = 0;  // the tutorial's: the shop ignores its tabs and scrolling
   int blockUi = 0;    // the tutorial's: the controller refuses HUD buttons by it
 
-  static constexpr float kFadeIn = 0.05f;
 
  private:
   struct Slot {
@@ -109,6 +110,13 @@ class HUD : public HUDWindow, public TDHud {
   int liveActiveCount() const;
   Slot* topSlot();
   void drawTexts(render::Graphics& graphics);
+
+ public:
+  // "Wave 3/6": the running wave (never above the count) and the count; empty without a
+  // controller. The string is reused from frame to frame.
+  const std::wstring& wavesText();
+
+ private:
 
   TDMap* mMap = nullptr;
   std::vector<std::unique_ptr<TDFrameEntry>> mSpellSlots;

@@ -79,12 +79,12 @@ int HUDStandIn::hitTest(int x, int y) {
 }
 
 std::unique_ptr<HUDStandIn> HUDStandIn::ingameMenu(HUDBoard& board) {
-  return std::make_unique<HUDStandIn>(board, "ingame_menu_caption",
+  return std::make_unique<HUDStandIn>(board, "ingame_caption",
                                       std::vector<std::string>{"resume", "restart", "mmenu", "options", "levels"});
 }
 
 std::unique_ptr<HUDStandIn> HUDStandIn::result(HUDBoard& board, TDMap& map, bool won) {
-  auto window = std::make_unique<HUDStandIn>(board, won ? "result_won_caption" : "result_lost_caption",
+  auto window = std::make_unique<HUDStandIn>(board, won ? "game_win" : "game_lose",
                                              std::vector<std::string>{"done", "restart", "menu"});
   const TDMap::Outcome outcome = map.saveLevelResult();
   window->addText(L"stars", {kPanel.x, 300, kPanel.width, 50}, hudInt(outcome.stars));
@@ -113,7 +113,7 @@ std::unique_ptr<HUDStandIn> HUDStandIn::message(HUDBoard& board, const std::stri
 }
 
 std::unique_ptr<HUDStandIn> HUDStandIn::mainMenu(HUDBoard& board) {
-  return std::make_unique<HUDStandIn>(board, "main_menu_caption",
+  return std::make_unique<HUDStandIn>(board, "game_caption",
                                       std::vector<std::string>{"play", "shop", "profile", "options", "cloze"});
 }
 
@@ -132,7 +132,7 @@ std::unique_ptr<HUDStandIn> HUDStandIn::levels(HUDBoard& board, TDMap& map) {
 }
 
 std::unique_ptr<HUDStandIn> HUDStandIn::shop(HUDBoard& board, TDMap& map, int returnButton) {
-  auto window = std::make_unique<HUDStandIn>(board, "shop_caption", std::vector<std::string>{"back_ac", "return_ac"});
+  auto window = std::make_unique<HUDStandIn>(board, "shop", std::vector<std::string>{"back_ac", "return_ac"});
   const bool next = file::FileManager::Instance()->Exists(levelFile(map.episodeIndex, map.levelIndex + 1));
   if (TDButtonFrame* back = window->findButton(L"return_ac")) back->visible = returnButton == 1 && next ? 1 : 0;
   return window;
@@ -143,7 +143,7 @@ std::unique_ptr<HUDStandIn> HUDStandIn::profiles(HUDBoard& board) {
 }
 
 std::unique_ptr<HUDStandIn> HUDStandIn::nameInput(HUDBoard& board) {
-  auto window = std::make_unique<HUDStandIn>(board, "name_input_caption", std::vector<std::string>{"cancel"});
+  auto window = std::make_unique<HUDStandIn>(board, "profile_edit_caption", std::vector<std::string>{"cancel"});
   window->drawLayer = 1;
   return window;
 }

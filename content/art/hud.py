@@ -1,0 +1,117 @@
+"""The in-game HUD layout "td/ui" (panels, the speed/pause/play/options buttons and their lit
+"_ac" twins, the spell slots, the places of the lives, gold, gems and waves texts) and the
+plain pictures "td/data/stub" that stand in for the screens not drawn yet."""
+from PIL import Image
+
+from .draw import Canvas, LayerFolder, OUTLINE, shade
+from .ui import GEM, GOLD, coin, gem
+
+PANEL = (52, 44, 38, 225)
+RIM = (196, 160, 96)
+
+# Own buttons: pairs share a place, the lit ("_ac") one is shown while its mode is on.
+BUTTONS = ["pause_btn", "play_btn", "speed_btn", "options_btn"]
+BUTTON_X, BUTTON_Y, BUTTON_W, BUTTON_H, BUTTON_STEP = 800, 8, 48, 40, 54
+SLOT_X, SLOT_Y, SLOT_SIZE, SLOT_STEP, SLOTS = 20, 700, 60, 70, 5
+
+# Text places: lives by the heart, gold by the coin, gems near (150, 50) where the gems fly.
+TEXTS = {
+    "mana": (48, 6, 92, 32),
+    "coins": (186, 6, 100, 32),
+    "crystals": (150, 40, 92, 32),
+    "waves": (456, 6, 170, 32),
+}
+
+
+def panel(w, h, radius=10):
+    cv = Canvas(w, h)
+    cv.rect(1, 1, w - 2, h - 2, PANEL, RIM, 2, radius=radius)
+    return cv.image()
+
+
+def heart(size):
+    cv = Canvas(size, size)
+    s = size / 32.0
+    cv.circle(11 * s, 12 * s, 7 * s, (220, 50, 60), None)
+    cv.circle(21 * s, 12 * s, 7 * s, (220, 50, 60), None)
+    cv.poly([(4.5 * s, 14 * s), (27.5 * s, 14 * s), (16 * s, 28 * s)], (220, 50, 60), None)
+    cv.circle(10 * s, 10 * s, 2.5 * s, (255, 190, 190), None)
+    return cv.image()
+
+
+def wave(size):
+    cv = Canvas(size, size)
+    s = size / 32.0
+    cv.circle(16 * s, 16 * s, 14 * s, (70, 90, 130), OUTLINE, 1.5)
+    for dy in (-6, 0, 6):
+        y = 16 + dy
+        cv.line([(6 * s, y * s), (11 * s, (y - 3) * s), (16 * s, y * s), (21 * s, (y - 3) * s), (26 * s, y * s)],
+                (230, 236, 255), 1.8 * s)
+    return cv.image()
+
+
+def symbol(size, draw):
+    cv = Canvas(size, size)
+    draw(cv, size / 2.0, size / 2.0, size * 0.4)
+    return cv.image()
+
+
+def own_button(name, lit):
+    """A rounded key with its symbol; the lit twin is plainly brighter with a gold rim."""
+    cv = Canvas(BUTTON_W, BUTTON_H)
+    fill = (92, 150, 70) if lit else (70, 72, 84)
+    cv.rect(1, 1, BUTTON_W - 2, BUTTON_H - 2, fill, GOLD if lit else OUTLINE, 2.5 if lit else 1.5, radius=8)
+    c, m = BUTTON_W / 2.0, BUTTON_H / 2.0
+    white = (255, 255, 255)
+    if name == "pause_btn":
+        cv.rect(c - 8, m - 10, c - 3, m + 10, white, None)
+        cv.rect(c + 3, m - 10, c + 8, m + 10, white, None)
+    elif name == "play_btn":
+        cv.poly([(c - 7, m - 11), (c + 10, m), (c - 7, m + 11)], white, None)
+    elif name == "speed_btn":
+        for dx in (-9, 1):
+            cv.poly([(c + dx, m - 10), (c + dx + 10, m), (c + dx, m + 10)], white, None)
+    else:
+        cv.circle(c, m, 10, None, white, 3)
+        cv.circle(c, m, 3, white, None)
+    return cv.image()
+
+
+def slot_marker():
+    """A spell slot: only its rectangle matters; a faint ring shows where it is."""
+    cv = Canvas(SLOT_SIZE, SLOT_SIZE)
+    cv.circle(SLOT_SIZE / 2, SLOT_SIZE / 2, SLOT_SIZE / 2 - 2, (0, 0, 0, 70), (255, 255, 255, 60), 1.5)
+    return cv.image()
+
+
+def text_marker(w, h):
+    return Image.new("RGBA", (w, h), (0, 0, 0, 0))
+
+
+def build_hud(out):
+    f = LayerFolder(out, "td/ui")
+    f.add("panel_top", panel(640, 76), 0, 0)
+    f.add("panel_spells", panel(SLOTS * SLOT_STEP + 10, 76), SLOT_X - 10, SLOT_Y - 8)
+    f.add("panel_buttons", panel(len(BUTTONS) * BUTTON_STEP + 14, 56), BUTTON_X - 8, 0)
+    f.add("heart", heart(32), 12, 6)
+    f.add("coin", symbol(32, lambda cv, x, y, r: coin(cv, x, y, r)), 150, 6)
+    f.add("gem", symbol(28, lambda cv, x, y, r: gem(cv, x, y, r, GEM)), 118, 42)
+    f.add("wave", wave(32), 420, 6)
+    for i, name in enumerate(BUTTONS):
+        x = BUTTON_X + i * BUTTON_STEP
+        f.add("button/" + name, own_button(name, False), x, BUTTON_Y)
+        f.add("button/" + name + "_ac", own_button(name, True), x, BUTTON_Y)
+    for i in range(SLOTS):
+        f.add("spell/slot%d" % i, slot_marker(), SLOT_X + i * SLOT_STEP, SLOT_Y)
+    for name, (x, y, w, h) in TEXTS.items():
+        f.add("text/" + name, text_marker(w, h), x, y)
+    f.write()
+
+
+def build_stub(out):
+    f = LayerFolder(out, "td/data/stub")
+    f.add("panel", panel(600, 400, 16), 0, 0)
+    cv = Canvas(110, 44)
+    cv.rect(1, 1, 108, 42, shade((70, 110, 170), 1.0), RIM, 2, radius=10)
+    f.add("button", cv.image(), 0, 0)
+    f.write()
