@@ -1,0 +1,172 @@
+// The in-game HUD of the sample content ("td/ui": panels, own buttons, five spell buttons, the
+// lives, gold, gems and waves texts) with a stand-in window open over it: HUD::update and
+// HUD::draw (recorded and replayed) per frame on the null device and on the GL device (SDL's
+// offscreen driver), with the heap allocations of an update.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "bench/AllocationCounter.h"
+#include "bench/TempFolder.h"
+#include "Core/App/Window.h"
+#include "Core/Base/Encoding.h"
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/File/Profiles.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Core/Input/InputWin32.h"
+#include "Core/Render/DX9/RenderDX9.h"
+#include "Core/Render/Graphics.h"
+#include "Core/Render/Image.h"
+#include "Core/Render/Texture.h"
+#include "Platform/Gpu/NullDevice.h"
+#include "Src/td/TDImageSource.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDProfile.h"
+#include "Src/td/TDResources.h"
+#include "Src/td/hud/HUD.h"
+#include "Src/td/hud/HUDStandIn.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// Pictures as blank textures of the layer's size, so that every draw reaches the device.
+class TextureSource : public TDImageSource {
+ public:
+  explicit TextureSource(render::Render& render) : mRender(render) {}
+  std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override {
+    std::unique_ptr<render::Image> sized = mHeadless.createImage(name, folder);
+    const std::uint32_t w = sized && sized->GetWidth() ? sized->GetWidth() : 8;
+    const std::uint32_t h = sized && sized->GetHeight() ? sized->GetHeight() : 8;
+    std::unique_ptr<render::Texture> texture;
+    if (mRender.CreateTexture(texture) != QS_OK || texture->CreateDynamic(w, h) != QS_OK) return sized;
+    return std::make_unique<render::Image>(std::move(texture));
+  }
+
+ private:
+  render::Render& mRender;
+  TDHeadlessImageSource mHeadless;
+};
+
+// The sample content as the current folder, a player who reached every level, the HUD bound
+// to a controller with its spell buttons and a window open.
+struct World {
+  explicit World(render::Render& render) : source(render) {
+    std::filesystem::create_directories(folder.root() / "user");
+    file::UserDataFileContainer::CreateInstance()->SetRoot(
+        base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
+    file::Profiles::Instance()->Load();
+    TDResources::Instance()->setImageSource(&source);
+    board.loadFonts(&render);
+    hud = std::make_unique<HUD>(board);
+    TDPorts ports;
+    ports.hud = hud.get();
+    map = std::make_unique<TDMap>(ports);
+    hud->bind(*map);
+    for (int episode = 0; episode < 3; ++episode)
+      for (int level = 0; level < 20; ++level) map->profile().ensureLevelRecord(episode, level);
+    map->episodeIndex = 0;
+    map->levelIndex = 0;
+    if (map->loadLevel() != QS_OK) std::abort();
+    map->state = TDMap::kPlaying;
+    hud->clearSpellButtons();
+    for (int id = 0; id < 5; ++id) hud->addSpellButton(id);
+    hud->startCooldown(0);
+    hud->pushWindow(HUDStandIn::ingameMenu(board));
+    hud->update(kFrame);
+  }
+  ~World() {
+    map.reset();
+    hud.reset();
+    board.fonts = {};
+    if (TDResources* resources = TDResources::Existing()) resources->setImageSource(nullptr);
+    base::SingletoneRegistry::DestroyAll();
+  }
+
+  bench::TempFolder folder{"td-hud-", TD_CONTENT_DIR};
+  TextureSource source;
+  HUDBoard board;
+  std::unique_ptr<HUD> hud;
+  std::unique_ptr<TDMap> map;
+};
+
+void Run(benchmark::State& state, render::RenderDX9& render, World& world) {
+  std::uint64_t updateAllocations = 0, frames = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = bench::AllocationCount();
+    world.hud->update(kFrame);
+    updateAllocations += bench::AllocationCount() - before;
+    world.hud->startCooldown(0);  // keeps the overlay and its number in the frame
+    if (!render.CheckDeviceReady() || render.RecordBeginScene() != QS_OK) {
+      state.SkipWithError("the device cannot draw");
+      return;
+    }
+    {
+      render::Graphics graphics(&render);
+      world.hud->draw(graphics);
+      world.hud->drawWindows(graphics, 0);
+      world.hud->drawWindows(graphics, 1);
+    }
+    if (render.RecordEndScene() != QS_OK || render.RecordPresent() != QS_OK || render.Replay() != QS_OK) {
+      state.SkipWithError("the frame failed");
+      return;
+    }
+    if (auto* null = dynamic_cast<gpu::NullDevice*>(render.GetDevice())) null->ClearCalls();
+    ++frames;
+  }
+  // The time columns are per frame (one iteration), in microseconds.
+  state.counters["update_allocs_per_frame"] =
+      frames ? static_cast<double>(updateAllocations) / static_cast<double>(frames) : 0.0;
+  state.counters["spell_buttons"] = world.hud->spellButtonCount();
+}
+
+void BM_HudNullDevice(benchmark::State& state) {
+  render::RenderDX9 render([] { return std::make_unique<gpu::NullFactory>(); }, [](std::uint32_t) {});
+  render::RenderInitParam param;
+  param.width = 1024;
+  param.height = 768;
+  if (render.InitRender(nullptr, param) != QS_OK) {
+    state.SkipWithError("no null device");
+    return;
+  }
+  World world(render);
+  Run(state, render, world);
+}
+BENCHMARK(BM_HudNullDevice)->Unit(benchmark::kMicrosecond);
+
+void BM_HudGlDevice(benchmark::State& state) {
+  input::InputWin32 input{nullptr, nullptr};
+  app::Window window{&input, false, false, true};
+  if (window.Create({0, 0}, {1024, 768}, true, L"bench_hud", {nullptr, false}) != QS_OK) {
+    state.SkipWithError("no window");
+    return;
+  }
+  {
+    render::RenderDX9 render;
+    render::RenderInitParam param;
+    param.width = 1024;
+    param.height = 768;
+    if (render.InitRender(&window, param) != QS_OK) {
+      state.SkipWithError("no GL 3.3 renderer");
+    } else {
+      World world(render);
+      Run(state, render, world);
+    }
+  }
+  if (window.GetHandle()) window.GetHandle()->Destroy();
+}
+BENCHMARK(BM_HudGlDevice)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Headless unless the environment names a video driver.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
