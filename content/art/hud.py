@@ -15,11 +15,12 @@ BUTTON_X, BUTTON_Y, BUTTON_W, BUTTON_H, BUTTON_STEP = 800, 8, 48, 40, 54
 SLOT_X, SLOT_Y, SLOT_SIZE, SLOT_STEP, SLOTS = 20, 700, 60, 70, 5
 
 # Text places: lives by the heart, gold by the coin, gems near (150, 50) where the gems fly.
+# The texts are laid out as wide as their places in the 42-pixel font.
 TEXTS = {
-    "mana": (48, 6, 92, 32),
-    "coins": (186, 6, 100, 32),
-    "crystals": (150, 40, 92, 32),
-    "waves": (456, 6, 170, 32),
+    "mana": (46, 0, 130, 44),
+    "coins": (222, 0, 130, 44),
+    "crystals": (152, 38, 110, 40),
+    "waves": (470, 0, 220, 44),
 }
 
 
@@ -90,13 +91,13 @@ def text_marker(w, h):
 
 def build_hud(out):
     f = LayerFolder(out, "td/ui")
-    f.add("panel_top", panel(640, 76), 0, 0)
+    f.add("panel_top", panel(700, 80), 0, 0)
     f.add("panel_spells", panel(SLOTS * SLOT_STEP + 10, 76), SLOT_X - 10, SLOT_Y - 8)
     f.add("panel_buttons", panel(len(BUTTONS) * BUTTON_STEP + 14, 56), BUTTON_X - 8, 0)
     f.add("heart", heart(32), 12, 6)
-    f.add("coin", symbol(32, lambda cv, x, y, r: coin(cv, x, y, r)), 150, 6)
-    f.add("gem", symbol(28, lambda cv, x, y, r: gem(cv, x, y, r, GEM)), 118, 42)
-    f.add("wave", wave(32), 420, 6)
+    f.add("coin", symbol(32, lambda cv, x, y, r: coin(cv, x, y, r)), 188, 6)
+    f.add("gem", symbol(28, lambda cv, x, y, r: gem(cv, x, y, r, GEM)), 120, 44)
+    f.add("wave", wave(32), 436, 6)
     for i, name in enumerate(BUTTONS):
         x = BUTTON_X + i * BUTTON_STEP
         f.add("button/" + name, own_button(name, False), x, BUTTON_Y)
@@ -110,8 +111,8 @@ def build_hud(out):
 
 def build_stub(out):
     f = LayerFolder(out, "td/data/stub")
-    f.add("panel", panel(600, 400, 16), 0, 0)
-    cv = Canvas(110, 44)
-    cv.rect(1, 1, 108, 42, shade((70, 110, 170), 1.0), RIM, 2, radius=10)
+    f.add("panel", panel(760, 400, 16), 0, 0)
+    cv = Canvas(140, 44)
+    cv.rect(1, 1, 138, 42, shade((70, 110, 170), 1.0), RIM, 2, radius=10)
     f.add("button", cv.image(), 0, 0)
     f.write()

@@ -14,8 +14,8 @@
 namespace {
 
 constexpr const wchar_t* kStub = L"td/data/stub";
-constexpr math::Rect kPanel{212, 184, 600, 400};
-constexpr int kButtonWidth = 110;
+constexpr math::Rect kPanel{132, 184, 760, 400};
+constexpr int kButtonWidth = 140;
 constexpr int kButtonHeight = 44;
 constexpr int kButtonGap = 10;
 constexpr int kButtonRow = 500;
@@ -48,6 +48,8 @@ std::wstring HUDStandIn::levelFile(int episode, int level) {
 HUDStandIn::HUDStandIn(HUDBoard& board, const std::string& caption, const std::vector<std::string>& buttons,
                        int plates)
     : HUDWindow(board), mCaption(caption), mPlates(plates) {
+  // Labels fit their buttons in the smaller font; the caption has its own.
+  setFont(board.fontHandle(HUDBoard::kMain32_2));
   std::unique_ptr<file::ImageContainer> stub = file::FileManager::Instance()->OpenImageContainer(kStub);
   if (!stub) QS_LOG(L"%s(0): the stand-in pictures do not open\n") << kStub;
   auto picture = [&](const wchar_t* name) { return stub ? createImage(name, stub.get()) : nullptr; };
