@@ -1,0 +1,211 @@
+// One full frame of the game's largest sample level in the middle of a wave, a tower on every
+// spot and a ring menu open: the level's update, its drawing, the replay into the GL device
+// (SDL's offscreen driver unless the environment names another) and the present, with one
+// pixel read back so that the GPU's work is counted. Milliseconds per frame and device draws
+// per frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "bench/AllocationCounter.h"
+#include "bench/TempFolder.h"
+#include "Core/App/Window.h"
+#include "Core/Base/Encoding.h"
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/File/Profiles.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Core/Input/InputWin32.h"
+#include "Core/Math/Random.h"
+#include "Core/Render/BMFont.h"
+#include "Core/Render/DX9/RenderDX9.h"
+#include "Core/Render/Graphics.h"
+#include "Core/Resource/ResourceManager.h"
+#include "Platform/Gpu/GlDevice.h"
+#include "Src/td/TDContextMenu.h"
+#include "Src/td/TDImageSource.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDPrototypes.h"
+#include "Src/td/TDResources.h"
+#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpot.h"
+#include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDWaves.h"
+
+namespace {
+
+constexpr std::uint32_t kWidth = 1024;
+constexpr std::uint32_t kHeight = 768;
+constexpr float kStep = 1.0f / 60.0f;
+
+class RenderImageSource : public TDImageSource {
+ public:
+  explicit RenderImageSource(render::Render& render) : mRender(&render) {}
+  std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override {
+    std::unique_ptr<render::Image> image;
+    if (mRender->CreateImage(name, folder, image) != QS_OK) return nullptr;
+    return image;
+  }
+  std::unique_ptr<render::RenderTarget> createRenderTarget(std::uint32_t width, std::uint32_t height) override {
+    std::unique_ptr<render::RenderTarget> target;
+    if (mRender->CreateRenderTarget(width, height, target, true) != QS_OK) return nullptr;
+    return target;
+  }
+
+ private:
+  render::Render* mRender;
+};
+
+struct Bench {
+  bench::TempFolder folder{"td-frame-", TD_CONTENT_DIR};
+  input::InputWin32 input{nullptr, nullptr};
+  app::Window window{&input, false, false, true};
+  std::unique_ptr<render::RenderDX9> render;
+  std::unique_ptr<RenderImageSource> source;
+  resource::ResourcePtr menuFont, hintFont;
+  std::unique_ptr<TDMap> map;
+  gpu::GlDevice* device = nullptr;
+  gpu::Ref<gpu::Surface> backBuffer;
+
+  render::Font* Font(resource::ResourcePtr& handle, const wchar_t* name) {
+    handle = resource::ResourceManager::Get<render::BMFont>(name);
+    auto* font = handle.As<render::BMFont>();
+    if (!font) return nullptr;
+    font->SetRender(render.get());
+    return font->Load() == QS_OK ? font : nullptr;
+  }
+
+  bool Start() {
+    std::filesystem::create_directories(folder.root() / "user");
+    file::UserDataFileContainer::CreateInstance()->SetRoot(
+        base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
+    file::Profiles::Instance()->Load();
+    if (window.Create({0, 0}, {static_cast<int>(kWidth), static_cast<int>(kHeight)}, true, L"bench_frame",
+                      {nullptr, false}) != QS_OK)
+      return false;
+    render = std::make_unique<render::RenderDX9>();
+    render::RenderInitParam param;
+    param.width = kWidth;
+    param.height = kHeight;
+    if (render->InitRender(&window, param) != QS_OK) return false;
+    device = dynamic_cast<gpu::GlDevice*>(render->GetDevice());
+    if (!device || render->GetDevice()->GetRenderTarget(0, backBuffer) != gpu::Result::Ok) return false;
+    source = std::make_unique<RenderImageSource>(*render);
+    setImageSource(source.get());
+
+    // The largest sample level: episode 2, level 17 (17 spots).
+    math::SetRandomSeed(7);
+    map = std::make_unique<TDMap>();
+    map->menuFont = Font(menuFont, L"td/data/fonts/main_32_2");
+    map->hintFont = Font(hintFont, L"td/data/fonts/main_42_3");
+    map->episodeIndex = 1;
+    map->levelIndex = 16;
+    if (map->loadLevel() != QS_OK) return false;
+    map->state = TDMap::kPlaying;
+    map->speed = 1.0f;
+    map->scoreKeeper().addGold(100000);
+    // A tower on every free spot, darts and cannons in turn.
+    int n = 0;
+    for (const auto& frame : map->spotLayer()->frames()) {
+      if (!frame->spot || !frame->active) continue;
+      const TDUnitProto* proto = map->prototypes().find(n++ % 2 == 0 ? 10000 : 20000);
+      if (!proto) return false;
+      frame->spot->bought = true;
+      if (!map->buildTower(*proto, *frame)) return false;
+    }
+    // Into the waves, then a tower's ring menu opened with a click.
+    for (int i = 0; i < 60 * 40 && map->state == TDMap::kPlaying; ++i) map->update(kStep);
+    const TDTower& tower = *map->towers.front();
+    map->onMouseDown(static_cast<int>(tower.position.x), static_cast<int>(tower.position.y));
+    map->onMouseUp(static_cast<int>(tower.position.x), static_cast<int>(tower.position.y));
+    return map->state == TDMap::kPlaying && map->contextMenu != nullptr;
+  }
+
+  ~Bench() {
+    map.reset();
+    if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
+    setImageSource(nullptr);
+    menuFont = {};
+    hintFont = {};
+    backBuffer = nullptr;
+    source.reset();
+    render.reset();
+    if (window.GetHandle()) window.GetHandle()->Destroy();
+    base::SingletoneRegistry::DestroyAll();
+  }
+};
+
+Bench* gBench = nullptr;
+
+void BM_LevelFrame(benchmark::State& state) {
+  Bench& b = *gBench;
+  double total = 0.0, best = 1e30;
+  std::uint64_t draws = 0, frames = 0, allocations = 0;
+  std::uint32_t pixel = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t drawsBefore = b.device->Stats().draws;
+    const std::uint64_t allocationsBefore = bench::AllocationCount();
+    b.map->update(kStep);
+    // Keeps the menu open (the level may close it when a wave ends).
+    if (!b.render->CheckDeviceReady() || b.render->RecordBeginScene() != QS_OK) {
+      state.SkipWithError("the device cannot draw");
+      return;
+    }
+    {
+      render::Graphics g(b.render.get());
+      g.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+      g.SetBlendMode(render::BlendAlpha);
+      b.map->draw(g);
+    }
+    if (b.render->RecordEndScene() != QS_OK || b.render->RecordPresent() != QS_OK || b.render->Replay() != QS_OK) {
+      state.SkipWithError("the frame failed");
+      return;
+    }
+    allocations += bench::AllocationCount() - allocationsBefore;
+    b.render->GetDevice()->ReadSurface(b.backBuffer.Get(), {1, 1, 2, 2}, &pixel);
+    benchmark::DoNotOptimize(pixel);
+    draws += b.device->Stats().draws - drawsBefore;
+    ++frames;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    total += ms;
+    best = std::min(best, ms);
+  }
+  if (frames == 0) return;
+  state.counters["ms_mean"] = total / static_cast<double>(frames);
+  state.counters["ms_best"] = best;
+  state.counters["draws_per_frame"] = static_cast<double>(draws) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["towers"] = static_cast<double>(b.map->towers.size());
+  state.counters["units"] = static_cast<double>(b.map->waves().units().size());
+  state.counters["menu_open"] = b.map->contextMenu ? 1.0 : 0.0;
+}
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Headless unless the environment names a video driver.
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int result = 0;
+  {
+    Bench bench;
+    if (!bench.Start()) {
+      std::fprintf(stderr, "bench_frame: no GL 3.3 renderer, or the sample level did not start\n");
+      result = 1;
+    } else {
+      gBench = &bench;
+      benchmark::RunSpecifiedBenchmarks();
+      gBench = nullptr;
+    }
+  }
+  benchmark::Shutdown();
+  return result;
+}
