@@ -2,6 +2,7 @@
 // (the map sorts them by depth), bullets, pickups and level particles draw at once.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Core/Particles/ParticleEmitter.h"
 #include "Core/Render/Graphics.h"
@@ -123,6 +124,23 @@ void TDUnit::draw(render::Graphics& graphics) {
 }
 
 void TDUnit::drawOverlay(render::Graphics& graphics) {
+  if (mMap->debugView[1]) {
+    // Health as numbers and the rectangle that clicks hit.
+    if (render::Font* font = mMap->menuFont) {
+      render::Font* previous = graphics.font;
+      graphics.font = font;
+      const std::wstring text = std::to_wstring(health) + L"/" + std::to_wstring(maxHealth());
+      { auto param = graphics.DrawText(text).Translate(drawPosition).Scale(0.5f); }
+      graphics.font = previous;
+    }
+    const Rect r = screenRect();
+    const float l = r.centreX - r.width / 2, t = r.centreY - r.height / 2;
+    const float rr = l + r.width, b = t + r.height;
+    graphics.DrawLine({l, t}, {rr, t});
+    graphics.DrawLine({rr, t}, {rr, b});
+    graphics.DrawLine({rr, b}, {l, b});
+    graphics.DrawLine({l, b}, {l, t});
+  }
   if (!(hitTimer > 0.0f) || health == maxHealth() || health == 0.0f || state == kDying) return;
   render::Image* bar = mMap->drawState().ui().bar;
   if (!bar) return;
@@ -145,7 +163,7 @@ void TDUnit::drawOverlay(render::Graphics& graphics) {
 // --- towers ---------------------------------------------------------------------------------
 
 void TDTower::draw(render::Graphics& graphics) {
-  (void)graphics;
+  if (mMap->debugView[1] && target) graphics.DrawLine(position, target->drawPosition);
   math::Vector2 centre;
   const TDFrameEntry* f = towerFrame(*this, centre);
   if (!f) return;

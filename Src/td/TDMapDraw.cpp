@@ -15,6 +15,7 @@
 #include "Src/td/TDBeamParticle.h"
 #include "Src/td/TDBulletManager.h"
 #include "Src/td/TDContextMenu.h"
+#include "Src/td/TDFloatingIcons.h"
 #include "Src/td/TDGoldSpecial.h"
 #include "Src/td/TDImageSource.h"
 #include "Src/td/TDMap.h"
@@ -421,6 +422,7 @@ void TDMap::drawHintTexts(render::Graphics& graphics) {
 void TDMap::draw(render::Graphics& graphics) {
   if (showsLevel(state)) drawLevelPicture(graphics);
 
+  if (mFloatingIcons) mFloatingIcons->draw(graphics);
   for (const auto& sprite : effectSprites) sprite->draw(graphics);
   drawPickups(pickups, graphics);
   for (const auto& particle : levelParticles) particle->draw(graphics);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -23,6 +24,8 @@
 #include "Src/td/LocalStrings.h"
 #include "Src/td/TDContextMenu.h"
 #include "Src/td/TDImageSource.h"
+#include "Src/td/TDLink.h"
+#include "Src/td/TDPoint.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDResources.h"
@@ -330,6 +333,57 @@ TEST_F(TDMapDrawTest, WaveHintTextsCountDownAndSitBesideTheirMarkers) {
       EXPECT_NEAR(hintFont.drawn[k].y, c.corners[k].second, 0.01f);
     }
   }
+}
+
+// The paths painted into the background: brush stamps about 25 pixels apart along each
+// link's curve, from its first point to near its last; a link whose points are missing
+// paints nothing.
+TEST_F(TDMapDrawTest, PathStampsLieAboutTwentyFivePixelsApartAlongALink) {
+  render::Image* brush = map->drawState().ui().brush;
+  ASSERT_NE(brush, nullptr);
+  auto paint = [&](const TDLink& link) {
+    render.calls.clear();
+    EXPECT_EQ(render.RecordBeginScene(), QS_OK);
+    {
+      render::Graphics graphics(&render);
+      map->paintLink(link, graphics, brush);
+    }
+    EXPECT_EQ(render.RecordEndScene(), QS_OK);
+    EXPECT_EQ(render.Replay(), QS_OK);
+    int triangles = 0;
+    for (const std::string& call : render.calls) {
+      if (call.rfind("DrawIndexedPrimitive", 0) != 0) continue;
+      int type = 0, indexSize = 0, start = 0, count = 0;
+      std::sscanf(call.c_str(), "DrawIndexedPrimitive %d %d %d %d", &type, &indexSize, &start, &count);
+      triangles += count;
+    }
+    return triangles / 2;
+  };
+  for (const auto& link : map->links()) {
+    const TDPoint* from = map->findPointById(link->sid);
+    const TDPoint* to = map->findPointById(link->eid);
+    ASSERT_TRUE(from && to);
+    SCOPED_TRACE(std::to_string(link->sid) + "-" + std::to_string(link->eid));
+    const int stamps = paint(*link);
+    ASSERT_GT(stamps, 1);
+    const auto& bytes =
+        static_cast<test::MemoryBuffer*>(render::GetVertexCache<SVertex2D>(render)->GetPrimaryBuffer())->Bytes();
+    ASSERT_GE(bytes.size(), sizeof(SVertex2D) * 4 * static_cast<std::size_t>(stamps));
+    std::vector<math::Vector2> centres;
+    for (int k = 0; k < stamps; ++k) {
+      SVertex2D quad[4];
+      std::memcpy(quad, bytes.data() + sizeof(SVertex2D) * 4 * static_cast<std::size_t>(k), sizeof quad);
+      centres.push_back({(quad[0].x + quad[2].x) / 2 + 0.5f, (quad[0].y + quad[2].y) / 2 + 0.5f});
+    }
+    EXPECT_NEAR(centres.front().x, from->x, 1.0f);
+    EXPECT_NEAR(centres.front().y, from->y, 1.0f);
+    for (std::size_t k = 1; k < centres.size(); ++k) {
+      const float step = std::hypot(centres[k].x - centres[k - 1].x, centres[k].y - centres[k - 1].y);
+      EXPECT_NEAR(step, 25.0f, 1.5f) << k;
+    }
+    EXPECT_LE(std::hypot(centres.back().x - to->x, centres.back().y - to->y), 26.0f);
+  }
+  EXPECT_EQ(paint(TDLink(9998, 9999, 0.0f, 0.0f)), 0);
 }
 
 class TDMenuDrawTest : public TDMapDrawTest {
