@@ -21,6 +21,7 @@ PANEL = (380, 150)
 TITLE = (20, 12, 340, 36)  # x, y, width, height inside the panel
 TEXT = (20, 54, 340, 84)
 ARROW = 96
+GAP = 16
 # Bottom left, clear of the level's spots, the wave hints and the question's buttons.
 SKIP = (12, 722, 150, 38)
 
@@ -91,11 +92,12 @@ def build_tutorial(out):
         folder.place(name + "/text", px + TEXT[0], py + TEXT[1], TEXT[2], TEXT[3])
         # The arrow points up-left; near the right or bottom edge it is mirrored so that it
         # stays on the screen with its tip on the target.
-        im, ax, ay = pointer, tx, ty
-        if tx > 1024 - ARROW:
-            im, ax = im.transpose(Image.FLIP_LEFT_RIGHT), tx - ARROW
-        if ty > 768 - ARROW:
-            im, ay = im.transpose(Image.FLIP_TOP_BOTTOM), ty - ARROW
+        # The tip stops short of the target, so the arrow leaves the thing to click visible.
+        im, ax, ay = pointer, tx + GAP, ty + GAP
+        if tx > 1024 - ARROW - GAP:
+            im, ax = im.transpose(Image.FLIP_LEFT_RIGHT), tx - GAP - ARROW
+        if ty > 768 - ARROW - GAP:
+            im, ay = im.transpose(Image.FLIP_TOP_BOTTOM), ty - GAP - ARROW
         folder.picture(name + "/arrow", im, ax, ay)
     folder.write()
     skip = _Index(out, "td/data/tutorial/skip")

@@ -145,6 +145,7 @@ void TDTutorial::showStep(const TDTutorialStep& step) {
     if (mSkipButton) mRoot->AddChild(&mSkipButton->layer());
   }
   mShown = true;
+  mOverlayBuilt = true;
   setOverlayVisible(true);
   if (!mFolder) return;
   std::vector<std::wstring> names;
@@ -193,9 +194,13 @@ void TDTutorial::clear() {
     if (overlay && overlay->GetParent()) overlay->GetParent()->RemoveChild(overlay);
   }
   mShown = false;
+  mOverlayBuilt = false;
 }
 
 void TDTutorial::show() {
+  // Without a step's overlay there is nothing to show again: a shown flag alone would hand
+  // input to a skip button that is not on the board.
+  if (!mOverlayBuilt) return;
   mShown = true;
   setOverlayVisible(true);
 }

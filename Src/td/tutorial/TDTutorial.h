@@ -67,6 +67,7 @@ class TDTutorial : public base::Singletone<TDTutorial>, public TDTutorialEvents 
   // enabled flag is read again from the profile (a level start).
   void resetUnfinishedSteps() override;
   void hide() override;
+  // Shows the overlay again after hide; nothing when no step's overlay is up.
   void show() override;
   void clear() override;
   void onMouseDown(int x, int y) override;
@@ -111,6 +112,7 @@ class TDTutorial : public base::Singletone<TDTutorial>, public TDTutorialEvents 
   std::vector<std::unique_ptr<TDTutorialStep>> mSteps;
   bool mEnabled = false;
   bool mShown = false;
+  bool mOverlayBuilt = false;  // a step's overlay is up (shown or hidden)
   std::unique_ptr<file::ImageContainer> mFolder;
   std::vector<std::unique_ptr<layer::ImageLayer>> mImageLayers;
   std::vector<std::unique_ptr<layer::TextLayer>> mTextLayers;

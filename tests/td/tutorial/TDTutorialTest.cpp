@@ -457,6 +457,13 @@ TEST_F(TDTutorialOverlayTest, AStepShowsItsPicturesAndCentredTextsUnderTheRoot) 
   EXPECT_TRUE(Tutorial().imageLayers().empty());
   EXPECT_TRUE(Tutorial().textLayers().empty());
   EXPECT_TRUE(Tutorial().pictureLayer().GetChildren().empty());
+  // Back from the in-game menu with no step showing: the button is off the board and gets
+  // no input.
+  Tutorial().hide();
+  Tutorial().show();
+  EXPECT_FALSE(Tutorial().shown());
+  Tutorial().onMouseDown(1, 2);
+  EXPECT_EQ(SkipButton()->presses, 1);
 }
 
 TEST_F(TDTutorialOverlayTest, ThePicturesAndTheButtonGoWithTheLevelAndComeBackForTheNext) {
