@@ -17,6 +17,7 @@
 #include "Platform/System/Directory.h"
 #include "Src/td/TDProfile.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/AnimFiles.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/PsdWriter.h"
 
@@ -217,6 +218,33 @@ int main(int argc, char** argv) {
         "</folder><emitter name='c' shape='circle' width='5'/></folder>"
         "<emitter name='r' shape='rectangle' width='4' height='6' direction='45' interval1='0'>"
         "<type frame='f' additive='1' burst='2'/></emitter></particles>");
+  // Animations: the sample dialog effect and one with a colour block, a parent and every
+  // shape; mesh libraries of both versions, with meshes over parts of the shared arrays.
+  Copy(content / "data/game.xml", out / "game_xml/game.xml");
+  for (const char* anim : {"dialog_show.anim", "dialog_hide.anim"})
+    Copy(content / "td/data/anim" / anim, out / "anim" / anim);
+  {
+    test::AnimFileObject parent = test::IdentityObject();
+    test::AnimFileObject child = test::IdentityObject();
+    child.parent = 1;
+    child.colour = true;
+    child.colourEnvelopes[0] = test::LinearEnvelope({{0, 0}, {1, 1}});
+    for (std::uint32_t shape = 0; shape <= 5; ++shape) {
+      animation::Envelope& envelope = child.channels[shape];
+      envelope = test::LinearEnvelope({{0, 0}, {0.5f, 2}, {1, 1}});
+      for (animation::Key& key : envelope.keys) key.shape = shape;
+      envelope.pre = shape;
+      envelope.post = 5 - shape;
+    }
+    const std::vector<std::uint8_t> bytes = test::AnimFile(0, 1, {parent, child});
+    Write(out / "anim/shapes.anim", std::string(bytes.begin(), bytes.end()));
+  }
+  for (std::uint32_t version : {2011u, 2012u}) {
+    const std::vector<std::uint8_t> bytes = test::MeshLibraryFile(
+        {2, 3, 4, 2, 4, 5, 1, 2, 3}, {{9, 9, 0, 0, 0}, {0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {0, 1, 0, 0, 1}},
+        {{"quad", "a.png", 1, 4, 0, 6}, {"tri", "b.png", 0, 3, 6, 3}}, version);
+    Write(out / "mesh_library" / ("v" + std::to_string(version) + ".lib"), std::string(bytes.begin(), bytes.end()));
+  }
   PackSeed(content, out);
   Write(out / "text/pack", ReadAll(out / "pack/data.dat").substr(0, kTextSeedBytes));
   ProfileSeeds(out);
