@@ -78,7 +78,8 @@ class TDTutorial : public base::Singletone<TDTutorial>, public TDTutorialEvents 
   void detachLevel(TDMap& map) override;
 
   // The board's root layer, under which the overlay goes, and its first font for the texts
-  // (empty: the font resource of that name). Null takes the overlay down.
+  // (empty: the font resource of that name). Null takes the overlay down; the board hands it
+  // in before its root goes.
   void setBoard(layer::Layer* root, resource::ResourcePtr font = {});
   // Where the skip button comes from (the HUD); made with each attached level.
   void setSkipButtonMaker(SkipButtonMaker maker) { mSkipButtonMaker = std::move(maker); }
