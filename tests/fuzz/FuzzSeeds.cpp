@@ -185,6 +185,7 @@ int main(int argc, char** argv) {
     Copy(content / "td" / level, out / "level" / level);
   Copy(content / "td/upgrades.xml", out / "upgrades/upgrades.xml");
   Copy(content / "td/unlocks.csv", out / "unlocks/unlocks.csv");
+  Copy(content / "td/tutorial.xml", out / "tutorial/tutorial.xml");
   std::string sheets;
   for (const char* sheet : {"towers", "units", "ammo", "setup", "spells"})
     sheets += (sheets.empty() ? "" : "\f") + Head(ReadAll(content / "td" / (std::string(sheet) + "_sheet.csv")), kSheetRows);
