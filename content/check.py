@@ -743,6 +743,7 @@ def run(root):
         if played == 0 or played != own:
             err(name, "%d frames in %s but %d own layers: the clock wraps by the own layers" % (played, grp, own))
     check_particles(root, err)
+    check_hud(root, err)
     anim.check(root, err)
     ui_ent, _ = sets.get("td/ui", ([], ""))
     names = {e["name"] for e in ui_ent}
@@ -841,6 +842,23 @@ class _SetLookup(dict):
 
     def __contains__(self, name):
         return dict.__contains__(self, name) or os.path.isfile(os.path.join(self.root, name, "layers.xml"))
+
+
+# The in-game HUD's layout: the places the game reads by name.
+HUD_LAYERS = (["text/mana", "text/coins", "text/crystals", "text/waves"]
+              + ["spell/slot%d" % i for i in range(5)]
+              + ["button/%s%s" % (b, s) for b in ("speed_btn", "pause_btn", "play_btn", "options_btn")
+                 for s in ("", "_ac")])
+
+
+def check_hud(root, err):
+    names = {e["name"] for e in read_layers(root, "td/ui", err, places=True)}
+    for n in HUD_LAYERS:
+        if n not in names:
+            err("td/ui", "%s missing" % n)
+    for n in ("panel", "button"):
+        if n not in {e["name"] for e in read_layers(root, "td/data/stub", err)}:
+            err("td/data/stub", "%s missing" % n)
 
 
 def main(argv):
