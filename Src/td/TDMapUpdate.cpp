@@ -50,8 +50,9 @@ void TDMap::update(float dt) {
   if (selectedUnit && selectedUnit->state == TDUnit::kDying) selectedUnit = nullptr;
   if (contextMenu) {
     contextMenu->update(dt);
-    // The drawing would drop it before the next input; headless nothing else does.
-    if (!contextMenu->visible) contextMenu.reset();
+    // A closed menu, or one left without items (a gold tower's income collected), goes here:
+    // the drawing changes nothing.
+    if (!contextMenu->visible || contextMenu->items.empty()) contextMenu.reset();
   }
   if (selectedSpell >= 0 && mActiveEmitter) mActiveEmitter->update(s);
   hud().update(dt);

@@ -187,7 +187,9 @@ TEST_F(TDContextMenuTest, OpensAfterAFifthOfASecondAndClosesOnce) {
 }
 
 TEST_F(TDContextMenuTest, TheControllerDropsAClosedMenuAndAnyMenuOutsidePlay) {
+  // A menu with an item: one without any goes at the next update.
   map->contextMenu = std::make_unique<TDContextMenu>(*map);
+  map->contextMenu->addItem(0, 0);
   map->update(0.25f);
   ASSERT_NE(map->contextMenu, nullptr);
   EXPECT_EQ(map->contextMenu->state, TDContextMenu::kOpen);
@@ -200,6 +202,7 @@ TEST_F(TDContextMenuTest, TheControllerDropsAClosedMenuAndAnyMenuOutsidePlay) {
   for (int state : {TDMap::kWon, TDMap::kIngameMenu, TDMap::kUnlockMessage}) {
     map->state = TDMap::kPlaying;
     map->contextMenu = std::make_unique<TDContextMenu>(*map);
+    map->contextMenu->addItem(0, 0);
     map->update(0.25f);
     ASSERT_NE(map->contextMenu, nullptr);
     map->state = state;

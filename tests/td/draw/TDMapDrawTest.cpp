@@ -482,6 +482,9 @@ TEST_F(TDMenuDrawTest, AnEmptyMenuDrawsNothingAndTheUpdateDropsIt) {
   Frame();
   EXPECT_TRUE(menuFont.drawn.empty());
   EXPECT_NE(map->contextMenu, nullptr);  // drawing deletes nothing
+  map->state = TDMap::kPlaying;
+  map->update(0.0f);
+  EXPECT_EQ(map->contextMenu, nullptr);
 }
 
 // The sample level run for a while with a frame drawn after every update computes the same
