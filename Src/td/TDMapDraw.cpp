@@ -259,6 +259,9 @@ void TDMap::repaintBackground() {
 // --- the frame ------------------------------------------------------------------------------
 
 void TDMap::drawWaveDebug(render::Graphics& graphics) {
+  if (!menuFont) return;
+  render::Font* previous = graphics.font;
+  graphics.font = menuFont;
   std::wstring line;
   const auto& list = mWaves->waves();
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -271,6 +274,7 @@ void TDMap::drawWaveDebug(render::Graphics& graphics) {
     auto param = graphics.DrawText(line).Translate({0.0f, 20.0f * static_cast<float>(i)});
     (void)param;
   }
+  graphics.font = previous;
 }
 
 void TDMap::drawLevelPicture(render::Graphics& graphics) {
