@@ -352,14 +352,15 @@ def check_unlocks(root, err, protos, levels):
         if not line:
             continue
         c = line.split(";")
-        if len(c) != 3 or not c[2]:
+        # a level that brings nothing new has a line without ids (and no unlock message)
+        if len(c) != 3 or (not c[2] and not keys):
             err(path, "line %d: episode;level;id,id,..." % n)
             continue
         key = (int(c[0]), int(c[1]))
         if keys and key <= keys[-1]:
             err(path, "line %d: lines must ascend" % n)
         keys.append(key)
-        ids = [int(i) for i in c[2].split(",")]
+        ids = [int(i) for i in c[2].split(",")] if c[2] else []
         for i in ids:
             if i != -1 and i not in protos:
                 err(path, "line %d: id %d is no prototype" % (n, i))
@@ -377,6 +378,86 @@ def check_unlocks(root, err, protos, levels):
     for key in keys:
         if key not in levels:
             err(path, "line for (episode %d, level %d) but no level file" % key)
+
+
+def check_campaign(root, err, protos, levels):
+    """The generated levels follow the campaign's rules; the difficulty figures (recomputed from
+    the files, the hand-made levels included) rise within each episode and episode 2 starts
+    above the middle of episode 1; the shop offers five tower upgrades from the first level on
+    and episode 2 opens everything."""
+    import levelgen
+    units = [r for r in protos.values() if r["_sheet"] == "units"]
+    stats, variants = levelgen.unit_table(units)
+    figures, roots = {}, {}
+    for (e, l), path in sorted(levels.items()):
+        try:
+            roots[(e, l)] = ET.parse(path).getroot()
+        except ET.ParseError:
+            continue  # reported with the level
+        figures[(e, l)] = levelgen.difficulty(roots[(e, l)], stats, variants)
+        if figures[(e, l)] is None:
+            err(os.path.relpath(path, root), "no difficulty figure (a unit or a spawn road is missing)")
+    recorded = {}
+    path = os.path.join(root, "td/difficulty.csv")
+    for line in open(path).read().split("\n")[1:] if os.path.isfile(path) else []:
+        c = line.split(";")
+        if len(c) == 3:
+            recorded[(int(c[0]) - 1, int(c[1]) - 1)] = float(c[2])
+    for key, f in figures.items():
+        if f is not None and (key not in recorded or abs(recorded[key] - f) > 1e-3):
+            err(path, "level (%d, %d): recorded figure %s, the file gives %.4f" % (key + (recorded.get(key), f)))
+    for episode in sorted({e for e, _ in figures}):
+        row = [(l, figures[(episode, l)]) for e, l in sorted(figures) if e == episode and figures[(e, l)] is not None]
+        for (l0, f0), (l1, f1) in zip(row, row[1:]):
+            if not f1 > f0:
+                err("td/level_%02d_%02d.xml" % (episode + 1, l1 + 1),
+                    "difficulty %.3f does not rise above level %d's %.3f" % (f1, l0 + 1, f0))
+    first = sorted(f for (e, _), f in figures.items() if e == 0 and f is not None)
+    # The hand-made first level of episode 2 is easier than that; its generated levels are not.
+    later = [f for (e, l), f in sorted(figures.items()) if e == 1 and (1, l) not in HAND_MADE and f is not None]
+    if first and later:
+        middle = (first[(len(first) - 1) // 2] + first[len(first) // 2]) / 2
+        if not later[0] > middle:
+            err("td", "episode 2 starts at difficulty %.3f, not above the middle of episode 1 (%.3f)" % (later[0], middle))
+    for key, doc in sorted(roots.items()):
+        if key in HAND_MADE:
+            continue
+        where = "td/level_%02d_%02d.xml" % (key[0] + 1, key[1] + 1)
+        waves = [w for w in doc.find("waves") if len(w)]
+        spots = doc.find("spots").findall("spot")
+        spawns = [p for p in doc.find("points") if any(q.get("name") == "spawn" and q.get("value") == "1" for q in p)]
+        if not 6 <= len(waves) <= 20:
+            err(where, "%d waves (6 to 20)" % len(waves))
+        if not 8 <= len(spots) <= 16:
+            err(where, "%d spots (8 to 16)" % len(spots))
+        if not 1 <= len(spawns) <= 3:
+            err(where, "%d spawn points (1 to 3)" % len(spawns))
+        if not any(float(q.get("value")) > 0 for s in spots for q in s if q.get("name") in ("cost_gold", "cost_real")):
+            err(where, "no spot locked behind gold or gems")
+    # one new unit kind at a time over the generated levels of episode 1
+    seen = None
+    for key in sorted(k for k in roots if k[0] == 0 and k not in HAND_MADE):
+        kinds = {int(u.get("id")) for w in roots[key].find("waves") for u in w}
+        if seen is not None and len(kinds - seen) > 1:
+            err("td/level_%02d_%02d.xml" % (key[0] + 1, key[1] + 1), "brings %d new unit kinds" % len(kinds - seen))
+        seen = kinds if seen is None else seen | kinds
+    unlocks = os.path.join(root, "td/unlocks.csv")
+    lines = [l.replace(" ", "").split(";") for l in open(unlocks).read().split("\n") if l.strip()] if os.path.isfile(unlocks) else []
+    start = {int(i) for c in lines[:1] if len(c) == 3 and c[2] for i in c[2].split(",")}
+    for c in lines:
+        if len(c) == 3 and c[0] == "1" and c[2] != "-1":
+            err(unlocks, "episode 2 line %s opens less than everything" % c[1])
+    try:
+        ups = ET.parse(os.path.join(root, "td/upgrades.xml")).getroot().findall("upgrade")
+    except (ET.ParseError, OSError):
+        ups = []
+    offered = [u for u in ups if u.get("section") == "0"
+               and any(int(t.get("id")) in start or t.get("id") == "-1" for t in u.findall("targets/target"))]
+    if len(offered) < 5:
+        err(os.path.join(root, "td/upgrades.xml"), "%d tower upgrades with the first level's unlocks (the shop needs 5)" % len(offered))
+
+
+HAND_MADE = {(0, 0), (0, 1), (1, 0)}
 
 
 # ------------------------------------------------------------------ strings and sound tags
@@ -775,6 +856,7 @@ def run(root):
     for key, path in sorted(levels.items()):
         check_level(root, path, err, protos, key == (0, 0))
     check_unlocks(root, err, protos, levels)
+    check_campaign(root, err, protos, levels)
     check_strings(root, err, levels)
     check_tutorial(root, err)
     check_sound_sheet(root, err, protos, spell_ids)

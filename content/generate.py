@@ -27,6 +27,7 @@ sys.path.insert(0, HERE)
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from art import tutorial as tutorial_art  # noqa: E402
 from art import hud as hud_art  # noqa: E402
+import levelgen  # noqa: E402
 from sound import synth  # noqa: E402
 from sound import tags as sound_tags  # noqa: E402
 from art.draw import LayerFolder, fit  # noqa: E402
@@ -75,9 +76,25 @@ def read_levels(sources):
     return out
 
 
+def generated_levels(out, sources):
+    """Writes the generated campaign levels; their art is drawn with the committed levels'."""
+    problems = []
+    rows = check.read_sheet(os.path.join(HERE, "td", "units_sheet.csv"), lambda where, text: problems.append(text))
+    if problems:
+        raise ContentError("td/units_sheet.csv: " + "; ".join(problems))
+    fixed = {}
+    for episode, level in levelgen.FIXED:
+        rel = "td/level_%02d_%02d.xml" % (episode, level)
+        if rel in sources:
+            fixed[(episode, level)] = ET.parse(os.path.join(HERE, rel)).getroot()
+    written = levelgen.build(out, rows, fixed)
+    return [levels.read_level(os.path.join(out.root, rel)) for rel in written]
+
+
 def generate(out, sources):
     """Draws and copies everything into `out` (an Output)."""
     level_art = read_levels(sources)
+    level_art += generated_levels(out, sources)
 
     portraits = {}
     for name in UNIT_FOLDERS:

@@ -494,8 +494,8 @@ class TDPlayedLevelTest : public test::TDLevelTest {
     }
 
     if (map.state == TDMap::kWon && afterWin == AfterWin::kNextLevel) {
-      // The shop's "next" after the last sample level of the episode: its level file is
-      // missing, so the player is back at the level selection, which answers.
+      // The shop's "next" starts the episode's following level, which opens the message of
+      // what it unlocks. (A next level without a file is the state tests' case.)
       const auto done = p.hud.buttonBox("done");
       EXPECT_TRUE(done);
       if (done) p.click(*done);
@@ -504,23 +504,19 @@ class TDPlayedLevelTest : public test::TDLevelTest {
       const auto next = p.hud.buttonBox("return_ac");
       EXPECT_TRUE(next);
       if (next) p.click(*next);
+      EXPECT_EQ(map.episodeIndex, kEpisode);
       EXPECT_EQ(map.levelIndex, kLevel + 1);
-      EXPECT_EQ(map.state, TDMap::kLevelSelect);
-      EXPECT_EQ(p.hud.topWindow(), "levelSelect");
-      EXPECT_EQ(map.lastMenu, L"levels");
-      // Progress counts the level won, not the one that never started.
-      EXPECT_EQ(map.profile().getLevelRecord(kEpisode, kLevel + 1), nullptr);
+      EXPECT_EQ(map.levelPath, L"td/level_01_03.xml");
+      EXPECT_EQ(map.state, TDMap::kUnlockMessage);
+      EXPECT_EQ(p.hud.topWindow(), "unlock");
+      // Progress counts the level started, on top of the one won.
+      EXPECT_NE(map.profile().getLevelRecord(kEpisode, kLevel + 1), nullptr);
       EXPECT_NE(map.profile().getLevelRecord(kEpisode, kLevel), nullptr);
-      EXPECT_EQ(map.profile().getHighestLevel(), std::make_pair(kEpisode, kLevel));
-      EXPECT_NE(system.debugOutput.find("td/level_01_03.xml(0): the level cannot start"), std::string::npos);
-      // Frames pass without a level; the selection's "back" leads on.
-      for (int i = 0; i < 30; ++i) p.step();
-      EXPECT_EQ(map.state, TDMap::kLevelSelect);
-      const auto back = p.hud.buttonBox("back");
-      EXPECT_TRUE(back);
-      if (back) p.click(*back);
-      EXPECT_EQ(map.state, TDMap::kEpisodeSelect);
-      EXPECT_EQ(p.hud.topWindow(), "episodeSelect");
+      EXPECT_EQ(map.profile().getHighestLevel(), std::make_pair(kEpisode, kLevel + 1));
+      EXPECT_EQ(system.debugOutput.find("the level cannot start"), std::string::npos);
+      p.pressUnlockOk();
+      EXPECT_EQ(map.state, TDMap::kPlaying);
+      EXPECT_TRUE(map.towers.empty());
     } else if (map.state == TDMap::kWon) {
       // Restarting from the result window keeps the bought spot: it is the profile's.
       const auto restart = p.hud.buttonBox("restart");
@@ -592,10 +588,9 @@ TEST_F(TDPlayedLevelTest, TheLevelPlayedWithTheMouseIsWonAndEveryCoinIsAccounted
   EXPECT_TRUE(again == out) << again.summary();
 }
 
-// Winning the last sample level of the episode and pressing the shop's "next" (a level whose
-// file is missing) leaves the player at a screen that answers, with no record for that level;
-// the checks are in Play.
-TEST_F(TDPlayedLevelTest, NextAfterTheLastSampleLevelLeadsBackToTheLevelSelection) {
+// Winning a level and pressing the shop's "next" starts the episode's following level, with
+// its record and its unlock message; the checks are in Play.
+TEST_F(TDPlayedLevelTest, NextAfterAWonLevelStartsTheFollowingLevel) {
   const Outcome out = Play(L"next", WinningPlan(), true, AfterWin::kNextLevel);
   EXPECT_EQ(out.state, TDMap::kWon) << out.summary();
 }
