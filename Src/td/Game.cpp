@@ -18,6 +18,8 @@
 #include "Framework/Widget/FrameManager.h"
 #include "Platform/System/System.h"
 #include "Src/td/LocalStrings.h"
+#include "Src/td/TDApplicationImageSource.h"
+#include "Src/td/TDResources.h"
 
 namespace {
 
@@ -91,6 +93,11 @@ Game::Game() {
 Game::~Game() {
   // The screen goes before the folder its textures came from.
   DeleteFrames();
+  // No picture outlives the renderer: the sprite sets and the particle atlases go now, also
+  // when no level was ever made (the singletons themselves may go after the application).
+  if (TDResources* sprites = TDResources::Existing()) sprites->clearSpriteSets();
+  if (render::ParticleSystem* particles = render::ParticleSystem::Existing()) particles->ReleaseAtlases();
+  setImageSource(nullptr);
 }
 
 QSResultEnum Game::Configure() {
@@ -108,6 +115,8 @@ QSResultEnum Game::Configure() {
 }
 
 QSResultEnum Game::StartGame() {
+  mImageSource = std::make_unique<TDApplicationImageSource>(*this);
+  setImageSource(mImageSource.get());
   render::ParticleSystem* particles = render::ParticleSystem::Instance();
   particles->SetBaseFolder("td/fx/");
   particles->Load("fx2.ptc", GetRender());

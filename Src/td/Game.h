@@ -10,6 +10,8 @@ namespace file {
 class ImageContainer;
 }
 
+class TDImageSource;
+
 // The second level of the per-user folder: <per-user folder>/Game/<VN>/.
 inline constexpr const wchar_t* VN = L"TowerDefence";
 
@@ -31,4 +33,6 @@ class Game : public framework::GameApplication {
 
  private:
   std::unique_ptr<file::ImageContainer> mLevelArt;
+  // The game's pictures as textures of the renderer, installed before anything makes one.
+  std::unique_ptr<TDImageSource> mImageSource;
 };

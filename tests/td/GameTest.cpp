@@ -19,6 +19,9 @@
 #include "Platform/Gpu/NullDevice.h"
 #include "Platform/Window/ScriptedWindowSystem.h"
 #include "Src/td/Game.h"
+#include "Src/td/TDFrameEntry.h"
+#include "Src/td/TDResources.h"
+#include "Src/td/TDSpriteSet.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -40,9 +43,10 @@ class GameTest : public ::testing::Test {
     ASSERT_EQ(chdir(mSavedDirectory.c_str()), 0);
   }
 
-  // A fresh Game started with these arguments; Init's result.
-  QSResultEnum Start(std::vector<std::wstring> arguments) {
-    base::SingletoneRegistry::DestroyAll();
+  // A fresh Game started with these arguments (among fresh singletons unless `keep`); Init's
+  // result.
+  QSResultEnum Start(std::vector<std::wstring> arguments, bool keep = false) {
+    if (!keep) base::SingletoneRegistry::DestroyAll();
     game = static_cast<Game*>(app::Application::Instance());
     framework::GameApplication::Environment environment;
     environment.windowSystem = &system;
@@ -84,6 +88,21 @@ TEST_F(GameTest, PacksThenShowsTheTestScreenFromThePack) {
   ASSERT_NE(SoundSystem::Existing(), nullptr);
   EXPECT_EQ(SoundSystem::Existing()->GetCurrentTrack(), "td/data/music/main_menu.ogg");
   EXPECT_TRUE(SoundSystem::Existing()->HasMusicFile());
+}
+
+// The game's pictures are textures of its renderer, and none of them outlives it, even when
+// the sprite registry was made before the game and so would go after it (ASan holds it).
+TEST_F(GameTest, SpritePicturesAreTexturesThatGoBeforeTheRenderer) {
+  base::SingletoneRegistry::DestroyAll();
+  TDResources* sprites = TDResources::Instance();
+  ASSERT_EQ(Start({}, true), QS_OK);
+  ASSERT_EQ(TDResources::Existing(), sprites) << "made before the game";
+  TDSpriteSet* set = sprites->getSpriteSetByName(L"td/enemy_spot");
+  ASSERT_FALSE(set->frames("").empty());
+  ASSERT_NE(set->frames("").front()->image, nullptr);
+  EXPECT_NE(set->frames("").front()->image->GetDeviceTexture(), nullptr);
+  ASSERT_EQ(game->UpdateFrame(1.0f / 60.0f), QS_OK);
+  base::SingletoneRegistry::DestroyAll();
 }
 
 TEST_F(GameTest, WithoutThePackItStartsAndSaysWhatIsMissing) {
