@@ -24,6 +24,7 @@ BASE_SPEED = 45.0  # the grunt's pace: a unit this fast counts its hit points on
 INTRODUCED = {4: 31, 6: 14, 8: 16, 10: 17, 12: 12, 13: 13, 14: 15, 16: 18, 18: 33}
 BASIC = [1, 2, 3]
 LATERAL = (-50, -80, -35, -95)
+RISE = 0.008  # of the difficulty figure from one level to the next
 
 
 def level_name(episode, level):
@@ -283,12 +284,12 @@ def targets(fixed):
     episode 2 goes on from above the middle of episode 1."""
     out = {}
     for n in range(3, 21):
-        out[(1, n)] = fixed[(1, 2)] * (1.0 + 0.025 * (n - 2))
+        out[(1, n)] = fixed[(1, 2)] * (1.0 + RISE * (n - 2))
     ep1 = sorted([fixed[(1, 1)], fixed[(1, 2)]] + [out[(1, n)] for n in range(3, 21)])
     middle = (ep1[9] + ep1[10]) / 2
-    start = max(middle, fixed[(2, 1)]) * 1.03
+    start = max(middle, fixed[(2, 1)]) * 1.01
     for n in range(2, 21):
-        out[(2, n)] = start * (1.0 + 0.025 * (n - 2))
+        out[(2, n)] = start * (1.0 + RISE * (n - 2))
     return out
 
 
@@ -307,7 +308,7 @@ def build_level(episode, level, stats, variants, target):
         waves = make_waves(random.Random(7 * level + episode), episode, level, 0.6 + 0.05 * k)
         text = level_text(episode, level, road, spots, waves)
         weighted, rewards = figure_parts(ET.fromstring(text.replace("%s", "0", 1).encode()), stats, variants)
-        budget = int((100.0 * weighted / target - rewards) / 10) * 10
+        budget = int(100.0 * weighted / target - rewards)
         if budget >= usual:
             break
     text = text.replace("%s", str(budget), 1)

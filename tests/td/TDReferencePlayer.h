@@ -24,7 +24,9 @@ class ReferencePlayer : public MousePlayer {
   ReferencePlayer(int episode, int level, bool buildsTowers, TDPorts ports = {})
       : MousePlayer(episode, level, ports), mBuilds(buildsTowers) {}
 
-  // Starts the level and plays it to its end or the frame limit; the final state.
+  // Starts the level and plays it to its end or the frame limit; the state the level ended
+  // in (a press of a menu's item may land on the result window once the level has ended
+  // while the menu opened).
   int play(int frameLimit) {
     if (!start()) return map->state;
     orderSpots();
@@ -33,11 +35,17 @@ class ReferencePlayer : public MousePlayer {
       if (mBuilds) act();
       step();
     }
-    return map->state;
+    return mEnd;
+  }
+
+  void step() override {
+    MousePlayer::step();
+    if (mEnd == TDMap::kPlaying) mEnd = map->state;
   }
 
   int towersBuilt = 0;
   int upgradesBought = 0;
+  int spellsCast = 0;
 
  private:
   // Spots in the order it builds on them; the level's file order breaks ties.
@@ -81,6 +89,11 @@ class ReferencePlayer : public MousePlayer {
       if (map->contextMenu->state == TDContextMenu::kOpen) map->contextMenu->close();
       return;
     }
+    // Every spell that is ready goes into a crowd.
+    for (int spell = 0; spell < kSpells; ++spell) {
+      if (castIntoCrowd(spell)) ++spellsCast;
+    }
+
     // A few towers first; after that an upgrade, which adds more for its gold, whenever one
     // is to be had, and a new tower only once every tower is at its last level.
     if (!nextSpot()) {
@@ -141,8 +154,10 @@ class ReferencePlayer : public MousePlayer {
   }
 
   static constexpr int kFirstTowers = 3;
+  static constexpr int kSpells = 5;
   static constexpr float kReach = 140.0f;
   bool mBuilds;
+  int mEnd = TDMap::kPlaying;
   std::vector<int> mOrder;
   std::size_t mNext = 0;
 };
