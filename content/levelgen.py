@@ -23,6 +23,7 @@ BASE_SPEED = 45.0  # the grunt's pace: a unit this fast counts its hit points on
 # runners and brutes are there from the start.
 INTRODUCED = {4: 31, 6: 14, 8: 16, 10: 17, 12: 12, 13: 13, 14: 15, 16: 18, 18: 33}
 BASIC = [1, 2, 3]
+DRAGON = 33
 LATERAL = (-50, -80, -35, -95)
 RISE = 0.008  # of the difficulty figure from one level to the next
 
@@ -263,16 +264,16 @@ def make_waves(rng, episode, level, k):
         size = max(2, round(k * (4 + t * 4 + step * 3 + (2 if episode == 2 else 0))))
         pace = 60 - 15 * step - (10 if episode == 2 else 0)  # px of "x" between entries
         entries = []
-        pool = [k for k in kinds if k != 33]
+        pool = [k for k in kinds if k != DRAGON]
         main = rng.choice(pool)
-        if newest is not None and w in (1, count // 2, count - 2):
+        if newest is not None and newest != DRAGON and w in (1, count // 2, count - 2):
             main = newest
         second = rng.choice(BASIC)
         for i in range(size):
             uid = main if i % 3 != 2 else second
             entries.append((uid, up, round(i * pace), LATERAL[i % 4]))
-        if 33 in kinds and w == count - 1:
-            entries.append((33, 1 if episode == 1 else 2, round(size * pace + 60), -50))
+        if DRAGON in kinds and w == count - 1:
+            entries.append((DRAGON, 1, round(size * pace + 60), -50))  # the boss, last
         waves.append((5 if w else 8, rng.randrange(3), 10 + 5 * w, entries))
     return waves
 
@@ -303,7 +304,7 @@ def build_level(episode, level, stats, variants, target):
     style = level_style(rng, episode, level, road, bridge)
     # The waves grow until the level's usual budget would make the level too easy; the budget
     # then sets the figure exactly (the gold the waves bring is fixed by then).
-    usual = 250 + 8 * level if episode == 1 else 400 + 10 * level
+    usual = 260 if episode == 1 else 380
     for k in range(60):
         waves = make_waves(random.Random(7 * level + episode), episode, level, 0.6 + 0.05 * k)
         text = level_text(episode, level, road, spots, waves)
