@@ -299,7 +299,7 @@ def build_level(episode, level, stats, variants, target):
     bridge = level % 4 == 1 or (episode == 2 and level % 5 == 3)
     spawns = 1 + (level % 3 == 0) + (level % 5 == 2)
     road = make_road(rng, bridge, spawns)
-    want = 8 + (level * 7 + episode * 3) % 9
+    want = min(16, 11 + level // 4 + episode)
     spots = place_spots(rng, road, want, bridge)
     style = level_style(rng, episode, level, road, bridge)
     # The waves grow until the level's usual budget would make the level too easy; the budget
