@@ -44,8 +44,8 @@ void TDAnimatedSprite::draw(render::Graphics& graphics) {
 }
 
 void TDAnimatedSprite::queueDraw(TDMap& map) {
-  // The level's drawing brings the list of queued frames this appends to; until then
-  // there is nothing to queue on.
+  // The level draws its sprites directly (draw); it keeps no list of queued frames to
+  // append to, so nothing is queued.
   (void)map;
 }
 

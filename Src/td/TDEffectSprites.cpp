@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "Core/Math/Random.h"
+#include "Framework/Layer/Layer.h"
+#include "Src/td/TDFrameEntry.h"
 
 void addEffectSprite(TDSpriteList& list, std::unique_ptr<TDSprite> sprite) {
   if (sprite) list.push_back(std::move(sprite));
@@ -40,4 +42,13 @@ TDRingPoint randomPointInRing(float centreX, float centreY, float a, float b) {
   const float distance = b + t * (a - b);
   const float radians = angle * 3.1415927f / 180.0f;
   return {centreX + distance * std::cos(radians), centreY + distance * std::sin(radians)};
+}
+
+bool compareLayerOrder(const TDFrameEntry* a, const TDFrameEntry* b) { return a->layerOrder < b->layerOrder; }
+
+layer::Layer* detachLayer(layer::Layer* layer) {
+  if (layer && layer->GetParent() && !layer->GetParent()->GetChildren().empty()) {
+    layer->GetParent()->RemoveChild(layer);
+  }
+  return layer;
 }

@@ -6,12 +6,24 @@
 
 #include "Src/td/TDSprite.h"
 
+class TDFrameEntry;
+
+namespace layer {
+class Layer;
+}
+
 using TDSpriteList = std::vector<std::unique_ptr<TDSprite>>;
 
 // Appends the sprite unless it is null.
 void addEffectSprite(TDSpriteList& list, std::unique_ptr<TDSprite> sprite);
 // Updates every sprite in order; one that is dead afterwards is deleted and removed.
 void updateEffectSprites(TDSpriteList& list, float dt);
+
+// Frames in window-layout order: lower layer order first.
+bool compareLayerOrder(const TDFrameEntry* a, const TDFrameEntry* b);
+// Takes a layer out of its parent's children; the layer is returned either way (null stays
+// null). Nothing else changes: whoever owns it still does.
+layer::Layer* detachLayer(layer::Layer* layer);
 
 // 0 below 0.
 inline float clampNonNegative(float x) { return x < 0.0f ? 0.0f : x; }

@@ -9,6 +9,7 @@
 #include "Core/Base/Encoding.h"
 #include "Core/Math/Matrix3.h"
 #include "Core/Math/Random.h"
+#include "Framework/Layer/Layer.h"
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDAnimationPlayer.h"
 #include "Src/td/TDEffectSprites.h"
@@ -258,6 +259,23 @@ TEST(TDEffectSpritesTest, AngleHelpersAndClamp) {
   EXPECT_EQ(clampNonNegative(-0.5f), 0.0f);
   EXPECT_EQ(clampNonNegative(0.0f), 0.0f);
   EXPECT_EQ(clampNonNegative(2.5f), 2.5f);
+}
+
+TEST(TDEffectSpritesTest, LayerOrderAndDetaching) {
+  TDFrameEntry low, high;
+  low.layerOrder = 1;
+  high.layerOrder = 2;
+  EXPECT_TRUE(compareLayerOrder(&low, &high));
+  EXPECT_FALSE(compareLayerOrder(&high, &low));
+  EXPECT_FALSE(compareLayerOrder(&low, &low));
+
+  layer::Layer parent, child, loose;
+  parent.AddChild(&child);
+  EXPECT_EQ(detachLayer(&child), &child);
+  EXPECT_EQ(child.GetParent(), nullptr);
+  EXPECT_TRUE(parent.GetChildren().empty());
+  EXPECT_EQ(detachLayer(&loose), &loose);
+  EXPECT_EQ(detachLayer(nullptr), nullptr);
 }
 
 TEST(TDEffectSpritesTest, RingPointDrawsTheAngleFirstThenTheDistance) {
