@@ -28,6 +28,14 @@ LATERAL = (-50, -80, -35, -95)
 RISE = 0.008  # of the difficulty figure from one level to the next
 
 
+# Levels whose first road the reference player could not hold take a later seed.
+RESEED = {(1, 17): 2, (2, 6): 1, (2, 20): 1}
+
+
+def level_seed(episode, level):
+    return 1000 * episode + level + 100 * RESEED.get((episode, level), 0)
+
+
 def level_name(episode, level):
     return "td/level_%02d_%02d.xml" % (episode, level)
 
@@ -295,7 +303,7 @@ def targets(fixed):
 
 
 def build_level(episode, level, stats, variants, target):
-    rng = random.Random(1000 * episode + level)
+    rng = random.Random(level_seed(episode, level))
     bridge = level % 4 == 1 or (episode == 2 and level % 5 == 3)
     spawns = 1 + (level % 3 == 0) + (level % 5 == 2)
     road = make_road(rng, bridge, spawns)
@@ -320,7 +328,7 @@ def level_text(episode, level, road, spots, waves):
     """The level file with "%s" for the budget."""
     spawn_ids = [i + 1 for i, p in enumerate(road.points) if p[2].get("spawn")]
     out = ['<?xml version="1.0" encoding="UTF-8"?>',
-           "<!-- Episode %d, level %d: made by levelgen.py from seed %d. -->" % (episode, level, 1000 * episode + level),
+           "<!-- Episode %d, level %d: made by levelgen.py from seed %d. -->" % (episode, level, level_seed(episode, level)),
            "<map>", "  <li>C:/art/td/data/%s/</li>" % art_name(episode, level),
            "  <budget>%s</budget>", '  <waves timeout="2">']
     for timeout, spawn, award, entries in waves:

@@ -1,6 +1,7 @@
 // Every level of the sample campaign played headless by the reference player, the way a
 // player reaches it: a profile holding one-star records of every earlier level in the mode
-// played (records and unlocks are per mode) and no shop upgrades.
+// played (records and unlocks are per mode) and no shop upgrades. A level it cannot win is
+// changed in its data (content/levelgen.py), never here.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -85,9 +86,10 @@ class TDCampaignTest : public test::TDLevelTest, public ::testing::WithParamInte
   }
 };
 
-// Without towers every level is lost; with them the reference player plays it to an end in
-// every mode (each outcome is recorded as a test property and printed).
-TEST_P(TDCampaignTest, LostWithoutTowersAndPlayedToAnEndWithThem) {
+// Without towers every level is lost; with them the reference player wins it in modes 0 and
+// 1. Mode 2 is played and its outcome recorded as a test property (and printed), as are the
+// others.
+TEST_P(TDCampaignTest, ReferencePlayerWinsInModesZeroAndOneAndLosesWithoutTowers) {
   const auto [episode, level] = GetParam();
   char file[64];
   std::snprintf(file, sizeof file, "td/level_%02d_%02d.xml", episode + 1, level + 1);
@@ -99,20 +101,14 @@ TEST_P(TDCampaignTest, LostWithoutTowersAndPlayedToAnEndWithThem) {
 
   for (int mode : {0, 1, 2}) {
     const Run run = Play(mode, true);
-    EXPECT_TRUE(run.state == TDMap::kWon || run.state == TDMap::kLost) << "mode " << mode << ": " << Describe(run);
-    EXPECT_GT(run.towers, 0) << "mode " << mode;
     RecordProperty("mode" + std::to_string(mode), Describe(run));
     std::printf("%s mode %d: %s\n", file, mode, Describe(run).c_str());
-  }
-}
-
-// The campaign's promise: the reference player wins every level in modes 0 and 1. Not met
-// yet (the player loses most levels, the hand-made ones included); enabled once the player
-// and the level data are tuned.
-TEST_P(TDCampaignTest, DISABLED_ReferencePlayerWinsInModesZeroAndOne) {
-  for (int mode : {0, 1}) {
-    const Run run = Play(mode, true);
-    EXPECT_EQ(run.state, TDMap::kWon) << "mode " << mode << ": " << Describe(run);
+    EXPECT_GT(run.towers, 0) << "mode " << mode;
+    if (mode < 2) {
+      EXPECT_EQ(run.state, TDMap::kWon) << "mode " << mode << ": " << Describe(run);
+    } else {
+      EXPECT_TRUE(run.state == TDMap::kWon || run.state == TDMap::kLost) << Describe(run);
+    }
   }
 }
 
