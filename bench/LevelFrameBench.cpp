@@ -27,7 +27,7 @@
 #include "Core/Resource/ResourceManager.h"
 #include "Platform/Gpu/GlDevice.h"
 #include "Src/td/TDContextMenu.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDResources.h"
@@ -43,30 +43,12 @@ constexpr std::uint32_t kWidth = 1024;
 constexpr std::uint32_t kHeight = 768;
 constexpr float kStep = 1.0f / 60.0f;
 
-class RenderImageSource : public TDImageSource {
- public:
-  explicit RenderImageSource(render::Render& render) : mRender(&render) {}
-  std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override {
-    std::unique_ptr<render::Image> image;
-    if (mRender->CreateImage(name, folder, image) != QS_OK) return nullptr;
-    return image;
-  }
-  std::unique_ptr<render::RenderTarget> createRenderTarget(std::uint32_t width, std::uint32_t height) override {
-    std::unique_ptr<render::RenderTarget> target;
-    if (mRender->CreateRenderTarget(width, height, target, true) != QS_OK) return nullptr;
-    return target;
-  }
-
- private:
-  render::Render* mRender;
-};
-
 struct Bench {
   bench::TempFolder folder{"td-frame-", TD_CONTENT_DIR};
   input::InputWin32 input{nullptr, nullptr};
   app::Window window{&input, false, false, true};
   std::unique_ptr<render::RenderDX9> render;
-  std::unique_ptr<RenderImageSource> source;
+  std::unique_ptr<TDRenderImageSource> source;
   resource::ResourcePtr menuFont, hintFont;
   std::unique_ptr<TDMap> map;
   gpu::GlDevice* device = nullptr;
@@ -95,7 +77,7 @@ struct Bench {
     if (render->InitRender(&window, param) != QS_OK) return false;
     device = dynamic_cast<gpu::GlDevice*>(render->GetDevice());
     if (!device || render->GetDevice()->GetRenderTarget(0, backBuffer) != gpu::Result::Ok) return false;
-    source = std::make_unique<RenderImageSource>(*render);
+    source = std::make_unique<TDRenderImageSource>(*render);
     setImageSource(source.get());
 
     // The largest sample level: episode 2, level 17 (17 spots).

@@ -18,7 +18,7 @@
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDAnimationPlayer.h"
 #include "Src/td/TDButtonFrame.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDResources.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/ImageFiles.h"
@@ -32,20 +32,6 @@ namespace {
 constexpr std::uint32_t kWidth = 1024;
 constexpr std::uint32_t kHeight = 768;
 constexpr std::uint32_t kRed = 0xFFE02020u, kBlue = 0xFF2040E0u, kGreen = 0xFF20C040u, kYellow = 0xFFF0D020u;
-
-// Textures through the renderer, as the game application makes them.
-class RenderImageSource : public TDImageSource {
- public:
-  explicit RenderImageSource(render::Render& render) : mRender(&render) {}
-  std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override {
-    std::unique_ptr<render::Image> image;
-    if (mRender->CreateImage(name, folder, image) != QS_OK) return nullptr;
-    return image;
-  }
-
- private:
-  render::Render* mRender;
-};
 
 std::vector<std::uint32_t> Fill(std::uint32_t width, std::uint32_t height, std::uint32_t argb) {
   return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, argb);
@@ -86,7 +72,7 @@ class TDSpritesGlTest : public ::testing::Test {
     param.width = kWidth;
     param.height = kHeight;
     ASSERT_EQ(render->InitRender(&window, param), QS_OK);
-    source = std::make_unique<RenderImageSource>(*render);
+    source = std::make_unique<TDRenderImageSource>(*render);
     setImageSource(source.get());
   }
 
@@ -127,7 +113,7 @@ class TDSpritesGlTest : public ::testing::Test {
   input::InputWin32 input{&listener, nullptr};
   test::CountingWindow window{&input};
   std::unique_ptr<render::RenderDX9> render;
-  std::unique_ptr<RenderImageSource> source;
+  std::unique_ptr<TDRenderImageSource> source;
   std::vector<std::unique_ptr<render::Image>> pictures;
   resource::ResourcePtr font;
 

@@ -15,7 +15,7 @@
 #include "Core/Resource/ResourceManager.h"
 #include "Platform/System/Directory.h"
 #include "Src/td/TDContextMenu.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDResources.h"
@@ -38,25 +38,6 @@ namespace {
 constexpr std::uint32_t kWidth = 1024;
 constexpr std::uint32_t kHeight = 768;
 
-// Pictures as textures through the renderer, as the game application makes them.
-class RenderImageSource : public TDImageSource {
- public:
-  explicit RenderImageSource(render::Render& render) : mRender(&render) {}
-  std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override {
-    std::unique_ptr<render::Image> image;
-    if (mRender->CreateImage(name, folder, image) != QS_OK) return nullptr;
-    return image;
-  }
-  std::unique_ptr<render::RenderTarget> createRenderTarget(std::uint32_t width, std::uint32_t height) override {
-    std::unique_ptr<render::RenderTarget> target;
-    if (mRender->CreateRenderTarget(width, height, target, true) != QS_OK) return nullptr;
-    return target;
-  }
-
- private:
-  render::Render* mRender;
-};
-
 class TDMapDrawGlTest : public test::TDLevelTest {
  protected:
   void SetUp() override {
@@ -70,7 +51,7 @@ class TDMapDrawGlTest : public test::TDLevelTest {
     param.width = kWidth;
     param.height = kHeight;
     ASSERT_EQ(render->InitRender(&window, param), QS_OK);
-    source = std::make_unique<RenderImageSource>(*render);
+    source = std::make_unique<TDRenderImageSource>(*render);
     setImageSource(source.get());
   }
 
@@ -118,7 +99,7 @@ class TDMapDrawGlTest : public test::TDLevelTest {
   input::InputWin32 input{&listener, nullptr};
   test::CountingWindow window{&input};
   std::unique_ptr<render::RenderDX9> render;
-  std::unique_ptr<RenderImageSource> source;
+  std::unique_ptr<TDRenderImageSource> source;
   std::vector<resource::ResourcePtr> fonts;
   std::unique_ptr<TDMap> map;
 };

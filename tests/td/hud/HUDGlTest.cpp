@@ -15,7 +15,7 @@
 #include "Core/Render/Graphics.h"
 #include "Platform/System/Directory.h"
 #include "Src/td/TDFloatingIcons.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDResources.h"
@@ -31,19 +31,6 @@ namespace {
 
 constexpr std::uint32_t kWidth = 1024;
 constexpr std::uint32_t kHeight = 768;
-
-class RenderImageSource : public TDImageSource {
- public:
-  explicit RenderImageSource(render::Render& render) : mRender(&render) {}
-  std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override {
-    std::unique_ptr<render::Image> image;
-    if (mRender->CreateImage(name, folder, image) != QS_OK) return nullptr;
-    return image;
-  }
-
- private:
-  render::Render* mRender;
-};
 
 std::uint32_t Luma(std::uint32_t argb) { return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF); }
 
@@ -62,7 +49,7 @@ class HUDGlTest : public ::testing::Test {
     param.width = kWidth;
     param.height = kHeight;
     ASSERT_EQ(render->InitRender(&window, param), QS_OK);
-    source = std::make_unique<RenderImageSource>(*render);
+    source = std::make_unique<TDRenderImageSource>(*render);
     setImageSource(source.get());
     board.loadFonts(render.get());
     hud = std::make_unique<HUD>(board);
@@ -131,7 +118,7 @@ class HUDGlTest : public ::testing::Test {
   input::InputWin32 input{&listener, nullptr};
   test::CountingWindow window{&input};
   std::unique_ptr<render::RenderDX9> render;
-  std::unique_ptr<RenderImageSource> source;
+  std::unique_ptr<TDRenderImageSource> source;
   HUDBoard board;
   std::unique_ptr<HUD> hud;
   std::unique_ptr<TDMap> map;
