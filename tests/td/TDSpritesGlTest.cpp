@@ -20,6 +20,7 @@
 #include "Src/td/TDButtonFrame.h"
 #include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDResources.h"
+#include "tests/support/GlRenderer.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ReferenceImage.h"
@@ -37,7 +38,7 @@ std::vector<std::uint32_t> Fill(std::uint32_t width, std::uint32_t height, std::
   return std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, argb);
 }
 
-class TDSpritesGlTest : public ::testing::Test {
+class TDSpritesGlTest : public ::testing::Test, protected test::GlRenderer {
  protected:
   void SetUp() override {
     mPrevious = platform::GetCurrentDirectory();
@@ -64,14 +65,7 @@ class TDSpritesGlTest : public ::testing::Test {
         std::filesystem::copy_file(entry.path(), dir / ("fonts/" + entry.path().filename().string()));
     }
 
-    ASSERT_EQ(window.Create({0, 0}, {static_cast<int>(kWidth), static_cast<int>(kHeight)}, true, L"Game",
-                            {nullptr, false}),
-              QS_OK);
-    render = std::make_unique<render::RenderDX9>();
-    render::RenderInitParam param;
-    param.width = kWidth;
-    param.height = kHeight;
-    ASSERT_EQ(render->InitRender(&window, param), QS_OK);
+    ASSERT_TRUE(OpenGl(kWidth, kHeight));
     source = std::make_unique<TDRenderImageSource>(*render);
     setImageSource(source.get());
   }
@@ -82,8 +76,7 @@ class TDSpritesGlTest : public ::testing::Test {
     setImageSource(nullptr);
     font = {};
     pictures.clear();
-    render.reset();
-    window.GetHandle()->Destroy();
+    CloseGl();
     base::SingletoneRegistry::DestroyAll();
     platform::ChangeDirectory(mPrevious);
   }
@@ -98,21 +91,8 @@ class TDSpritesGlTest : public ::testing::Test {
     return pictures.back().get();
   }
 
-  std::vector<std::uint32_t> ReadBack() {
-    std::vector<std::uint32_t> pixels(kWidth * kHeight);
-    gpu::Ref<gpu::Surface> back;
-    EXPECT_EQ(render->GetDevice()->GetRenderTarget(0, back), gpu::Result::Ok);
-    EXPECT_EQ(render->GetDevice()->ReadSurface(back.Get(), {0, 0, kWidth, kHeight}, pixels.data()),
-              gpu::Result::Ok);
-    return pixels;
-  }
-
   test::TempDir dir;
   test::FakeSystem fakeSystem;
-  test::RecordingInputListener listener;
-  input::InputWin32 input{&listener, nullptr};
-  test::CountingWindow window{&input};
-  std::unique_ptr<render::RenderDX9> render;
   std::unique_ptr<TDRenderImageSource> source;
   std::vector<std::unique_ptr<render::Image>> pictures;
   resource::ResourcePtr font;

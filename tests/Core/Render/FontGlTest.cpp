@@ -13,6 +13,7 @@
 #include "Core/Resource/ResourceManager.h"
 #include "Platform/Gpu/GlDevice.h"
 #include "Platform/System/Directory.h"
+#include "tests/support/GlRenderer.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/ScriptedWindow.h"
@@ -37,7 +38,7 @@ const char* const kFont =
     "chnl=\"15\"/>"
     "</chars></font>";
 
-class FontGlTest : public ::testing::Test {
+class FontGlTest : public ::testing::Test, protected test::GlRenderer {
  protected:
   void SetUp() override {
     mPrevious = platform::GetCurrentDirectory();
@@ -49,37 +50,17 @@ class FontGlTest : public ::testing::Test {
     test::WriteFile(dir / "fonts/gl_0.png", test::PngFile(page, 32, 16));
     test::WriteFile(dir / "fonts/gl.fnt", kFont);
 
-    ASSERT_EQ(window.Create({0, 0}, {static_cast<int>(kWidth), static_cast<int>(kHeight)}, true, L"Game",
-                            {nullptr, false}),
-              QS_OK);
-    render = std::make_unique<render::RenderDX9>();
-    render::RenderInitParam param;
-    param.width = kWidth;
-    param.height = kHeight;
-    ASSERT_EQ(render->InitRender(&window, param), QS_OK);
+    ASSERT_TRUE(OpenGl(kWidth, kHeight));
   }
   void TearDown() override {
     handle = {};
-    render.reset();
-    window.GetHandle()->Destroy();
+    CloseGl();
     base::SingletoneRegistry::DestroyAll();
     platform::ChangeDirectory(mPrevious);
   }
 
-  std::vector<std::uint32_t> ReadBack() {
-    std::vector<std::uint32_t> pixels(kWidth * kHeight);
-    gpu::Ref<gpu::Surface> back;
-    EXPECT_EQ(render->GetDevice()->GetRenderTarget(0, back), gpu::Result::Ok);
-    EXPECT_EQ(render->GetDevice()->ReadSurface(back.Get(), {0, 0, kWidth, kHeight}, pixels.data()), gpu::Result::Ok);
-    return pixels;
-  }
-
   test::TempDir dir;
   test::FakeSystem fakeSystem;
-  test::RecordingInputListener listener;
-  input::InputWin32 input{&listener, nullptr};
-  test::CountingWindow window{&input};
-  std::unique_ptr<render::RenderDX9> render;
   resource::ResourcePtr handle;
 
  private:

@@ -27,6 +27,7 @@
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDWaveHint.h"
 #include "Src/td/TDWaves.h"
+#include "tests/support/GlRenderer.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/RecordingInputListener.h"
 #include "tests/support/ReferenceImage.h"
@@ -38,19 +39,12 @@ namespace {
 constexpr std::uint32_t kWidth = 1024;
 constexpr std::uint32_t kHeight = 768;
 
-class TDMapDrawGlTest : public test::TDLevelTest {
+class TDMapDrawGlTest : public test::TDLevelTest, protected test::GlRenderer {
  protected:
   void SetUp() override {
     TDLevelTest::SetUp();
     ASSERT_TRUE(platform::ChangeDirectory(TD_CONTENT_DIR));
-    ASSERT_EQ(window.Create({0, 0}, {static_cast<int>(kWidth), static_cast<int>(kHeight)}, true, L"Game",
-                            {nullptr, false}),
-              QS_OK);
-    render = std::make_unique<render::RenderDX9>();
-    render::RenderInitParam param;
-    param.width = kWidth;
-    param.height = kHeight;
-    ASSERT_EQ(render->InitRender(&window, param), QS_OK);
+    ASSERT_TRUE(OpenGl(kWidth, kHeight));
     source = std::make_unique<TDRenderImageSource>(*render);
     setImageSource(source.get());
   }
@@ -61,8 +55,7 @@ class TDMapDrawGlTest : public test::TDLevelTest {
     TDResources::Instance()->clearSpriteSets();
     setImageSource(nullptr);
     fonts.clear();
-    render.reset();
-    window.GetHandle()->Destroy();
+    CloseGl();
     TDLevelTest::TearDown();
   }
 
@@ -95,10 +88,6 @@ class TDMapDrawGlTest : public test::TDLevelTest {
     return pixels;
   }
 
-  test::RecordingInputListener listener;
-  input::InputWin32 input{&listener, nullptr};
-  test::CountingWindow window{&input};
-  std::unique_ptr<render::RenderDX9> render;
   std::unique_ptr<TDRenderImageSource> source;
   std::vector<resource::ResourcePtr> fonts;
   std::unique_ptr<TDMap> map;

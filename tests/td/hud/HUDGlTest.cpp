@@ -22,6 +22,7 @@
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDStandIn.h"
+#include "tests/support/GlRenderer.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/ReferenceImage.h"
 #include "tests/support/ScriptedWindow.h"
@@ -34,21 +35,14 @@ constexpr std::uint32_t kHeight = 768;
 
 std::uint32_t Luma(std::uint32_t argb) { return ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF); }
 
-class HUDGlTest : public ::testing::Test {
+class HUDGlTest : public ::testing::Test, protected test::GlRenderer {
  protected:
   void SetUp() override {
     mPrevious = platform::GetCurrentDirectory();
     ASSERT_TRUE(platform::ChangeDirectory(TD_CONTENT_DIR));
     file::UserDataFileContainer::CreateInstance()->SetRoot(base::ToWide(dir / "user/", base::EncodingUtf8));
     file::Profiles::Instance()->Load();
-    ASSERT_EQ(window.Create({0, 0}, {static_cast<int>(kWidth), static_cast<int>(kHeight)}, true, L"Game",
-                            {nullptr, false}),
-              QS_OK);
-    render = std::make_unique<render::RenderDX9>();
-    render::RenderInitParam param;
-    param.width = kWidth;
-    param.height = kHeight;
-    ASSERT_EQ(render->InitRender(&window, param), QS_OK);
+    ASSERT_TRUE(OpenGl(kWidth, kHeight));
     source = std::make_unique<TDRenderImageSource>(*render);
     setImageSource(source.get());
     board.loadFonts(render.get());
@@ -81,8 +75,7 @@ class HUDGlTest : public ::testing::Test {
     board.fonts = {};
     if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
     setImageSource(nullptr);
-    render.reset();
-    window.GetHandle()->Destroy();
+    CloseGl();
     base::SingletoneRegistry::DestroyAll();
     platform::ChangeDirectory(mPrevious);
   }
@@ -114,10 +107,6 @@ class HUDGlTest : public ::testing::Test {
 
   test::TempDir dir;
   test::FakeSystem fakeSystem;
-  test::RecordingInputListener listener;
-  input::InputWin32 input{&listener, nullptr};
-  test::CountingWindow window{&input};
-  std::unique_ptr<render::RenderDX9> render;
   std::unique_ptr<TDRenderImageSource> source;
   HUDBoard board;
   std::unique_ptr<HUD> hud;

@@ -18,6 +18,7 @@
 #include "Core/Render/ImageDataRaw.h"
 #include "Core/Render/RenderTarget.h"
 #include "Platform/Gpu/GlDevice.h"
+#include "tests/support/GlRenderer.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/ScriptedWindow.h"
 
@@ -55,17 +56,10 @@ std::unique_ptr<render::Image> RawImage(render::Render& render, std::uint32_t wi
   return std::make_unique<render::Image>(std::move(texture));
 }
 
-class RenderDX9FrameTest : public ::testing::Test {
+class RenderDX9FrameTest : public ::testing::Test, protected test::GlRenderer {
  protected:
   void SetUp() override {
-    ASSERT_EQ(window.Create({0, 0}, {static_cast<int>(kWidth), static_cast<int>(kHeight)}, true, L"Game",
-                            {nullptr, false}),
-              QS_OK);
-    render = std::make_unique<render::RenderDX9>();
-    render::RenderInitParam param;
-    param.width = kWidth;
-    param.height = kHeight;
-    ASSERT_EQ(render->InitRender(&window, param), QS_OK);
+    ASSERT_TRUE(OpenGl(kWidth, kHeight));
 
     std::vector<std::uint32_t> picture(8 * 8), sprite(8 * 8, kSprite);
     for (std::uint32_t y = 0; y < 8; ++y)
@@ -86,8 +80,7 @@ class RenderDX9FrameTest : public ::testing::Test {
     image.reset();
     spriteImage.reset();
     target.reset();
-    render.reset();
-    window.GetHandle()->Destroy();
+    CloseGl();
     base::SingletoneRegistry::DestroyAll();
   }
 
@@ -123,19 +116,7 @@ class RenderDX9FrameTest : public ::testing::Test {
     ASSERT_EQ(render->RecordPresent(), QS_OK);
     ASSERT_EQ(render->Replay(), QS_OK);
   }
-  std::vector<std::uint32_t> ReadBack() {
-    std::vector<std::uint32_t> pixels(kWidth * kHeight);
-    gpu::Ref<gpu::Surface> back;
-    EXPECT_EQ(render->GetDevice()->GetRenderTarget(0, back), gpu::Result::Ok);
-    EXPECT_EQ(render->GetDevice()->ReadSurface(back.Get(), {0, 0, kWidth, kHeight}, pixels.data()), gpu::Result::Ok);
-    return pixels;
-  }
-
   test::FakeSystem fakeSystem;
-  test::RecordingInputListener listener;
-  input::InputWin32 input{&listener, nullptr};
-  test::CountingWindow window{&input};
-  std::unique_ptr<render::RenderDX9> render;
   std::unique_ptr<render::Image> image;
   std::unique_ptr<render::Image> spriteImage;
   std::unique_ptr<render::RenderTarget> target;
