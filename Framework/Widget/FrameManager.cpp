@@ -431,6 +431,14 @@ QSResultEnum FrameManager::OnMouseWheel(const math::Vector2& point, int delta) {
                        handled);
 }
 
+QSResultEnum FrameManager::LeaveHover() {
+  if (!mHover) return QS_OK;
+  Frame* hover = mHover;
+  const QSResultEnum result = hover->UpdateHover(nullptr);
+  mHover = nullptr;
+  return result;
+}
+
 QSResultEnum FrameManager::OnMouseMove(const math::Vector2& point) {
   mLastMouse = point;
   if (mCapture.widget) {
@@ -447,13 +455,7 @@ QSResultEnum FrameManager::OnMouseMove(const math::Vector2& point) {
       result != QS_OK) {
     return result;
   }
-  if (!handled && mHover) {
-    Frame* hover = mHover;
-    const QSResultEnum result = hover->UpdateHover(nullptr);
-    mHover = nullptr;
-    return result;
-  }
-  return QS_OK;
+  return handled ? QS_OK : LeaveHover();
 }
 
 QSResultEnum FrameManager::OnMouseDrag(const math::Vector2& point) {
@@ -472,13 +474,7 @@ QSResultEnum FrameManager::OnMouseDrag(const math::Vector2& point) {
       result != QS_OK) {
     return result;
   }
-  if (!handled && mHover) {
-    Frame* hover = mHover;
-    const QSResultEnum result = hover->UpdateHover(nullptr);
-    mHover = nullptr;
-    return result;
-  }
-  return QS_OK;
+  return handled ? QS_OK : LeaveHover();
 }
 
 QSResultEnum FrameManager::OnKeyDown(int key) {

@@ -99,6 +99,8 @@ class FrameManager : public base::Task, public base::DeferredDeleteManager {
   QSResultEnum OnUpdate(float dt) override;
 
  private:
+  // A move or drag no frame took: the hovered frame is told it no longer is.
+  QSResultEnum LeaveHover();
   friend class Frame;
   friend class Widget;
   class Walk;
