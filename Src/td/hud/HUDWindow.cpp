@@ -29,9 +29,14 @@ std::wstring hudFloat(float value) {
 
 HUDWindow::HUDWindow(HUDBoard& board) : mFont(board.fontHandle(HUDBoard::kMain42_3)), mBoard(&board) {}
 
-HUDWindow::HUDWindow(HUDBoard& board, const std::wstring& layout) : HUDWindow(board) { loadLayout(layout); }
+HUDWindow::HUDWindow(HUDBoard& board, const std::wstring& layout) : HUDWindow(board) {
+  loadLayout(layout);
+  dropLayout();
+}
 
 HUDWindow::~HUDWindow() = default;
+
+void HUDWindow::dropLayout() { mLayout.reset(); }
 
 render::Font* HUDWindow::windowFont() const { return mFont.As<render::BMFont>(); }
 
@@ -71,6 +76,7 @@ void HUDWindow::loadLayout(const std::wstring& name) {
     if (!info) continue;
     mTextRects[base::GetFileTitle(layer)] = std::make_unique<TDFrameEntry>(nullptr, layer, info->rect);
   }
+  mLayout = std::move(layout);
 }
 
 void HUDWindow::draw(render::Graphics& graphics) {

@@ -63,8 +63,12 @@ class HUDWindow {
   // Top-level layers become frames (by layer order), layers under "button" (sub-groups too)
   // buttons named by their leaf, layers of "text" text rectangles by their leaf. Only a layer
   // folder lists its layers: a layered document gives an empty window. A layout that does not
-  // open is logged.
+  // open is logged. The document stays with the window (windows build more from it) until
+  // dropLayout or the window goes.
   void loadLayout(const std::wstring& name);
+  // The document loadLayout read; null before, after dropLayout or when it did not open.
+  file::ImageContainer* layout() const { return mLayout.get(); }
+  void dropLayout();
   // The text of that key gets the value; a new key is appended.
   void setText(const std::wstring& key, const std::wstring& value);
   void setFont(const resource::ResourcePtr& font) { mFont = font; }
@@ -102,6 +106,7 @@ class HUDWindow {
   resource::ResourcePtr mFont;
 
  private:
+  std::unique_ptr<file::ImageContainer> mLayout;
   HUDBoard* mBoard;
 };
 

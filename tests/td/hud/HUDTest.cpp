@@ -20,6 +20,7 @@
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDButton.h"
 #include "Src/td/hud/HUDLayerButton.h"
+#include "Src/td/hud/HUDOverButtonWindow.h"
 #include "Src/td/hud/HUDStandIn.h"
 #include "Src/td/hud/HUDWindow.h"
 #include "tests/support/PsdWriter.h"
@@ -240,6 +241,56 @@ TEST_F(HUDTest, OverButtonSpecsNameAndStyle) {
   EXPECT_TRUE(Logged("has no \"pos\" layer"));
   EXPECT_TRUE(Logged("the button style has no layer button/b9_normal"));
   EXPECT_EQ(lost.normalFrame().image, nullptr);
+}
+
+TEST_F(HUDTest, OverButtonWindowsBuildOneButtonPerSubGroupAndShareTheirInput) {
+  PutFolder("menu", {{"button/b1_normal", 0, 0, 80, 30},
+                     {"button/b1_over", 0, 0, 80, 30},
+                     {"button/b2_play/pos", 100, 100, 80, 30},
+                     {"button/b1_shop/pos", 100, 200, 80, 30},
+                     {"button/b1_shop/label", 110, 205, 60, 20},
+                     {"button/b1_cloze/pos", 100, 200, 80, 30}});  // under "shop": listed first, hit first
+  HUDOverButtonWindow window(board);
+  window.loadLayout(L"menu");
+  ASSERT_NE(window.layout(), nullptr);
+  std::vector<std::wstring> fontsAsked;
+  window.addOverButtons(*window.layout(), [&](const std::wstring& spec) {
+    fontsAsked.push_back(spec);
+    return spec == L"b2_play" ? HUDBoard::kMain80 : HUDBoard::kMain42_3;
+  });
+  ASSERT_EQ(window.overButtons.size(), 3u);
+  std::vector<std::wstring> names;
+  for (const auto& button : window.overButtons) names.push_back(button->name);
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"cloze", L"shop", L"play"}));  // by spec
+  EXPECT_EQ(fontsAsked, (std::vector<std::wstring>{L"b1_cloze", L"b1_shop", L"b2_play"}));
+  EXPECT_EQ(window.findOverButton(L"shop"), window.overButtons[1].get());
+  EXPECT_EQ(window.findOverButton(L"nothing"), nullptr);
+  EXPECT_TRUE(window.findOverButton(L"shop")->hasLabel);
+  window.dropLayout();  // the buttons own their pictures
+  EXPECT_EQ(window.layout(), nullptr);
+
+  // Input goes to every button; a click names the first hit after "simple", hidden ones skipped.
+  window.onMouseDown(120, 210);
+  EXPECT_EQ(window.overButtons[0]->pressed, 1);
+  EXPECT_EQ(window.overButtons[1]->pressed, 1);
+  window.onMouseUp(0, 0);
+  EXPECT_EQ(window.overButtons[0]->pressed + window.overButtons[1]->pressed, 0);
+  EXPECT_EQ(window.click(120, 210), "cloze");
+  window.overButtons[0]->visible = false;
+  EXPECT_EQ(window.click(120, 210), "shop");
+  EXPECT_EQ(window.click(5, 5), "");
+  EXPECT_EQ(Played("simple"), 2);
+  window.onMouseMove(120, 110);
+  EXPECT_EQ(window.findOverButton(L"play")->hovered, 1);
+
+  // Update copies the board's pointer and grows the hovered button.
+  board.lastPointerX = 321.0f;
+  board.lastPointerY = 123.0f;
+  window.update(0.1f);
+  EXPECT_EQ(window.pointerX, 321.0f);
+  EXPECT_EQ(window.pointerY, 123.0f);
+  EXPECT_NEAR(window.findOverButton(L"play")->scale, 1.05f, 1e-5f);
+  EXPECT_NEAR(window.clock, 0.1f, 1e-6f);
 }
 
 TEST_F(HUDTest, HoverRatesOfBothButtonKinds) {
