@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/LogStatement.h"
@@ -111,7 +112,17 @@ TDMap::~TDMap() {
   tutorial().clear();
   tutorial().detachLevel(*this);
   mProfile.reset();
-  platform::System::Current().ShellOpen("play.url");
+  openPlayShortcut();
+}
+
+void TDMap::openPlayShortcut() {
+  // Most installs ship no shortcut: quitting then opens nothing, which is not a fault.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file("play.url", error)) {
+    QS_LOG(L"play.url(0): no shortcut to open at exit\n");
+    return;
+  }
+  if (!platform::System::Current().ShellOpen("play.url")) QS_LOG(L"play.url(0): the shortcut did not open\n");
 }
 
 void TDMap::reloadSheets() {

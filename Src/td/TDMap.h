@@ -88,6 +88,8 @@ class TDMap {
   // Starts the level of the level and episode indices ("td/level_EE_LL.xml"). A level that
   // fails to start (logged) leaves no record in the profile and opens the level selection.
   QSResultEnum loadLevel();
+  // The file of a level: "td/level_EE_LL.xml", both numbers counted from 1.
+  static std::wstring levelFile(int episode, int level);
   // Restarts the current level: the level's objects go first, then the waves rewind, then
   // the sheets are read again. A level file that fails to load opens the level selection
   // instead of playing an empty level.
@@ -142,6 +144,8 @@ class TDMap {
   // Opens the unlock message for what the current level unlocks, unless its list is empty
   // or starts with -1.
   void showLevelUnlocks();
+  // Play goes on after the unlock message (its last "ok", or nothing to show).
+  void closeUnlockMessage();
   // The screens: the controller records the state (and what goes with it), the HUD opens
   // the window.
   void showMainMenu();
@@ -150,6 +154,8 @@ class TDMap {
   void showShop(int returnButton);
   void showProfiles();
   void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
+  // After another profile became current: the gems and the game mode are that profile's.
+  void followProfile();
 
   // The result of the level that just ended, as the result window shows and records it.
   struct Outcome {
@@ -266,6 +272,7 @@ class TDMap {
   int savedReturnState = 0;
   int shopReturnAction = -1;
   std::wstring lastMenu;
+  std::wstring typedProfileName;  // the name input's text
   int gameMode = 0;
   float lives = 0.0f;
   float livesAtStart = 0.0f;
@@ -292,6 +299,8 @@ class TDMap {
   float coordinateScale = 1.0f;
 
  private:
+  // At exit: the "play.url" shortcut of the working directory, when there is one.
+  void openPlayShortcut();
   // The points, links, spots and spot layer of the current map.
   void clearMap();
   // Reads the records of a parsed level; QS_FAIL (logged) when the file is not a level.

@@ -189,6 +189,16 @@ TEST_F(TDMapStateTest, ShopReturn) {
   }
 }
 
+TEST_F(TDMapStateTest, ThePlayShortcutOpensAtExitOnlyWhenThereIsOne) {
+  // None shipped: nothing opened, an ordinary log line.
+  std::make_unique<TDMap>(recorded.ports()).reset();
+  EXPECT_TRUE(system.opened.empty());
+  EXPECT_TRUE(Logged("play.url(0): no shortcut to open at exit"));
+  Put("play.url", "[InternetShortcut]\r\nURL=https://example.org/play\r\n");
+  std::make_unique<TDMap>(recorded.ports()).reset();
+  EXPECT_EQ(system.opened, std::vector<std::string>{"play.url"});
+}
+
 TEST_F(TDMapStateTest, PauseSpeedButtonsAndDifficulty) {
   Start();
   map->pauseIfPlaying();
