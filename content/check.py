@@ -23,6 +23,7 @@ from PIL import Image
 
 from art import effects_ptc
 from art import fonts as font_files
+from art import select as select_art
 from sound import headers as sound_headers
 
 COLS = ["marker", "id", "img", "psd", "health", "strength", "r", "type", "air", "healer", "summon",
@@ -825,6 +826,7 @@ def run(root):
             err(name, "%d frames in %s but %d own layers: the clock wraps by the own layers" % (played, grp, own))
     check_particles(root, err)
     check_hud(root, err)
+    select_art.check(root, err)
     anim.check(root, err)
     ui_ent, _ = sets.get("td/ui", ([], ""))
     names = {e["name"] for e in ui_ent}

@@ -27,6 +27,7 @@ sys.path.insert(0, HERE)
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from art import tutorial as tutorial_art  # noqa: E402
 from art import hud as hud_art  # noqa: E402
+from art import select as select_art  # noqa: E402
 import levelgen  # noqa: E402
 from sound import synth  # noqa: E402
 from sound import tags as sound_tags  # noqa: E402
@@ -115,6 +116,8 @@ def generate(out, sources):
     ui.build_effects(out)
     hud_art.build_hud(out)
     hud_art.build_stub(out)
+    select_art.build_episode_select(out)
+    select_art.build_level_select(out)
     effects_ptc.build_effects(out, [os.path.join(HERE, "td", s + "_sheet.csv") for s in effects_ptc.SHEETS])
 
     pictures = {}

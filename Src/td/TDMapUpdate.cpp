@@ -146,14 +146,18 @@ TDParticleEffect& TDMap::addEffect(const std::string& emitter, float x, float y,
   return *effectsA.back();
 }
 
-QSResultEnum TDMap::loadLevel() {
+std::wstring TDMap::levelFile(int episode, int level) {
   base::Formatter name(L"td/level_%02d_%02d.xml");
-  name << episodeIndex + 1 << levelIndex + 1;
+  name << episode + 1 << level + 1;
   name.Flush();
+  return name.Str();
+}
+
+QSResultEnum TDMap::loadLevel() {
   // The record comes first: the spells it unlocks get their buttons while the level loads.
   const bool hadRecord = mProfile->getLevelRecord(episodeIndex, levelIndex) != nullptr;
   mProfile->ensureLevelRecord(episodeIndex, levelIndex);
-  levelPath = name.Str();
+  levelPath = levelFile(episodeIndex, levelIndex);
   const QSResultEnum result = startLevel();
   if (result != QS_OK) {
     // A level that never started counts for no progress.

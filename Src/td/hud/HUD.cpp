@@ -20,6 +20,8 @@
 #include "Src/td/TDUnlocks.h"
 #include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUDStandIn.h"
+#include "Src/td/hud/select/HUDEpisodeSelect.h"
+#include "Src/td/hud/select/HUDLevelSelect.h"
 
 namespace {
 
@@ -155,9 +157,11 @@ void HUD::pushResultWindow(bool won) {
 }
 
 void HUD::showMainMenu() { open(HUDStandIn::mainMenu(board()), true); }
-void HUD::showEpisodeSelect() { open(HUDStandIn::episodes(board()), true); }
+void HUD::showEpisodeSelect() {
+  if (mMap) open(std::make_unique<HUDEpisodeSelect>(board(), mMap->profile()), true);
+}
 void HUD::showLevelSelect() {
-  if (mMap) open(HUDStandIn::levels(board(), *mMap), true);
+  if (mMap) open(std::make_unique<HUDLevelSelect>(board(), *mMap), true);
 }
 void HUD::showShop(int returnButton) {
   if (mMap) open(HUDStandIn::shop(board(), *mMap, returnButton), true);

@@ -1,0 +1,265 @@
+"""The episode and level selections: "td/episode_select" (a summer and a winter thumbnail in the
+two plate boxes the game hit-tests, 243-540 and 540-837 by 147-543, the lock over a closed
+episode, "back") and "td/level_select" (the plate faces of the 7-7-6 grid whose cells are 130
+pixels apart from (77, 188), the star ribbon, the lit and unlit tabs centred 190 pixels apart
+from x 336, "back" and "upgrade"). Button captions are part of their pictures; the window writes
+the caption, the episode title and the gems into the "text" places."""
+import math
+import os
+
+from PIL import Image, ImageDraw, ImageFont
+
+from .draw import Canvas, LayerFolder, OUTLINE, mix, shade
+from .fonts import DEJAVU, SANS_BOLD
+from .hud import PANEL, RIM
+from .ui import GEM, GOLD, gem, padlock
+
+W, H = 1024, 768
+WHITE = (255, 255, 255)
+
+# Episode plates: the thumbnail fills the plate's step; its card is inset so the plates do not
+# touch, and its title band lies about y 280 where the game writes the episode's name.
+THUMB_W, THUMB_H, THUMB_STEP, THUMB_X, THUMB_Y = 297, 300, 297, 243, 204
+CARD_INSET = 10
+LOCK_W, LOCK_H = 120, 140
+
+# Level plates and their star ribbon (stars every 33 pixels from its left edge).
+PLATE, GRID_X, GRID_Y, GRID_STEP = 110, 77, 188, 130
+RIBBON_W, RIBBON_H, STAR = 100, 32, 32
+# Tabs: bottoms on y 174, under the title and above the first plate row.
+TAB_W, TAB_H, TAB_BOTTOM, TAB_X0 = 176, 56, 174, 336
+BUTTON_W, BUTTON_H, BUTTON_Y = 170, 60, 690
+
+
+def _font(size):
+    return ImageFont.truetype(os.path.join(DEJAVU, SANS_BOLD), size)
+
+
+def _label(im, text, size, cx, cy, fill=WHITE, shadow=(0, 0, 0, 160)):
+    d = ImageDraw.Draw(im)
+    f = _font(size)
+    x0, y0, x1, y1 = d.textbbox((0, 0), text, font=f)
+    x, y = cx - (x1 - x0) / 2 - x0, cy - (y1 - y0) / 2 - y0
+    d.text((x + 2, y + 2), text, font=f, fill=shadow)
+    d.text((x, y), text, font=f, fill=fill)
+
+
+def backdrop(top, bottom):
+    """The full-frame picture behind a selection: a calm gradient with a framed panel."""
+    im = Image.new("RGBA", (W, H))
+    d = ImageDraw.Draw(im)
+    for y in range(H):
+        d.line([(0, y), (W, y)], fill=mix(top, bottom, y / (H - 1)))
+    cv = Canvas(W, H)
+    cv.rect(14, 110, W - 14, 668, shade(PANEL, 1.0, 150), RIM, 2.5, radius=18)
+    im.alpha_composite(cv.image())
+    return im
+
+
+def text_place(w, h):
+    return Image.new("RGBA", (w, h), (0, 0, 0, 0))
+
+
+def gem_icon(size=40):
+    cv = Canvas(size, size)
+    gem(cv, size / 2, size / 2, size * 0.42, GEM)
+    return cv.image()
+
+
+def button(text, fill):
+    """A raised key with its caption: plainly a button."""
+    cv = Canvas(BUTTON_W, BUTTON_H)
+    cv.rect(2, 4, BUTTON_W - 2, BUTTON_H - 1, (0, 0, 0, 110), None, radius=14)
+    cv.rect(2, 1, BUTTON_W - 3, BUTTON_H - 5, fill, GOLD, 2.5, radius=14)
+    cv.rect(8, 5, BUTTON_W - 9, BUTTON_H / 2 - 2, shade(fill, 1.25, 120), None, radius=10)
+    im = cv.image()
+    _label(im, text, 26, BUTTON_W / 2, BUTTON_H / 2 - 2)
+    return im
+
+
+# ------------------------------------------------------------------ episode thumbnails
+
+def _card(scene):
+    """A thumbnail: a framed scene on the card and a dark title band at the bottom."""
+    cv = Canvas(THUMB_W, THUMB_H)
+    x0, y0, x1, y1 = CARD_INSET, CARD_INSET, THUMB_W - CARD_INSET, THUMB_H - CARD_INSET
+    cv.rect(x0 + 3, y0 + 5, x1 + 3, y1 + 4, (0, 0, 0, 110), None, radius=16)
+    cv.rect(x0, y0, x1, y1, (92, 70, 48), RIM, 3, radius=16)
+    art = scene(x1 - x0 - 20, 220)
+    cv.paste(art, x0 + 10, y0 + 10)
+    cv.rect(x0 + 10, y0 + 10, x1 - 10, y0 + 230, None, OUTLINE, 2, radius=6)
+    cv.rect(x0 + 14, 254, x1 - 14, 306 - CARD_INSET, (40, 30, 24, 230), RIM, 2, radius=10)
+    return cv.image()
+
+
+def _summer(w, h):
+    cv = Canvas(w, h)
+    cv.rect(0, 0, w, h, (126, 196, 240), None)
+    cv.rect(0, h * 0.45, w, h, (170, 220, 250), None)
+    cv.circle(w * 0.78, h * 0.22, 26, (255, 226, 90), (240, 180, 40), 2)
+    for i in range(12):
+        a = math.radians(i * 30)
+        cv.line([(w * 0.78 + 32 * math.cos(a), h * 0.22 + 32 * math.sin(a)),
+                 (w * 0.78 + 42 * math.cos(a), h * 0.22 + 42 * math.sin(a))], (255, 210, 70), 3)
+    cv.ellipse(w * 0.25, h * 0.95, w * 0.55, h * 0.45, (96, 168, 70), OUTLINE, 1.5)
+    cv.ellipse(w * 0.85, h * 1.0, w * 0.5, h * 0.4, (120, 186, 80), OUTLINE, 1.5)
+    road = [(w * 0.1, h), (w * 0.32, h * 0.72), (w * 0.55, h * 0.8), (w * 0.62, h)]
+    cv.line(road, (214, 184, 120), 12)
+    for x, y, r in ((0.15, 0.62, 16), (0.7, 0.68, 20), (0.9, 0.6, 14)):
+        cv.rect(w * x - 3, h * y, w * x + 3, h * y + r * 1.4, (110, 76, 44), None)
+        cv.circle(w * x, h * y, r, (60, 140, 60), OUTLINE, 1.5)
+    for x, y in ((0.4, 0.9), (0.48, 0.86), (0.3, 0.95)):
+        cv.circle(w * x, h * y, 4, (250, 110, 130), None)
+    return cv.image()
+
+
+def _winter(w, h):
+    cv = Canvas(w, h)
+    cv.rect(0, 0, w, h, (170, 196, 224), None)
+    cv.rect(0, h * 0.5, w, h, (206, 222, 240), None)
+    for x0, peak, x1, top in ((-0.1, 0.3, 0.7, 0.2), (0.35, 0.7, 1.1, 0.12)):
+        cv.poly([(w * x0, h * 0.75), (w * peak, h * top), (w * x1, h * 0.75)], (120, 134, 160), OUTLINE, 1.5)
+        cv.poly([(w * (peak - 0.08), h * (top + 0.12)), (w * peak, h * top), (w * (peak + 0.08), h * (top + 0.12)),
+                 (w * peak, h * (top + 0.08))], WHITE, None)
+    cv.ellipse(w * 0.5, h * 1.05, w * 0.75, h * 0.35, (244, 248, 255), OUTLINE, 1.5)
+    road = [(w * 0.2, h), (w * 0.45, h * 0.82), (w * 0.75, h * 0.86), (w * 0.85, h)]
+    cv.line(road, (176, 186, 204), 12)
+    for x, y in ((0.12, 0.7), (0.88, 0.72), (0.66, 0.7)):
+        cv.poly([(w * x, h * y - 34), (w * x - 16, h * y), (w * x + 16, h * y)], (50, 100, 80), OUTLINE, 1.2)
+        cv.poly([(w * x, h * y - 34), (w * x - 7, h * y - 20), (w * x + 7, h * y - 20)], WHITE, None)
+    for i in range(26):
+        x, y = (i * 37 % 97) / 97.0, (i * 53 % 89) / 89.0 * 0.7
+        cv.circle(w * x, h * y, 2.2, WHITE, None)
+    return cv.image()
+
+
+def lock_picture():
+    cv = Canvas(LOCK_W, LOCK_H)
+    cv.circle(LOCK_W / 2, LOCK_H / 2, LOCK_W / 2 - 2, (20, 20, 28, 170), RIM, 2.5)
+    padlock(cv, LOCK_W / 2, LOCK_H / 2 + 8, 40)
+    return cv.image()
+
+
+def build_episode_select(out):
+    f = LayerFolder(out, "td/episode_select")
+    f.add("background", backdrop((58, 96, 132), (30, 40, 58)), 0, 0)
+    f.add("gem_icon", gem_icon(), 866, 40)
+    f.add("text/campaign", text_place(600, 90), 212, 14)
+    f.add("text/gems", text_place(110, 60), 906, 30)
+    f.add("plate_thumbs/e1", _card(_summer), THUMB_X, THUMB_Y)
+    f.add("plate_thumbs/e2", _card(_winter), THUMB_X + THUMB_STEP, THUMB_Y)
+    f.add("plate_thumbs/e2_lock", lock_picture(), THUMB_X + THUMB_STEP + (THUMB_W - LOCK_W) // 2,
+          THUMB_Y + (THUMB_H - LOCK_H) // 2)
+    f.add("button/back", button("Back", (70, 110, 170)), 40, BUTTON_Y)
+    f.write()
+
+
+# ------------------------------------------------------------------ level plates and tabs
+
+def plate(kind):
+    """A level plate face: open ("incomplete"), completed, completed with three stars ("super")
+    or locked. The game writes the number over the open ones."""
+    fills = {"incomplete": (80, 140, 200), "complete": (86, 160, 84), "super": (214, 164, 48), "locked": (96, 98, 108)}
+    fill = fills[kind]
+    cv = Canvas(PLATE, PLATE)
+    cv.rect(3, 5, PLATE - 1, PLATE - 1, (0, 0, 0, 110), None, radius=18)
+    cv.rect(2, 2, PLATE - 4, PLATE - 5, fill, GOLD if kind == "super" else RIM, 3, radius=18)
+    cv.rect(10, 8, PLATE - 12, PLATE / 2 - 6, shade(fill, 1.3, 110), None, radius=12)
+    if kind == "locked":
+        padlock(cv, PLATE / 2, PLATE / 2 + 6, 30)
+    elif kind == "super":
+        cv.star(PLATE / 2, PLATE / 2 - 2, 36, 15, fill=(255, 236, 120), outline=OUTLINE, width=2)
+    return cv.image()
+
+
+def ribbon():
+    cv = Canvas(RIBBON_W, RIBBON_H)
+    cv.rect(1, 2, RIBBON_W - 2, RIBBON_H - 2, (40, 30, 24, 230), RIM, 2, radius=10)
+    for i in range(3):
+        cv.star(33 * i + STAR / 2, RIBBON_H / 2, 11, 5, fill=(90, 80, 70), outline=None)
+    return cv.image()
+
+
+def star():
+    cv = Canvas(STAR, STAR)
+    cv.star(STAR / 2, STAR / 2, 14, 6, fill=(255, 214, 50), outline=OUTLINE, width=1.5)
+    return cv.image()
+
+
+def tab(lit):
+    cv = Canvas(TAB_W, TAB_H)
+    fill = (196, 140, 60) if lit else (90, 80, 74)
+    cv.rect(2, 2, TAB_W - 3, TAB_H + 12, fill, GOLD if lit else RIM, 2.5, radius=16)
+    cv.rect(10, 6, TAB_W - 11, TAB_H / 2 - 2, shade(fill, 1.3, 100), None, radius=10)
+    return cv.image()
+
+
+def build_level_select(out):
+    f = LayerFolder(out, "td/level_select")
+    f.add("background", backdrop((74, 110, 84), (34, 44, 40)), 0, 0)
+    f.add("gem_icon", gem_icon(), 866, 40)
+    f.add("text/episode", text_place(700, 90), 162, 10)
+    f.add("text/gems", text_place(110, 60), 906, 30)
+    for i, kind in enumerate(("super", "complete", "incomplete", "locked")):
+        f.add("plate/" + kind, plate(kind), GRID_X + i * GRID_STEP, GRID_Y)
+    f.add("stars_plate/plate", ribbon(), GRID_X + (PLATE - RIBBON_W) // 2, GRID_Y + PLATE - RIBBON_H + 16)
+    f.add("stars_plate/star", star(), GRID_X + (PLATE - RIBBON_W) // 2, GRID_Y + PLATE - RIBBON_H + 16)
+    f.add("tabs/up_button_ac", tab(True), TAB_X0 - TAB_W // 2, TAB_BOTTOM - TAB_H)
+    f.add("tabs/up_button_in", tab(False), TAB_X0 - TAB_W // 2, TAB_BOTTOM - TAB_H)
+    f.add("button/back", button("Back", (70, 110, 170)), 40, BUTTON_Y)
+    f.add("button/upgrade", button("Upgrades", (150, 90, 170)), W - 40 - BUTTON_W, BUTTON_Y)
+    f.write()
+
+
+# ------------------------------------------------------------------ content check
+
+EPISODE_LAYERS = ["plate_thumbs/e1", "plate_thumbs/e2", "plate_thumbs/e2_lock", "text/campaign", "text/gems",
+                  "button/back"]
+LEVEL_LAYERS = ["plate/super", "plate/complete", "plate/incomplete", "plate/locked", "stars_plate/plate",
+                "stars_plate/star", "tabs/up_button_ac", "tabs/up_button_in", "text/episode", "text/gems",
+                "button/back", "button/upgrade"]
+
+
+def _entries(root, rel, err):
+    import xml.etree.ElementTree as ET
+    try:
+        layers = ET.parse(os.path.join(root, rel, "layers.xml")).getroot().findall("Layer")
+    except (ET.ParseError, OSError) as e:
+        err(rel, "layers.xml does not read (%s)" % e)
+        return {}
+    return {l.get("name"): tuple(int(l.get(k, "0")) for k in ("x", "y", "width", "height")) for l in layers}
+
+
+def check(root, err):
+    """The two selections hold what the game asks for, sized so that plates and tabs keep apart
+    and the episode thumbnails fill the boxes a click is tested in."""
+    rel = "td/episode_select"
+    e = _entries(root, rel, err)
+    for name in EPISODE_LAYERS:
+        if name not in e:
+            err(rel, "%s missing" % name)
+    if [n for n in e if n.startswith("button/")] != ["button/back"]:
+        err(rel, "the only button must be button/back (a button's list position reads as an episode)")
+    for n in ("plate_thumbs/e1", "plate_thumbs/e2"):
+        if n in e and (e[n][2] != THUMB_W or not 280 <= e[n][3] <= 320):
+            err(rel, "%s must be %d wide and about 300 high" % (n, THUMB_W))
+    rel = "td/level_select"
+    e = _entries(root, rel, err)
+    for name in LEVEL_LAYERS:
+        if name not in e:
+            err(rel, "%s missing" % name)
+    for n in ("plate/super", "plate/complete", "plate/incomplete", "plate/locked"):
+        if n in e and (e[n][2] > 120 or e[n][3] > 120):
+            err(rel, "%s must be at most 120 x 120 (plates stand 130 apart)" % n)
+    for n in ("tabs/up_button_ac", "tabs/up_button_in"):
+        if n in e and e[n][2] > 180:
+            err(rel, "%s must be at most 180 wide (tabs stand 190 apart)" % n)
+    path = os.path.join(root, "td/strings.csv")
+    try:
+        text = open(path, encoding="utf-8-sig").read()
+    except OSError:
+        return  # reported with the strings
+    keys = {line.split(";", 1)[0].strip() for line in text.splitlines() if ";" in line}
+    for key in ("level_tab_0", "level_tab_1", "level_tab_2", "episode0", "episode1", "episodes_caption"):
+        if key not in keys:
+            err(path, "no text for key %s" % key)
