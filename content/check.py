@@ -24,6 +24,7 @@ from PIL import Image
 from art import effects_ptc
 from art import fonts as font_files
 from art import select as select_art
+from art import menus as menus_art
 from sound import headers as sound_headers
 
 COLS = ["marker", "id", "img", "psd", "health", "strength", "r", "type", "air", "healer", "summon",
@@ -827,6 +828,7 @@ def run(root):
     check_particles(root, err)
     check_hud(root, err)
     select_art.check(root, err)
+    menus_art.check(root, err)
     anim.check(root, err)
     ui_ent, _ = sets.get("td/ui", ([], ""))
     names = {e["name"] for e in ui_ent}

@@ -28,6 +28,7 @@ from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from art import tutorial as tutorial_art  # noqa: E402
 from art import hud as hud_art  # noqa: E402
 from art import select as select_art  # noqa: E402
+from art import menus as menus_art  # noqa: E402
 import levelgen  # noqa: E402
 from sound import synth  # noqa: E402
 from sound import tags as sound_tags  # noqa: E402
@@ -118,6 +119,7 @@ def generate(out, sources):
     hud_art.build_stub(out)
     select_art.build_episode_select(out)
     select_art.build_level_select(out)
+    menus_art.build_menus(out)
     effects_ptc.build_effects(out, [os.path.join(HERE, "td", s + "_sheet.csv") for s in effects_ptc.SHEETS])
 
     pictures = {}

@@ -156,6 +156,8 @@ class TDMap {
   void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
   // After another profile became current: the gems and the game mode are that profile's.
   void followProfile();
+  // After another profile became current: the gems and the game mode are that profile's.
+  void followProfile();
 
   // The result of the level that just ended, as the result window shows and records it.
   struct Outcome {
@@ -272,6 +274,7 @@ class TDMap {
   int savedReturnState = 0;
   int shopReturnAction = -1;
   std::wstring lastMenu;
+  std::wstring typedProfileName;  // the name input's text
   std::wstring typedProfileName;  // the name input's text
   int gameMode = 0;
   float lives = 0.0f;

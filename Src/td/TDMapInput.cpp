@@ -168,7 +168,7 @@ void TDMap::onMouseUp(int x, int y) {
     return;
   }
   if (state == kLoading || state == kReserved9 || state == kMessageAnyButton || state == kUnlockMessage ||
-      state == kSplash || state == kRenameProfile) {
+      state == kSplash) {
     return;
   }
   releaseOnScreen(hud().click(x, y), x, y);
@@ -283,7 +283,8 @@ void TDMap::releaseOnScreen(const std::string& name, int x, int y) {
     case kProfiles:
       if (name.empty()) return;
       if (name == "create") {
-        if (static_cast<int>(mProfile->otherNames().size()) + 1 < kMaxProfiles) {
+        // The listed profiles count; the hidden default one takes no row.
+        if (static_cast<int>(mProfile->otherNames().size()) < kMaxProfiles) {
           state = kNewProfileName;
           hud().showNameInput();
         } else {
@@ -482,9 +483,15 @@ void TDMap::showProfiles() {
 }
 
 void TDMap::showMessage(const std::string& captionKey, const std::string& messageKey, int returnState) {
-  hud().showMessage(captionKey, messageKey);
+  // Recorded first: the message window takes the state it returns to when it opens.
   state = kModalMessage;
   savedReturnState = returnState;
+  hud().showMessage(captionKey, messageKey);
+}
+
+void TDMap::followProfile() {
+  mScoreKeeper->gems = mProfile->getGems();
+  gameMode = mProfile->getMode();
 }
 
 int TDMap::starsFor(float lives, float maxLives) {

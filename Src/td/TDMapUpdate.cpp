@@ -40,6 +40,24 @@ void UpdateEffects(std::vector<Owner>& effects, float dt) {
   for (const auto& effect : effects) effect->update(dt);
 }
 
+// The screens that show no level.
+bool menuScreen(int state) {
+  switch (state) {
+    case TDMap::kEpisodeSelect:
+    case TDMap::kLevelSelect:
+    case TDMap::kMainMenu:
+    case TDMap::kShop:
+    case TDMap::kSplash:
+    case TDMap::kProfiles:
+    case TDMap::kNewProfileName:
+    case TDMap::kRenameProfile:
+    case TDMap::kModalMessage:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 void TDMap::update(float dt) {
@@ -57,7 +75,8 @@ void TDMap::update(float dt) {
   if (selectedSpell >= 0 && mActiveEmitter) mActiveEmitter->update(s);
   hud().update(dt);
   tutorial().update(dt);
-  UpdateEffects(effectsB, s);
+  // The menus' effects run on unscaled time: a level paused at speed 0 must not freeze them.
+  UpdateEffects(effectsB, menuScreen(state) ? dt : s);
   std::erase_if(emitters, [](const auto& emitter) { return emitter->state() != TDEmitter::kRunning; });
   for (const auto& emitter : emitters) emitter->update(dt);
   if (state != kPlaying) {
@@ -199,6 +218,7 @@ void TDMap::leaveFailedLevel() {
   // level again.
   QS_LOG(L"%s(0): the level cannot start; back to the level selection\n") << levelPath;
   showLevelSelect();
+  showMessage("level_error_caption", "level_error_message", kLevelSelect);
 }
 
 QSResultEnum TDMap::startLevel() {

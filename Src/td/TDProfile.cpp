@@ -225,6 +225,17 @@ void TDProfile::ensureSections() {
 }
 
 void TDProfile::createProfile(const std::wstring& name) {
+  if (mScreen) {
+    const std::vector<std::wstring> names = mStore->GetProfileNames();
+    if (std::find(names.begin(), names.end(), name) == names.end()) {
+      // A new profile keeps the window's present mode; without its own flag it would count as
+      // fullscreen and switch a windowed game over.
+      mStore->SelectProfile(name);
+      XMLElement& profile = current();
+      if (!Child(profile, kFullscreen))
+        profile.InsertNewChildElement(kFullscreen)->SetAttribute(kValue, mScreen->isFullscreen() ? 1 : 0);
+    }
+  }
   selectProfile(name);
   ensureSections();
 }

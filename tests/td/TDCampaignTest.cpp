@@ -118,14 +118,23 @@ std::string LevelName(const ::testing::TestParamInfo<LevelKey>& info) {
   return name;
 }
 
-std::vector<LevelKey> AllLevels() {
+// Every level; under the address sanitizer, which runs the same code ten times slower, every
+// fifth (the plain build plays them all).
+std::vector<LevelKey> CampaignLevels() {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kEvery = 5;
+#else
+  constexpr int kEvery = 1;
+#endif
   std::vector<LevelKey> out;
   for (int e = 0; e < kEpisodes; ++e) {
-    for (int l = 0; l < kLevels; ++l) out.emplace_back(e, l);
+    for (int l = 0; l < kLevels; ++l) {
+      if ((e * kLevels + l) % kEvery == 0) out.emplace_back(e, l);
+    }
   }
   return out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Campaign, TDCampaignTest, ::testing::ValuesIn(AllLevels()), LevelName);
+INSTANTIATE_TEST_SUITE_P(Campaign, TDCampaignTest, ::testing::ValuesIn(CampaignLevels()), LevelName);
 
 }  // namespace

@@ -22,6 +22,10 @@
 #include "Src/td/hud/HUDStandIn.h"
 #include "Src/td/hud/select/HUDEpisodeSelect.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"
+#include "Src/td/hud/menus/HUDMainMenu.h"
+#include "Src/td/hud/menus/HUDModalInput.h"
+#include "Src/td/hud/menus/HUDModalMessage.h"
+#include "Src/td/hud/menus/HUDProfiles.h"
 
 namespace {
 
@@ -142,11 +146,16 @@ void HUD::popWindow() {
   Slot* top = topSlot();
   if (!top) return;
   top->gone = true;
+  top->window->onRemoved();
   if (mWalks == 0) purge();
 }
 
 void HUD::deleteActiveWindows() {
-  for (Slot& slot : mActive) slot.gone = true;
+  for (Slot& slot : mActive) {
+    if (slot.gone) continue;
+    slot.gone = true;
+    slot.window->onRemoved();
+  }
   if (mWalks == 0) purge();
 }
 
@@ -156,7 +165,7 @@ void HUD::pushResultWindow(bool won) {
   if (mMap) pushWindow(HUDStandIn::result(board(), *mMap, won));
 }
 
-void HUD::showMainMenu() { open(HUDStandIn::mainMenu(board()), true); }
+void HUD::showMainMenu() { open(std::make_unique<HUDMainMenu>(*this), true); }
 void HUD::showEpisodeSelect() {
   if (mMap) open(std::make_unique<HUDEpisodeSelect>(board(), mMap->profile()), true);
 }
@@ -166,10 +175,15 @@ void HUD::showLevelSelect() {
 void HUD::showShop(int returnButton) {
   if (mMap) open(HUDStandIn::shop(board(), *mMap, returnButton), true);
 }
-void HUD::showProfiles() { open(HUDStandIn::profiles(board()), true); }
-void HUD::showNameInput() { open(HUDStandIn::nameInput(board()), true); }
+void HUD::showProfiles() { open(std::make_unique<HUDProfiles>(*this), true); }
+void HUD::showNameInput() { open(std::make_unique<HUDModalInput>(*this), true); }
 void HUD::showMessage(const std::string& captionKey, const std::string& messageKey) {
-  open(HUDStandIn::message(board(), captionKey, messageKey), true);
+  LocalStrings& strings = LocalStrings::instance();
+  // The controller records the message screen and the state to go back to before it opens.
+  const int returnState = mMap && mMap->state == TDMap::kModalMessage ? mMap->savedReturnState : -1;
+  open(std::make_unique<HUDModalMessage>(*this, strings.get(base::Utf8ToWide(captionKey)),
+                                         strings.get(base::Utf8ToWide(messageKey)), returnState),
+       true);
 }
 void HUD::showUnlockMessage(const std::vector<int>& ids) {
   open(HUDStandIn::unlockMessage(board(), ids), false, true);
@@ -202,8 +216,10 @@ void HUD::update(float dt) {
     for (std::size_t i = 0; i < mActive.size(); ++i) {
       if (!mActive[i].gone && !mActive[i].window->open) mActive[i].window->onClosed();
     }
-    for (Slot& slot : mActive) {
-      if (!slot.window->open) slot.gone = true;
+    for (std::size_t i = 0; i < mActive.size(); ++i) {
+      if (mActive[i].gone || mActive[i].window->open) continue;
+      mActive[i].gone = true;
+      mActive[i].window->onRemoved();
     }
   }
   if (!mPending.empty()) {

@@ -41,6 +41,9 @@ class HUDWindow {
   virtual void refresh() {}
   virtual void reserved() {}
   virtual void onClosed() {}
+  // The HUD took the window off its stack (popped, cleared with the others, or closed by its
+  // flag); once, before it goes. Windows undo here what they started in the controller.
+  virtual void onRemoved() {}
   virtual void onMouseMove(int x, int y);
   virtual void onMouseUp(int x, int y) {
     (void)x;
