@@ -134,12 +134,15 @@ TEST_F(TDMapStateTest, LevelThatFailsToLoadIsNotPlayed) {
     EXPECT_TRUE(recorded.tutorial.events.empty());  // no level started
     EXPECT_EQ(map->profile().getLevelRecord(1, 19) != nullptr, playedBefore);
     EXPECT_EQ(map->profile().getHighestLevel(), playedBefore ? std::make_pair(1, 19) : std::make_pair(0, 0));
-    EXPECT_EQ(map->state, TDMap::kLevelSelect);
+    // The level selection with the level error over it, which returns to the selection.
+    const std::vector<std::string> shown = {"levelSelect", "message level_error_caption level_error_message"};
+    EXPECT_EQ(map->state, TDMap::kModalMessage);
+    EXPECT_EQ(map->savedReturnState, TDMap::kLevelSelect);
     EXPECT_EQ(map->lastMenu, L"levels");
-    EXPECT_EQ(recorded.hud.calls, std::vector<std::string>{"levelSelect"});
+    EXPECT_EQ(recorded.hud.calls, shown);
     Run(1.0f);
-    EXPECT_EQ(recorded.hud.calls, std::vector<std::string>{"levelSelect"});  // an empty level is not won
-    EXPECT_EQ(map->state, TDMap::kLevelSelect);
+    EXPECT_EQ(recorded.hud.calls, shown);  // an empty level is not won
+    EXPECT_EQ(map->state, TDMap::kModalMessage);
   }
 
   // A restart of a level whose file went away does the same.
@@ -147,8 +150,10 @@ TEST_F(TDMapStateTest, LevelThatFailsToLoadIsNotPlayed) {
   std::filesystem::remove(dir / "td/level_01_01.xml");
   recorded.hud.calls.clear();
   EXPECT_EQ(map->restartLevel(), QS_FAIL);
-  EXPECT_EQ(map->state, TDMap::kLevelSelect);
-  EXPECT_EQ(recorded.hud.calls, std::vector<std::string>{"levelSelect"});
+  EXPECT_EQ(map->state, TDMap::kModalMessage);
+  EXPECT_EQ(map->savedReturnState, TDMap::kLevelSelect);
+  EXPECT_EQ(recorded.hud.calls,
+            (std::vector<std::string>{"levelSelect", "message level_error_caption level_error_message"}));
   EXPECT_NE(map->profile().getLevelRecord(0, 0), nullptr);  // played: its record stays
 }
 
@@ -169,8 +174,8 @@ TEST_F(TDMapStateTest, ShopReturn) {
   };
   const std::vector<Case> cases = {
       {1, 0, 0, 0, 0, -1, TDMap::kPlaying},          // restart
-      {2, 0, 4, 0, 5, -1, TDMap::kLevelSelect},      // next level (missing here)
-      {2, 0, 19, 1, 0, -1, TDMap::kLevelSelect},     // next episode
+      {2, 0, 4, 0, 5, -1, TDMap::kModalMessage},     // next level (missing here: the level error)
+      {2, 0, 19, 1, 0, -1, TDMap::kModalMessage},    // next episode (missing here too)
       {2, 1, 19, 0, 0, 2, TDMap::kMainMenu},         // after the last level
       {-1, 0, 0, 0, 0, -1, TDMap::kWon},             // nothing
   };

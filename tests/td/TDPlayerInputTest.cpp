@@ -732,8 +732,9 @@ TEST_F(TDPlayerInputTest, ProfileScreensWithNamedProfiles) {
     EXPECT_EQ(io.hud.calls, c.calls) << c.name;
   }
 
-  // Five profiles in all: a message instead of a sixth, which returns to the profiles.
-  for (const wchar_t* name : {L"Bob", L"Cid", L"Dan"}) {
+  // Five listed profiles (the hidden default one not counted): a message instead of a sixth,
+  // which returns to the profiles.
+  for (const wchar_t* name : {L"Bob", L"Cid", L"Dan", L"Eve"}) {
     map->state = TDMap::kProfiles;
     io.hud.name = "create";
     io.hud.calls.clear();
