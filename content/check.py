@@ -23,6 +23,7 @@ from PIL import Image
 
 from art import effects_ptc
 from art import fonts as font_files
+from art import options as options_art
 from art import select as select_art
 from art import menus as menus_art
 from sound import headers as sound_headers
@@ -830,6 +831,7 @@ def run(root):
     select_art.check(root, err)
     menus_art.check(root, err)
     anim.check(root, err)
+    options_art.check(root, err)
     ui_ent, _ = sets.get("td/ui", ([], ""))
     names = {e["name"] for e in ui_ent}
     for n in UI_FRAMES:

@@ -179,6 +179,24 @@ QSResultEnum GameControl::LoadPart(std::size_t index, const std::wstring& entry,
   math::Rect rect;
   std::unique_ptr<layer::ImageLayer> part;
   if (const QSResultEnum result = LoadImageLayer(entry, rect, part); result != QS_OK) return result;
+  GrowRect(rect);
+  mParts[index] = std::move(part);  // a part it replaces is deleted
+  if (out) *out = mParts[index].get();
+  return QS_OK;
+}
+
+QSResultEnum GameControl::SetPart(std::size_t index, std::unique_ptr<layer::ImageLayer> part, const math::Rect& rect) {
+  if (index >= mParts.size()) {
+    QS_LOG(L"game control: part %u of %u\n") << static_cast<std::uint32_t>(index)
+                                             << static_cast<std::uint32_t>(mParts.size());
+    return QS_FAIL;
+  }
+  GrowRect(rect);
+  mParts[index] = std::move(part);
+  return QS_OK;
+}
+
+void GameControl::GrowRect(const math::Rect& rect) {
   const float x = static_cast<float>(rect.x), y = static_cast<float>(rect.y);
   const float w = static_cast<float>(rect.width), h = static_cast<float>(rect.height);
   if (!mHasRect) {
@@ -187,17 +205,14 @@ QSResultEnum GameControl::LoadPart(std::size_t index, const std::wstring& entry,
     mRect[2] = w;
     mRect[3] = h;
     mHasRect = true;
-  } else {
-    const float left = std::min(mRect[0], x), top = std::min(mRect[1], y);
-    const float right = std::max(mRect[0] + mRect[2], x + w), bottom = std::max(mRect[1] + mRect[3], y + h);
-    mRect[0] = left;
-    mRect[1] = top;
-    mRect[2] = right - left;
-    mRect[3] = bottom - top;
+    return;
   }
-  mParts[index] = std::move(part);  // a part it replaces is deleted
-  if (out) *out = mParts[index].get();
-  return QS_OK;
+  const float left = std::min(mRect[0], x), top = std::min(mRect[1], y);
+  const float right = std::max(mRect[0] + mRect[2], x + w), bottom = std::max(mRect[1] + mRect[3], y + h);
+  mRect[0] = left;
+  mRect[1] = top;
+  mRect[2] = right - left;
+  mRect[3] = bottom - top;
 }
 
 void GameControl::CenterParts() {

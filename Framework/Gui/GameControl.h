@@ -102,6 +102,11 @@ class GameControl : public layer::Layer, public GameControlHelper {
   // An empty name does nothing; an index past the parts or a missing entry is QS_FAIL,
   // logged. A part already there is replaced and deleted. The rectangle grows to the entry's.
   QSResultEnum LoadPart(std::size_t index, const std::wstring& entry, layer::ImageLayer** out = nullptr);
+  // A part made by the caller (a kind of image layer, or an empty holder of other layers)
+  // with the rectangle it stands for; QS_FAIL, logged, past the parts.
+  QSResultEnum SetPart(std::size_t index, std::unique_ptr<layer::ImageLayer> part, const math::Rect& rect);
+  // The rectangle grows to include `rect`.
+  void GrowRect(const math::Rect& rect);
   // Moves the control to the whole-pixel centre of the parts' rectangle and hangs every part
   // under it, relative to that centre.
   void CenterParts();
