@@ -29,6 +29,9 @@ RIBBON_W, RIBBON_H, STAR = 100, 32, 32
 # Tabs: bottoms on y 174, under the title and above the first plate row.
 TAB_W, TAB_H, TAB_BOTTOM, TAB_X0 = 176, 56, 174, 336
 BUTTON_W, BUTTON_H, BUTTON_Y = 170, 60, 690
+# The gems between the two bottom buttons: five digits of the 80-pixel font fit on one line.
+GEM_X, GEM_Y = 372, 698
+GEMS_TEXT = (412, 676, 240, 84)
 
 
 def _font(size):
@@ -66,12 +69,19 @@ def gem_icon(size=40):
     return cv.image()
 
 
+def gloss(cv, x0, y0, x1, y1, radius):
+    """A soft light band blended over what is drawn (drawing it straight would cut a hole)."""
+    g = cv.layer()
+    g.rect(x0, y0, x1, y1, (255, 255, 255, 56), None, radius=radius)
+    cv.over(g)
+
+
 def button(text, fill):
     """A raised key with its caption: plainly a button."""
     cv = Canvas(BUTTON_W, BUTTON_H)
     cv.rect(2, 4, BUTTON_W - 2, BUTTON_H - 1, (0, 0, 0, 110), None, radius=14)
     cv.rect(2, 1, BUTTON_W - 3, BUTTON_H - 5, fill, GOLD, 2.5, radius=14)
-    cv.rect(8, 5, BUTTON_W - 9, BUTTON_H / 2 - 2, shade(fill, 1.25, 120), None, radius=10)
+    gloss(cv, 8, 5, BUTTON_W - 9, BUTTON_H / 2 - 2, 10)
     im = cv.image()
     _label(im, text, 26, BUTTON_W / 2, BUTTON_H / 2 - 2)
     return im
@@ -88,7 +98,7 @@ def _card(scene):
     art = scene(x1 - x0 - 20, 220)
     cv.paste(art, x0 + 10, y0 + 10)
     cv.rect(x0 + 10, y0 + 10, x1 - 10, y0 + 230, None, OUTLINE, 2, radius=6)
-    cv.rect(x0 + 14, 254, x1 - 14, 306 - CARD_INSET, (40, 30, 24, 230), RIM, 2, radius=10)
+    cv.rect(x0 + 14, 254, x1 - 14, 306 - CARD_INSET, (40, 30, 24), RIM, 2, radius=10)
     return cv.image()
 
 
@@ -143,9 +153,9 @@ def lock_picture():
 def build_episode_select(out):
     f = LayerFolder(out, "td/episode_select")
     f.add("background", backdrop((58, 96, 132), (30, 40, 58)), 0, 0)
-    f.add("gem_icon", gem_icon(), 866, 40)
+    f.add("gem_icon", gem_icon(), GEM_X, GEM_Y)
     f.add("text/campaign", text_place(600, 90), 212, 14)
-    f.add("text/gems", text_place(110, 60), 906, 30)
+    f.add("text/gems", text_place(*GEMS_TEXT[2:]), *GEMS_TEXT[:2])
     f.add("plate_thumbs/e1", _card(_summer), THUMB_X, THUMB_Y)
     f.add("plate_thumbs/e2", _card(_winter), THUMB_X + THUMB_STEP, THUMB_Y)
     f.add("plate_thumbs/e2_lock", lock_picture(), THUMB_X + THUMB_STEP + (THUMB_W - LOCK_W) // 2,
@@ -164,7 +174,7 @@ def plate(kind):
     cv = Canvas(PLATE, PLATE)
     cv.rect(3, 5, PLATE - 1, PLATE - 1, (0, 0, 0, 110), None, radius=18)
     cv.rect(2, 2, PLATE - 4, PLATE - 5, fill, GOLD if kind == "super" else RIM, 3, radius=18)
-    cv.rect(10, 8, PLATE - 12, PLATE / 2 - 6, shade(fill, 1.3, 110), None, radius=12)
+    gloss(cv, 10, 8, PLATE - 12, PLATE / 2 - 6, 12)
     if kind == "locked":
         padlock(cv, PLATE / 2, PLATE / 2 + 6, 30)
     elif kind == "super":
@@ -190,16 +200,16 @@ def tab(lit):
     cv = Canvas(TAB_W, TAB_H)
     fill = (196, 140, 60) if lit else (90, 80, 74)
     cv.rect(2, 2, TAB_W - 3, TAB_H + 12, fill, GOLD if lit else RIM, 2.5, radius=16)
-    cv.rect(10, 6, TAB_W - 11, TAB_H / 2 - 2, shade(fill, 1.3, 100), None, radius=10)
+    gloss(cv, 10, 6, TAB_W - 11, TAB_H / 2 - 2, 10)
     return cv.image()
 
 
 def build_level_select(out):
     f = LayerFolder(out, "td/level_select")
     f.add("background", backdrop((74, 110, 84), (34, 44, 40)), 0, 0)
-    f.add("gem_icon", gem_icon(), 866, 40)
+    f.add("gem_icon", gem_icon(), GEM_X, GEM_Y)
     f.add("text/episode", text_place(700, 90), 162, 10)
-    f.add("text/gems", text_place(110, 60), 906, 30)
+    f.add("text/gems", text_place(*GEMS_TEXT[2:]), *GEMS_TEXT[:2])
     for i, kind in enumerate(("super", "complete", "incomplete", "locked")):
         f.add("plate/" + kind, plate(kind), GRID_X + i * GRID_STEP, GRID_Y)
     f.add("stars_plate/plate", ribbon(), GRID_X + (PLATE - RIBBON_W) // 2, GRID_Y + PLATE - RIBBON_H + 16)

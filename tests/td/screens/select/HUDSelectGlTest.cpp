@@ -1,0 +1,115 @@
+// The episode and level selections of the sample content on the GL device, opened by the
+// controller as the game opens them: the window passes, then the board's layer tree.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Framework/Layer/Layer.h"
+#include "Src/td/TDProfile.h"
+#include "Src/td/hud/select/HUDEpisodeSelect.h"
+#include "Src/td/hud/select/HUDLevelSelect.h"
+#include "tests/support/ReferenceImage.h"
+#include "tests/td/screens/ScreenFixture.h"
+
+namespace test {
+namespace {
+
+class SelectGlTest : public ScreenGlTest {
+ protected:
+  void SetUp() override {
+    ScreenGlTest::SetUp();
+    board.rootLayer = &root;
+  }
+  std::vector<std::uint32_t> Screen() {
+    return Frame([&](render::Graphics& g) {
+      hud->drawWindows(g, 0);
+      hud->drawWindows(g, 1);
+      root.DrawTree(&g);
+    });
+  }
+  // A quarter-size copy (4 x 4 averages) keeps the committed reference small.
+  static std::vector<std::uint32_t> Quarter(const std::vector<std::uint32_t>& frame) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(kWidth / 4) * (kHeight / 4));
+    for (std::uint32_t y = 0; y < kHeight / 4; ++y) {
+      for (std::uint32_t x = 0; x < kWidth / 4; ++x) {
+        std::uint32_t sum[3] = {0, 0, 0};
+        for (std::uint32_t dy = 0; dy < 4; ++dy) {
+          for (std::uint32_t dx = 0; dx < 4; ++dx) {
+            const std::uint32_t p = frame[(y * 4 + dy) * kWidth + x * 4 + dx];
+            for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c)) & 0xFF;
+          }
+        }
+        out[y * (kWidth / 4) + x] = 0xFF000000u | ((sum[0] / 16) << 16) | ((sum[1] / 16) << 8) | (sum[2] / 16);
+      }
+    }
+    return out;
+  }
+  static int Channel(std::uint32_t p, int c) { return static_cast<int>((p >> (16 - 8 * c)) & 0xFF); }
+  template <class Window>
+  Window* Top() {
+    return dynamic_cast<Window*>(hud->topWindow());
+  }
+
+  layer::Layer root;
+};
+
+TEST_F(SelectGlTest, TheEpisodeSelectionShowsBothThumbnailsAndTheLockOverTheSecond) {
+  map->showEpisodeSelect();
+  Settle();
+  auto* window = Top<HUDEpisodeSelect>();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->plates()[1]->locked());
+  const std::vector<std::uint32_t> frame = Screen();
+  // The summer sky above the first plate's middle is blue, the lock's ring dark over the second.
+  const std::uint32_t sky = At(frame, 300, 240);
+  EXPECT_GT(Channel(sky, 2), Channel(sky, 0) + 40) << std::hex << sky;
+  const std::uint32_t lock = At(frame, 689, 320);
+  EXPECT_LT(Channel(lock, 0) + Channel(lock, 1) + Channel(lock, 2), 3 * 110) << std::hex << lock;
+  // The titles are written in white in their bands.
+  int white = 0;
+  for (int x = 280; x < 500; ++x) white += Channel(At(frame, x, 484), 0) > 230 && Channel(At(frame, x, 484), 2) > 230;
+  EXPECT_GT(white, 5);
+  EXPECT_TRUE(MatchesReference("select_episodes", Quarter(frame), kWidth / 4, kHeight / 4, {16, 0.002}));
+}
+
+TEST_F(SelectGlTest, TheLevelSelectionShowsPlatesStarsAndTheModeTabs) {
+  TDProfile& profile = map->profile();
+  TDLevelResult won;
+  won.stars = 3;
+  profile.saveLevelResult(0, 0, won);
+  won.stars = 2;
+  profile.saveLevelResult(0, 1, won);
+  map->showEpisodeSelect();
+  Settle();
+  map->onMouseUp(400, 300);  // the first episode
+  Settle();
+  auto* window = Top<HUDLevelSelect>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(map->state, TDMap::kLevelSelect);
+  EXPECT_EQ(root.GetChildren().size(), 22u);  // the episode plates left with their window
+  EXPECT_EQ(window->tabs()->tab(0).label->GetFont(), board.font(HUDBoard::kMain42_1));
+  EXPECT_EQ(window->tabs()->tab(1).label->GetFont(), board.font(HUDBoard::kMain42_2));
+  window->update(0.0f);
+  const std::vector<std::uint32_t> frame = Screen();
+  // Level 1 golden, level 3 open (blue), level 20 locked (grey).
+  const std::uint32_t super = At(frame, 132, 290);
+  EXPECT_GT(Channel(super, 0), Channel(super, 2) + 60) << std::hex << super;
+  const std::uint32_t open = At(frame, 340 + 10, 188 + 90);
+  EXPECT_GT(Channel(open, 2), Channel(open, 0) + 60) << std::hex << open;
+  const std::uint32_t locked = At(frame, 727 + 12, 448 + 90);
+  EXPECT_LT(std::abs(Channel(locked, 0) - Channel(locked, 2)), 30) << std::hex << locked;
+  EXPECT_TRUE(MatchesReference("select_levels", Quarter(frame), kWidth / 4, kHeight / 4, {16, 0.002}));
+
+  // A press on the hard tab brings its records (none) up.
+  map->onMouseDown(716, 150);
+  EXPECT_EQ(map->gameMode, 2);
+  EXPECT_EQ(window->tabs()->selected(), 2);
+  EXPECT_EQ(window->plates()[0]->face, std::wstring(L"plate/incomplete"));
+}
+
+}  // namespace
+}  // namespace test
