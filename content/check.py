@@ -23,7 +23,6 @@ from PIL import Image
 
 from art import effects_ptc
 from art import fonts as font_files
-from art import select as select_art
 from art import options as options_art
 from art import select as select_art
 from art import menus as menus_art
