@@ -23,6 +23,7 @@ from PIL import Image
 
 from art import effects_ptc
 from art import fonts as font_files
+from art import shop as shop_art
 from art import options as options_art
 from art import select as select_art
 from art import menus as menus_art
@@ -472,7 +473,7 @@ STRING_KEYS = ["game_caption", "game_wave", "game_incoming", "game_nextwave", "g
                "tutorial_skip_message", "tutorial_skip_caption", "profiles_maxcount", "profiles_error",
                "profiles_caption", "profiles_select", "empty_profile", "default_player", "profile_edit_caption",
                "profile_delete_message", "profile_delete_caption", "greet_1", "greet_2", "unnamed_player",
-               "episodes_caption", "shop", "test", "unlock_caption", "unlock_button", "ingame_caption",
+               "episodes_caption", "shop", "shop_tab_0", "shop_tab_1", "shop_tab_2", "test", "unlock_caption", "unlock_button", "ingame_caption",
                "options_caption", "options_window_add", "options_fs"]
 # Tags built from prototype ids, by the sheet that holds the id.
 PROTO_TAGS = {"towers": ("tower%dshot",), "units": ("enemy%dhit", "enemy%ddie"), "ammo": ("ammo%dhit",)}
@@ -828,6 +829,7 @@ def run(root):
             err(name, "%d frames in %s but %d own layers: the clock wraps by the own layers" % (played, grp, own))
     check_particles(root, err)
     check_hud(root, err)
+    shop_art.check(root, err)
     select_art.check(root, err)
     menus_art.check(root, err)
     anim.check(root, err)

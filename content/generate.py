@@ -27,6 +27,7 @@ sys.path.insert(0, HERE)
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from art import tutorial as tutorial_art  # noqa: E402
 from art import hud as hud_art  # noqa: E402
+from art import shop as shop_art  # noqa: E402
 from art import options as options_art  # noqa: E402
 from art import select as select_art  # noqa: E402
 from art import menus as menus_art  # noqa: E402
@@ -118,6 +119,7 @@ def generate(out, sources):
     ui.build_effects(out)
     hud_art.build_hud(out)
     hud_art.build_stub(out)
+    shop_art.build_shop(out, os.path.join(HERE, "td", "upgrades.xml"))
     options_art.build_options(out)
     select_art.build_episode_select(out)
     select_art.build_level_select(out)
