@@ -23,6 +23,7 @@ from PIL import Image
 
 from art import effects_ptc
 from art import fonts as font_files
+from art import results as results_art
 from art import shop as shop_art
 from art import options as options_art
 from art import select as select_art
@@ -73,9 +74,10 @@ def f32(v):
 
 # ------------------------------------------------------------------ layer folders
 
-def read_layers(root, rel, err, places=False):
+def read_layers(root, rel, err, places=False, leaf_case=False):
     """The entries of a layer folder in file order, each checked against its picture. With
-    `places`, an entry may lack one (a place the game writes a text into)."""
+    `places`, an entry may lack one (a place the game writes a text into); with `leaf_case`,
+    the last part of a name may carry capitals (window texts are keyed by it)."""
     path = os.path.join(root, rel, "layers.xml")
     if not os.path.isfile(path):
         err(rel, "no layers.xml")
@@ -93,7 +95,8 @@ def read_layers(root, rel, err, places=False):
         if l.tag != "Layer" or not name:
             err(path, "entry %d is not a named Layer" % i)
             continue
-        if name != name.lower():
+        checked = name.rpartition("/")[0] if leaf_case else name
+        if checked != checked.lower():
             err(path, "%s: names must be lower-case (listings compare lower-cased prefixes)" % name)
         if name in seen:
             err(path, "%s: repeated" % name)
@@ -829,6 +832,7 @@ def run(root):
             err(name, "%d frames in %s but %d own layers: the clock wraps by the own layers" % (played, grp, own))
     check_particles(root, err)
     check_hud(root, err)
+    results_art.check(root, err)
     shop_art.check(root, err)
     select_art.check(root, err)
     menus_art.check(root, err)

@@ -27,6 +27,7 @@ sys.path.insert(0, HERE)
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from art import tutorial as tutorial_art  # noqa: E402
 from art import hud as hud_art  # noqa: E402
+from art import results as results_art  # noqa: E402
 from art import shop as shop_art  # noqa: E402
 from art import options as options_art  # noqa: E402
 from art import select as select_art  # noqa: E402
@@ -136,6 +137,7 @@ def generate(out, sources):
             else:
                 pictures[img] = ui.ammo_picture(os.path.splitext(os.path.basename(img))[0])
     ui.build_pictures(out, pictures)
+    results_art.build_results(out, HERE, portraits)
     tutorial_art.build_tutorial(out)
 
     for lv in level_art:

@@ -146,6 +146,8 @@ class TDMap {
   void showLevelUnlocks();
   // Play goes on after the unlock message (its last "ok", or nothing to show).
   void closeUnlockMessage();
+  // Play goes on after the unlock message (its last "ok", or nothing to show).
+  void closeUnlockMessage();
   // The screens: the controller records the state (and what goes with it), the HUD opens
   // the window.
   void showMainMenu();

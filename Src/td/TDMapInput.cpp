@@ -47,10 +47,7 @@ void TDMap::onMouseDown(int x, int y) {
     case kUnlockMessage:
       if (hud().click(x, y) == "ok") {
         hud().popWindow();
-        hud().setFadeState(0);
-        speed = 1.0f;
-        state = kPlaying;
-        tutorial().onEvent("unlock_window_close");
+        closeUnlockMessage();
       }
       break;
     case kSplash:
@@ -449,9 +446,17 @@ void TDMap::sellTower(TDTower& tower) {
 void TDMap::showLevelUnlocks() {
   const std::vector<int>& ids = mUnlocks->newIds(episodeIndex, levelIndex);
   if (ids.empty() || ids.front() == -1) return;
-  hud().showUnlockMessage(ids);
+  // Held first: a message with nothing to show resumes play at once.
   speed = 0.0f;
   state = kUnlockMessage;
+  hud().showUnlockMessage(ids);
+}
+
+void TDMap::closeUnlockMessage() {
+  hud().setFadeState(0);
+  speed = 1.0f;
+  state = kPlaying;
+  tutorial().onEvent("unlock_window_close");
 }
 
 void TDMap::showMainMenu() {

@@ -55,6 +55,12 @@ def marker(w, h):
     return Image.new("RGBA", (w, h), (0, 0, 0, 0))
 
 
+def place_button(f, spec, x, y, size):
+    """A button sub-group: its place, and its label centred on the same rectangle."""
+    f.add("button/%s/pos" % spec, marker(*size), x, y)
+    f.add("button/%s/label" % spec, marker(*size), x, y)
+
+
 def button(w, h, fill, lit):
     """A raised key: a darker lower edge, a light upper rim; the lit one is brighter with a gold rim."""
     cv = Canvas(w, h)
@@ -98,7 +104,7 @@ def build_main_menu(out):
     f.add("button/b1_over", button(*MAIN_SMALL, BUTTON_FILL, True), 0, 0)
     for spec, x, y in MAIN_BUTTONS:
         size = MAIN_BIG if spec.startswith("b2_") else MAIN_SMALL
-        f.add("button/%s/pos" % spec, marker(*size), x, y)
+        place_button(f, spec, x, y, size)
     f.add("text/greet", marker(GREET[2], GREET[3]), GREET[0], GREET[1])
     f.write()
 
@@ -122,9 +128,9 @@ def build_profiles(out):
     f.add("button/m_normal", button(ROW_W, ROW_H, MARKER_FILL, False), 0, 0)
     f.add("button/m_over", button(ROW_W, ROW_H, MARKER_FILL, True), 0, 0)
     for spec, bx, by in PROF_BUTTONS:
-        f.add("button/%s/pos" % spec, marker(*PROF_SMALL), bx, by)
+        place_button(f, spec, bx, by, PROF_SMALL)
     for i in range(5):
-        f.add("button/m_p%d/pos" % (i + 1), marker(ROW_W, ROW_H), ROW_X, ROW_Y + i * ROW_STEP)
+        place_button(f, "m_p%d" % (i + 1), ROW_X, ROW_Y + i * ROW_STEP, (ROW_W, ROW_H))
     px, py, pw, _ = PROF_PANEL
     f.add("text/caption", marker(pw, 80), px, py + 20)
     f.add("text/hint", marker(pw - 40, 30), px + 20, py + 100)
@@ -144,8 +150,8 @@ def build_mm(out):
     f.add("input", cv.image(), ix, iy)
     f.add("button/b1_normal", button(*MM_BUTTON, BUTTON_FILL, False), 0, 0)
     f.add("button/b1_over", button(*MM_BUTTON, BUTTON_FILL, True), 0, 0)
-    f.add("button/b1_cancel/pos", marker(*MM_BUTTON), MM_CANCEL_X, MM_BUTTON_Y)
-    f.add("button/b1_ok/pos", marker(*MM_BUTTON), MM_OK_X, MM_BUTTON_Y)
+    place_button(f, "b1_cancel", MM_CANCEL_X, MM_BUTTON_Y, MM_BUTTON)
+    place_button(f, "b1_ok", MM_OK_X, MM_BUTTON_Y, MM_BUTTON)
     f.add("text/caption", marker(w, 80), x, y + 16)
     f.add("text/message", marker(w - 60, 130), x + 30, y + 104)
     f.write()

@@ -219,8 +219,8 @@ TEST(SampleStringsTest, EveryKeyTheGameAsksForHasAText) {
     EXPECT_NE(text, L"???") << base::WideToUtf8(key);
     EXPECT_FALSE(text.empty()) << base::WideToUtf8(key);
   }
-  // Texts followed by a number keep their trailing blank (the line ends in CR LF).
-  EXPECT_EQ(strings.get(L"game_kill_score").back(), L' ');
+  // Texts followed by a number end in a no-break space, which no reader trims.
+  EXPECT_EQ(strings.get(L"game_kill_score").back(), L'\u00a0');
   base::SingletoneRegistry::DestroyAll();
   platform::ChangeDirectory(previous);
 }

@@ -20,6 +20,9 @@
 #include "Src/td/TDUnlocks.h"
 #include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUDStandIn.h"
+#include "Src/td/hud/results/HUDIngameMenu.h"
+#include "Src/td/hud/results/HUDLevelResultWindow.h"
+#include "Src/td/hud/results/HUDUnlockMessage.h"
 #include "Src/td/hud/select/HUDEpisodeSelect.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"
 #include "Src/td/hud/menus/HUDMainMenu.h"
@@ -159,10 +162,10 @@ void HUD::deleteActiveWindows() {
   if (mWalks == 0) purge();
 }
 
-void HUD::pushIngameMenu() { pushWindow(HUDStandIn::ingameMenu(board())); }
+void HUD::pushIngameMenu() { pushWindow(std::make_unique<HUDIngameMenu>(board())); }
 
 void HUD::pushResultWindow(bool won) {
-  if (mMap) pushWindow(HUDStandIn::result(board(), *mMap, won));
+  if (mMap) pushWindow(std::make_unique<HUDLevelResultWindow>(board(), *mMap, won));
 }
 
 void HUD::showMainMenu() { open(std::make_unique<HUDMainMenu>(*this), true); }
@@ -186,7 +189,13 @@ void HUD::showMessage(const std::string& captionKey, const std::string& messageK
        true);
 }
 void HUD::showUnlockMessage(const std::vector<int>& ids) {
-  open(HUDStandIn::unlockMessage(board(), ids), false, true);
+  auto window = std::make_unique<HUDUnlockMessage>(board(), ids);
+  // Nothing to present: play goes on as after the message's last "ok".
+  if (window->ids().empty()) {
+    if (mMap) mMap->closeUnlockMessage();
+    return;
+  }
+  open(std::move(window), false, true);
 }
 
 void HUD::drawWindows(render::Graphics& graphics, int layer) {

@@ -128,7 +128,7 @@ TEST_F(HUDGlTest, InPlayAndUnderAStandIn) {
   // The pause button of the top-right group is drawn over the green.
   EXPECT_NE(At(play, 824, 28), At(play, 700, 200));
 
-  hud->pushIngameMenu();
+  hud->pushWindow(HUDStandIn::ingameMenu(board));
   hud->update(0.02f);
   hud->update(0.1f);  // dimmed
   const std::vector<std::uint32_t> menu = Frame(true);

@@ -16,7 +16,7 @@
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUD.h"
-#include "Src/td/hud/HUDStandIn.h"
+#include "Src/td/hud/results/HUDLevelResultWindow.h"
 #include "tests/td/TDLevelFixture.h"
 #include "tests/td/TDScriptedHud.h"
 
@@ -60,8 +60,9 @@ Outcome Play(TDMap& map, const Locate& locate, const std::function<bool(int)>& r
   map.episodeIndex = 0;
   map.levelIndex = 0;
   EXPECT_EQ(map.loadLevel(), QS_OK);
-  if (map.state == TDMap::kUnlockMessage) {
-    map.update(kFrame);  // the message joins the HUD's stack
+  // The message joins the HUD's stack at the next update; its "ok" walks through the ids.
+  for (int i = 0; i < 40 && map.state == TDMap::kUnlockMessage; ++i) {
+    map.update(kFrame);
     press("ok");
   }
   EXPECT_EQ(map.state, TDMap::kPlaying);
@@ -143,9 +144,9 @@ TEST_F(HUDPlayedLevelTest, TheRealHudPlaysTheSampleLevelAsTheScriptedOne) {
       const HUDSpellButton* button = hud.spellButton(slot);
       return button && !button->cooling();
     });
-    // The level's end opened the result stand-in, which answers "done".
+    // The level's end opened the result window, which answers "done".
     hud.update(kFrame);
-    EXPECT_NE(dynamic_cast<HUDStandIn*>(hud.topWindow()), nullptr);
+    EXPECT_NE(dynamic_cast<HUDLevelResultWindow*>(hud.topWindow()), nullptr);
     EXPECT_TRUE(locate("done"));
   }
   SCOPED_TRACE("scripted: " + scripted.summary());

@@ -605,7 +605,7 @@ TEST_F(HUDLevelTest, WavesTextNeverPassesTheCount) {
 
 TEST_F(HUDLevelTest, StandInsKeepTheScreensReachable) {
   Make();
-  hud->pushIngameMenu();
+  hud->pushWindow(HUDStandIn::ingameMenu(board));
   hud->update(0.01f);
   auto* menu = dynamic_cast<HUDStandIn*>(hud->topWindow());
   ASSERT_NE(menu, nullptr);
