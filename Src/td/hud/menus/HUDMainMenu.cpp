@@ -1,5 +1,6 @@
 #include "Src/td/hud/menus/HUDMainMenu.h"
 
+#include "Core/Base/LogStatement.h"
 #include "Src/td/LocalStrings.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDParticleEffect.h"
@@ -30,6 +31,7 @@ HUDMainMenu::HUDMainMenu(HUD& hud) : HUDOverButtonWindow(hud.board()), mHud(&hud
   mButtons.clear();
   if (file::ImageContainer* folder = layout()) addOverButtons(*folder, &HUDModalMessage::buttonFont);
   dropLayout();
+  if (!mTextRects.count(L"greet")) QS_LOG(L"td/main_menu(0): no text place greet; the greeting is not shown\n");
   if (TDMap* map = hud.map()) {
     map->lastMenu = L"mmenu";
     for (const MenuEffect& e : kEffects) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/Base/LogStatement.h"
 #include "Src/td/LocalStrings.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/hud/HUD.h"
@@ -26,6 +27,16 @@ HUDProfiles::HUDProfiles(HUD& hud) : HUDOverButtonWindow(hud.board()), mHud(&hud
   mButtons.clear();
   if (file::ImageContainer* folder = layout()) addOverButtons(*folder, &HUDModalMessage::buttonFont);
   dropLayout();
+  // What the layout lacks is left out; the rest of the list still works.
+  for (int row = 1; row <= kRows; ++row) {
+    if (!mTextRects.count(RowKey(row)))
+      QS_LOG(L"td/data/profiles(0): no text place %s; that row shows no name and selects nothing\n") << RowKey(row);
+    if (!findOverButton(MarkerName(row)))
+      QS_LOG(L"td/data/profiles(0): no marker button %s\n") << MarkerName(row);
+  }
+  for (const wchar_t* name : {L"create", L"rename", L"delete", L"back", L"confirm"}) {
+    if (!findOverButton(name)) QS_LOG(L"td/data/profiles(0): no button %s\n") << name;
+  }
   LocalStrings& strings = LocalStrings::instance();
   setText(L"caption", strings.get(L"profiles_caption"));
   refresh();

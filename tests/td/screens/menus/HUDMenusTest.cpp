@@ -572,3 +572,46 @@ TEST_F(MenusTest, AQuestionDecidesByButtonPositionTheFirstOfOverlappingButtonsCa
 }
 
 }  // namespace
+
+namespace {
+
+// Layouts that lack pieces, in a temporary world without a level controller.
+class MenuLayoutTest : public test::ScreenTest {};
+
+TEST_F(MenuLayoutTest, MissingPiecesAreLoggedAndLeftOutWhileTheRestWorks) {
+  PutFolder("td/data/profiles", {{"text/caption", 0, 0, 100, 40, 0},
+                                 {"text/hint", 0, 40, 100, 40, 1},
+                                 {"text/profile1", 100, 100, 300, 50, 2},
+                                 {"button/b1_normal", 0, 0, 100, 40, 3},
+                                 {"button/b1_over", 0, 0, 100, 40, 4},
+                                 {"button/b1_back/pos", 100, 600, 100, 40, 5}});
+  HUD hud(board, L"td/ui");
+  HUDProfiles list(hud);
+  EXPECT_TRUE(Logged("td/data/profiles(0): no text place profile2"));
+  EXPECT_TRUE(Logged("td/data/profiles(0): no marker button p1"));
+  EXPECT_TRUE(Logged("td/data/profiles(0): no button create"));
+  EXPECT_FALSE(Logged("no text place profile1"));
+  ASSERT_NE(list.findOverButton(L"back"), nullptr);
+  EXPECT_EQ(list.click(150, 620), "back");
+  list.onMouseDown(250, 125);  // no controller: nothing to select, nothing breaks
+
+  // No "td/data/mm" at all: the message and the question have no buttons to press.
+  HUDModalDialog question(hud, L"caption", L"text");
+  EXPECT_TRUE(Logged("td/data/mm(0): the message layout lacks its two buttons"));
+  question.onMouseDown(400, 300);
+  EXPECT_TRUE(question.open);
+  HUDModalInput input(hud);
+  EXPECT_TRUE(Logged("td/data/mm(0): the name input has no \"input\" layer"));
+  input.onChar('A');  // no list font: nothing it could draw is taken
+  input.onKeyDown(8);
+  EXPECT_EQ(input.text(), L"");
+  EXPECT_FALSE(input.isProfileNameFree());
+  EXPECT_EQ(input.click(400, 300), "");
+
+  HUDMainMenu menu(hud);
+  EXPECT_TRUE(Logged("td/main_menu(0): no text place greet"));
+  EXPECT_EQ(menu.click(500, 721), "profile");
+  EXPECT_EQ(menu.click(500, 720), "");
+}
+
+}  // namespace
