@@ -20,6 +20,7 @@
 #include "Src/td/TDUnlocks.h"
 #include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUDStandIn.h"
+#include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"
 #include "Src/td/hud/results/HUDIngameMenu.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"
 #include "Src/td/hud/results/HUDUnlockMessage.h"
@@ -196,6 +197,10 @@ void HUD::showUnlockMessage(const std::vector<int>& ids) {
     return;
   }
   open(std::move(window), false, true);
+}
+
+void HUD::showTutorialCancelDialog() {
+  if (mMap) board().modalDialog = std::make_unique<HUDConfirmTutorialCancelDialog>(*this, mMap->tutorial());
 }
 
 void HUD::drawWindows(render::Graphics& graphics, int layer) {

@@ -73,6 +73,9 @@ class HUD : public HUDWindow, public TDHud {
   void showNameInput() override;
   void showMessage(const std::string& captionKey, const std::string& messageKey) override;
   void showUnlockMessage(const std::vector<int>& ids) override;
+  // The question whether to drop the tutorial, as the board's modal dialog (nothing without a
+  // controller: its tutorial answers the question).
+  void showTutorialCancelDialog();
 
   // The open windows, bottom first (closed ones still waiting for the end of a walk left out).
   std::vector<HUDWindow*> activeWindows() const;

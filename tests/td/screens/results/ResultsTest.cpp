@@ -14,6 +14,7 @@
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDUnlocks.h"
+#include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"
 #include "Src/td/hud/results/HUDIngameMenu.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"
 #include "Src/td/hud/results/HUDUnlockMessage.h"
@@ -330,6 +331,26 @@ TEST_F(ResultsTest, TheSampleUnlockMessageWalksEveryIdOfTheFirstLevel) {
     EXPECT_EQ(message.texts().back().second, Text(("unlock_" + std::to_string(ids[i])).c_str()));
     EXPECT_EQ(message.hitTest(x, y), -1);
     EXPECT_EQ(message.click(x, y), i + 1 == ids.size() ? "ok" : "");
+  }
+}
+
+TEST_F(ResultsTest, TheTutorialQuestionSkipsAndClearsTheTutorialOnlyWhenConfirmed) {
+  for (int pressed : {0, 1}) {
+    SCOPED_TRACE(pressed == 0 ? "cancel" : "confirm");
+    tutorial.events.clear();
+    hud->showTutorialCancelDialog();
+    auto* question = dynamic_cast<HUDConfirmTutorialCancelDialog*>(board.modalDialog.get());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->texts().front().second, Text("tutorial_skip_caption"));
+    ASSERT_GE(question->overButtons.size(), 2u);
+    const HUDButtonOver& button = *question->overButtons[static_cast<std::size_t>(pressed)];
+    const math::Rect r = button.shownFrame().rect;
+    question->onMouseDown(r.x + r.width / 2 + static_cast<int>(button.offsetX), r.y + r.height / 2);
+    EXPECT_FALSE(question->open);
+    const std::vector<std::string> expected =
+        pressed == 1 ? std::vector<std::string>{"skip", "clear"} : std::vector<std::string>{};
+    EXPECT_EQ(tutorial.events, expected);
+    board.modalDialog.reset();
   }
 }
 
