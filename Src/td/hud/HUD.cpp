@@ -26,6 +26,7 @@
 #include "Src/td/hud/results/HUDUnlockMessage.h"
 #include "Src/td/hud/select/HUDEpisodeSelect.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"
+#include "Src/td/hud/shop/HUDShopWindow.h"
 #include "Src/td/hud/menus/HUDMainMenu.h"
 #include "Src/td/hud/menus/HUDModalInput.h"
 #include "Src/td/hud/menus/HUDModalMessage.h"
@@ -177,7 +178,7 @@ void HUD::showLevelSelect() {
   if (mMap) open(std::make_unique<HUDLevelSelect>(board(), *mMap), true);
 }
 void HUD::showShop(int returnButton) {
-  if (mMap) open(HUDStandIn::shop(board(), *mMap, returnButton), true);
+  if (mMap) open(std::make_unique<HUDShopWindow>(board(), *this, *mMap, returnButton), true);
 }
 void HUD::showProfiles() { open(std::make_unique<HUDProfiles>(*this), true); }
 void HUD::showNameInput() { open(std::make_unique<HUDModalInput>(*this), true); }

@@ -625,13 +625,6 @@ TEST_F(HUDLevelTest, StandInsKeepTheScreensReachable) {
   hud->showUnlockMessage({3000});
   hud->update(0.01f);
   EXPECT_EQ(hud->fadeState(), 0);
-  // From the main menu the shop has no way back into a level.
-  hud->popWindow();
-  hud->showShop(0);
-  hud->update(0.01f);
-  const TDButtonFrame* back = hud->topWindow()->findButton(L"return_ac");
-  ASSERT_NE(back, nullptr);
-  EXPECT_EQ(hud->click(back->rect.x + 1, back->rect.y + 1), "");
 }
 
 // ---------------------------------------------------------------- floating icons
