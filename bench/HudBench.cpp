@@ -27,6 +27,9 @@
 #include "Src/td/TDResources.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDStandIn.h"
+#include "Src/td/hud/select/HUDLevelSelect.h"
+#include "Framework/Layer/Layer.h"
+#include "Src/td/TDRenderImageSource.h"
 
 namespace {
 
@@ -158,6 +161,126 @@ void BM_HudGlDevice(benchmark::State& state) {
   if (window.GetHandle()) window.GetHandle()->Destroy();
 }
 BENCHMARK(BM_HudGlDevice)->Unit(benchmark::kMicrosecond);
+
+// The level selection of the sample content over a profile of 120 records (both episodes in
+// all three modes) on the GL device with the content's pictures: building the window (twenty
+// plates, title and tabs read from the layout), and one frame of it (update, the window passes
+// and the board's layer tree drawn, recorded, replayed and presented) with the heap
+// allocations of an update.
+struct SelectWorld {
+  explicit SelectWorld(render::Render& render) : source(render) {
+    std::filesystem::create_directories(folder.root() / "user");
+    file::UserDataFileContainer::CreateInstance()->SetRoot(
+        base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
+    file::Profiles::Instance()->Load();
+    TDResources::Instance()->setImageSource(&source);
+    board.loadFonts(&render);
+    board.rootLayer = &root;
+    hud = std::make_unique<HUD>(board);
+    TDPorts ports;
+    ports.hud = hud.get();
+    map = std::make_unique<TDMap>(ports);
+    hud->bind(*map);
+    TDProfile& profile = map->profile();
+    for (int mode = 0; mode < 3; ++mode) {
+      profile.setMode(mode);
+      for (int episode = 0; episode < 2; ++episode) {
+        for (int level = 0; level < 20; ++level) {
+          TDLevelResult result;
+          result.mode = mode;
+          result.stars = (level + mode) % 4;
+          profile.saveLevelResult(episode, level, result);
+        }
+      }
+    }
+    profile.setMode(0);
+    map->gameMode = 0;
+    map->episodeIndex = 0;
+  }
+  ~SelectWorld() {
+    map.reset();
+    hud.reset();
+    board.fonts = {};
+    if (TDResources* resources = TDResources::Existing()) resources->setImageSource(nullptr);
+    base::SingletoneRegistry::DestroyAll();
+  }
+
+  bench::TempFolder folder{"td-select-", TD_CONTENT_DIR};
+  TDRenderImageSource source;
+  layer::Layer root;
+  HUDBoard board;
+  std::unique_ptr<HUD> hud;
+  std::unique_ptr<TDMap> map;
+};
+
+// Runs `body` with a GL renderer on a hidden offscreen window.
+template <class Body>
+void WithGl(benchmark::State& state, const wchar_t* title, Body&& body) {
+  input::InputWin32 input{nullptr, nullptr};
+  app::Window window{&input, false, false, true};
+  if (window.Create({0, 0}, {1024, 768}, true, title, {nullptr, false}) != QS_OK) {
+    state.SkipWithError("no window");
+    return;
+  }
+  {
+    render::RenderDX9 render;
+    render::RenderInitParam param;
+    param.width = 1024;
+    param.height = 768;
+    if (render.InitRender(&window, param) != QS_OK) {
+      state.SkipWithError("no GL 3.3 renderer");
+    } else {
+      body(render);
+    }
+  }
+  if (window.GetHandle()) window.GetHandle()->Destroy();
+}
+
+void BM_LevelSelectBuild(benchmark::State& state) {
+  WithGl(state, L"bench_level_select", [&](render::RenderDX9& render) {
+    SelectWorld world(render);
+    for (auto _ : state) {
+      HUDLevelSelect window(world.board, *world.map);
+      benchmark::DoNotOptimize(window.plates().data());
+    }
+    state.counters["records"] = 120;
+  });
+}
+BENCHMARK(BM_LevelSelectBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelSelectFrameGl(benchmark::State& state) {
+  WithGl(state, L"bench_level_select", [&](render::RenderDX9& render) {
+    SelectWorld world(render);
+    world.map->showLevelSelect();
+    world.hud->update(kFrame);
+    world.hud->onMouseMove(160, 250);  // one plate grows
+    std::uint64_t updateAllocations = 0, frames = 0;
+    for (auto _ : state) {
+      const std::uint64_t before = bench::AllocationCount();
+      world.hud->update(kFrame);
+      updateAllocations += bench::AllocationCount() - before;
+      if (!render.CheckDeviceReady() || render.RecordBeginScene() != QS_OK) {
+        state.SkipWithError("the device cannot draw");
+        return;
+      }
+      {
+        render::Graphics graphics(&render);
+        world.hud->drawWindows(graphics, 0);
+        world.hud->drawWindows(graphics, 1);
+        world.root.DrawTree(&graphics);
+      }
+      if (render.RecordEndScene() != QS_OK || render.RecordPresent() != QS_OK || render.Replay() != QS_OK) {
+        state.SkipWithError("the frame failed");
+        return;
+      }
+      ++frames;
+    }
+    state.counters["update_allocs_per_frame"] =
+        frames ? static_cast<double>(updateAllocations) / static_cast<double>(frames) : 0.0;
+    state.counters["layers"] = static_cast<double>(world.root.GetChildren().size());
+  });
+}
+BENCHMARK(BM_LevelSelectFrameGl)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

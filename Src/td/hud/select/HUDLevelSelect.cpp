@@ -22,6 +22,8 @@ constexpr float kTitleWidth = 1024.0f;
 constexpr float kNumberWidth = 170.0f;
 constexpr float kStarStep = 33.0f;
 constexpr float kStarPlateDrop = 16.0f;  // the star plate hangs below the plate's bottom edge
+constexpr const wchar_t* kPictureNames[] = {L"plate/super",       L"plate/complete",    L"plate/incomplete",
+                                            L"plate/locked",      L"stars_plate/plate", L"stars_plate/star"};
 
 float widthOf(const render::Image* image) { return image ? static_cast<float>(image->GetWidth()) : 0.0f; }
 float heightOf(const render::Image* image) { return image ? static_cast<float>(image->GetHeight()) : 0.0f; }
@@ -47,6 +49,14 @@ HUDLevelSelect::HUDLevelSelect(HUDBoard& board, TDMap& map) : HUDWindow(board), 
     mTitle->SetVisible(false);
   }
   setText(L"gems", hudInt(map.profile().getGems()));
+  for (int i = 0; i < kPictureCount; ++i) {
+    const wchar_t* name = kPictureNames[i];
+    if (layout() && layout()->FindImage(name)) {
+      mPictures[i] = createImage(name, layout());
+    } else {
+      QS_LOG(L"%s(0): the layout lacks %s\n") << kLayout << name;
+    }
+  }
   mTabs = std::make_unique<HUDTabControl>(board, layout(),
                                           std::vector<std::wstring>{L"level_tab_0", L"level_tab_1", L"level_tab_2"});
   mTabs->select(map.gameMode);
@@ -75,28 +85,17 @@ std::unique_ptr<HUDLevelSelect::Plate> HUDLevelSelect::makePlate(int level, int 
     plate->completed = true;
     plate->stars = std::clamp(record->stars, 0, 3);
   }
-  file::ImageContainer* folder = layout();
-  auto picture = [&](const wchar_t* name) -> std::unique_ptr<render::Image> {
-    if (!folder || !folder->FindImage(name)) {
-      QS_LOG(L"%s(0): the layout lacks %s\n") << kLayout << name;
-      return nullptr;
-    }
-    return createImage(name, folder);
-  };
-  plate->face = plate->completed ? (plate->stars >= 3 ? L"plate/super" : L"plate/complete")
-                                         : (plate->open ? L"plate/incomplete" : L"plate/locked");
-  plate->picture = std::make_unique<layer::ImageLayer>();
-  plate->picture->SetImage(picture(plate->face));
+  const Picture face = plate->completed ? (plate->stars >= 3 ? kSuper : kComplete) : (plate->open ? kIncomplete : kLocked);
+  plate->face = kPictureNames[face];
+  plate->picture = std::make_unique<layer::ImageLayer>(picture(face));
   const float width = widthOf(plate->picture->GetImage());
   const float height = heightOf(plate->picture->GetImage());
 
   if (plate->completed) {
-    plate->starPlate = std::make_unique<layer::ImageLayer>();
-    plate->starPlate->SetImage(picture(L"stars_plate/plate"));
-    if (plate->stars > 0) plate->starPicture = picture(L"stars_plate/star");
+    plate->starPlate = std::make_unique<layer::ImageLayer>(picture(kStarPlate));
     for (int i = 0; i < plate->stars; ++i) {
       auto& star = plate->starLayers[static_cast<std::size_t>(i)];
-      star = std::make_unique<layer::ImageLayer>(plate->starPicture.get());
+      star = std::make_unique<layer::ImageLayer>(picture(kStar));
       star->SetPosition(kStarStep * static_cast<float>(i), 0.0f);
       plate->starPlate->AddChild(star.get());
     }

@@ -31,9 +31,8 @@ class HUDLevelSelect : public HUDWindow {
     bool completed = false;
     int stars = 0;
     const wchar_t* face = nullptr;  // the layout name of the plate picture
-    std::unique_ptr<render::Image> starPicture;  // shared by the star layers, so it goes last
     std::unique_ptr<layer::Layer> outer;         // at the rectangle's centre, scaled
-    std::unique_ptr<layer::ImageLayer> picture;  // the plate picture
+    std::unique_ptr<layer::ImageLayer> picture;  // the plate picture (the window's)
     std::unique_ptr<layer::TextLayer> number;
     std::unique_ptr<layer::ImageLayer> starLayers[3];  // up to the star count
     std::unique_ptr<layer::ImageLayer> starPlate;      // only when completed
@@ -62,10 +61,14 @@ class HUDLevelSelect : public HUDWindow {
   HUDTabControl* tabs() const { return mTabs.get(); }
 
  private:
+  // The plate pictures, read once: every plate and every rebuild shows them.
+  enum Picture { kSuper, kComplete, kIncomplete, kLocked, kStarPlate, kStar, kPictureCount };
+  render::Image* picture(Picture which) const { return mPictures[which].get(); }
   void buildPlates();
   std::unique_ptr<Plate> makePlate(int level, int nextLevel);
 
   TDMap* mMap;
+  std::unique_ptr<render::Image> mPictures[kPictureCount];  // before the plates: they go last
   std::vector<std::unique_ptr<Plate>> mPlates;
   std::unique_ptr<layer::TextLayer> mTitle;
   std::unique_ptr<HUDTabControl> mTabs;
