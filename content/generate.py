@@ -27,6 +27,7 @@ sys.path.insert(0, HERE)
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from art import tutorial as tutorial_art  # noqa: E402
 from art import hud as hud_art  # noqa: E402
+from art import board as board_art  # noqa: E402
 from art import results as results_art  # noqa: E402
 from art import shop as shop_art  # noqa: E402
 from art import options as options_art  # noqa: E402
@@ -120,6 +121,7 @@ def generate(out, sources):
     ui.build_effects(out)
     hud_art.build_hud(out)
     hud_art.build_stub(out)
+    board_art.build_board(out)
     shop_art.build_shop(out, os.path.join(HERE, "td", "upgrades.xml"))
     options_art.build_options(out)
     select_art.build_episode_select(out)

@@ -2,83 +2,30 @@
 
 #include <string>
 
+#include <tinyxml2.h>
+
 #include "Core/Base/LogStatement.h"
 #include "Core/File/FileManager.h"
-#include "Core/File/ImageContainer.h"
-#include "Core/Particles/ParticleEmitter.h"
+#include "Core/File/Profiles.h"
 #include "Core/Particles/ParticleSystem.h"
-#include "Core/Render/BMFont.h"
 #include "Core/Render/Graphics.h"
-#include "Core/Resource/ResourceManager.h"
-#include "Core/Resource/ResourcePtr.h"
+#include "Core/Render/Image.h"
 #include "Core/Sound/SoundSystem.h"
-#include "Framework/Layer/ImageLayer.h"
-#include "Framework/Layer/RectHitLayer.h"
-#include "Framework/Widget/BaseBoard.h"
+#include "Framework/App/GameWindow.h"
 #include "Framework/Widget/FrameManager.h"
 #include "Platform/System/System.h"
+#include "Src/td/GameWindow.h"
 #include "Src/td/LocalStrings.h"
 #include "Src/td/TDApplicationImageSource.h"
+#include "Src/td/TDMap.h"
 #include "Src/td/TDResources.h"
+
+Game* gGame = nullptr;
 
 namespace {
 
 constexpr const wchar_t* kPack = L"data.dat";
-constexpr const wchar_t* kFont = L"td/data/fonts/main_42_3";
-constexpr const char* kMusic = "td/data/music/main_menu.ogg";
-constexpr const char* kSparkle = "blik_1";
-
-// The screen the program shows until the board replaces it.
-class TestScreen : public widget::BaseBoard {
- public:
-  explicit TestScreen(Game& game) : mGame(game) {}
-
-  QSResultEnum Init() override {
-    if (mGame.CreateImageLayer(L"bg", mGame.GetLevelArt(), mBackground, true) == QS_OK) {
-      GetHitLayer()->AddChild(mBackground.get());
-    } else {
-      QS_LOG(L"the test screen has no background\n");
-    }
-    mFontHandle = resource::ResourceManager::Get<render::BMFont>(kFont);
-    if (auto* font = mFontHandle.As<render::BMFont>()) {
-      font->SetRender(mGame.GetRender());
-      if (font->Load() == QS_OK) mFont = font;
-    }
-    if (!mFont) QS_LOG(L"the test screen has no font\n");
-    mSparkle = render::ParticleSystem::Instance()->CreateEmitter(kSparkle);
-    if (mSparkle) {
-      mSparkle->SetLoopMode(1);
-      mSparkle->SetState(render::ParticleEmitter::StatePlaying);
-    }
-    return QS_OK;
-  }
-
-  QSResultEnum OnUpdate(float dt) override {
-    if (mSparkle) {
-      mSparkle->SetPosition(mGame.GetFrameManager()->GetLastMousePosition(), 0);
-      mSparkle->Update(dt);
-    }
-    return QS_OK;
-  }
-
-  QSResultEnum OnPostDraw(render::Graphics* graphics, layer::Layer*) override {
-    if (mFont) {
-      render::Font* saved = graphics->font;
-      graphics->font = mFont;
-      graphics->DrawText(L"Tower Defence \u2014 Alt+Enter: fullscreen").Translate({40.0f, 40.0f});
-      graphics->font = saved;
-    }
-    if (mSparkle) graphics->DrawParticles(mSparkle.get());
-    return QS_OK;
-  }
-
- private:
-  Game& mGame;
-  std::unique_ptr<layer::ImageLayer> mBackground;
-  resource::ResourcePtr mFontHandle;
-  render::BMFont* mFont = nullptr;
-  std::unique_ptr<render::ParticleEmitter> mSparkle;
-};
+const render::Color kFrameClear{0.0f, 0.0f, 0.0f, 1.0f};
 
 }  // namespace
 
@@ -88,16 +35,30 @@ Game::Game() {
   mContentWidth = 1024;
   mUserFolder = L"Game";
   mUserSubFolder = VN;
+  gGame = this;
 }
 
 Game::~Game() {
-  // The screen goes before the folder its textures came from.
+  render::ParticleSystem::Instance()->ReleaseAtlases();
+  // The board (and its level) goes before the pictures and the renderer.
   DeleteFrames();
-  // No picture outlives the renderer: the sprite sets and the particle atlases go now, also
-  // when no level was ever made (the singletons themselves may go after the application).
+  mBoard = nullptr;
+  mLoading.reset();
+  mLeft.reset();
+  mRight.reset();
+  // No picture outlives the renderer: the sprite sets go now, also when no level was ever
+  // made (the singletons themselves may go after the application).
   if (TDResources* sprites = TDResources::Existing()) sprites->clearSpriteSets();
-  if (render::ParticleSystem* particles = render::ParticleSystem::Existing()) particles->ReleaseAtlases();
   setImageSource(nullptr);
+  if (gGame == this) gGame = nullptr;
+}
+
+bool Game::windowedFor(const tinyxml2::XMLElement* fs) {
+  if (!fs) return false;
+  bool value = false;
+  // A missing or unreadable value counts as "not fullscreen".
+  if (fs->QueryBoolAttribute("v", &value) != tinyxml2::XML_SUCCESS) value = false;
+  return !value;
 }
 
 QSResultEnum Game::Configure() {
@@ -109,27 +70,100 @@ QSResultEnum Game::Configure() {
     QS_LOG(L"%s(0): the game data pack is missing; run the program with --pack x first\n") << kPack;
     platform::System::Current().DebugOutput("data.dat is missing: write it with \"towerdefence --pack x\"\n");
   }
-  mCaption = L"Tower Defence";
-  mWindowed = true;
+  mCaption = LocalStrings::instance().get(L"game_caption");
+  file::Profiles* profiles = file::Profiles::Instance();
+  profiles->Load();
+  const tinyxml2::XMLElement* profile = profiles->GetCurrentProfile();
+  mWindowed = windowedFor(profile ? profile->FirstChildElement("fs") : nullptr);
   return QS_OK;
 }
 
 QSResultEnum Game::StartGame() {
   mImageSource = std::make_unique<TDApplicationImageSource>(*this);
   setImageSource(mImageSource.get());
-  render::ParticleSystem* particles = render::ParticleSystem::Instance();
-  particles->SetBaseFolder("td/fx/");
-  particles->Load("fx2.ptc", GetRender());
-  mLevelArt = file::FileManager::Instance()->OpenImageContainer(L"td/data/level01");
-  if (!mLevelArt) QS_LOG(L"td/data/level01(0): cannot open the level's art\n");
-  SoundSystem::Instance()->PlayMusic(kMusic);
-  return SetScreen(new TestScreen(*this));
+  mLoading = CreateImage(L"td/data/loading");
+  mLeft = CreateImage(L"td/data/sides/l");
+  mRight = CreateImage(L"td/data/sides/r");
+  if (!mLoading) QS_LOG(L"td/data/loading(0): no loading picture; the first frame is black\n");
+  if (!mLeft || !mRight) QS_LOG(L"td/data/sides(0): a side picture is missing; its bar stays black\n");
+
+  // The loading picture is shown while the board starts (fonts, particles, the level).
+  if (QSResultEnum r = mRender->RecordClear(render::kClearTarget, kFrameClear, 1.0f, 0); r != QS_OK) return r;
+  if (QSResultEnum r = mRender->RecordBeginScene(); r != QS_OK) return r;
+  if (mLoading) {
+    render::Graphics screen(mRender.get());
+    auto param = screen.DrawImage(mLoading.get());
+    if (mOffscreenTarget) {
+      // Drawn in window pixels: scaled and centred as the frames are blitted.
+      param->alignX = render::DrawImageParam::AlignCentre;
+      param->alignY = render::DrawImageParam::AlignCentre;
+      auto scaled = param.ScaleXY(mBlitScale);
+      scaled.GetTransform().Translate(mBlitCenter.x, mBlitCenter.y);
+    }
+  }
+  if (QSResultEnum r = mRender->RecordEndScene(); r != QS_OK) return r;
+  if (QSResultEnum r = mRender->RecordPresent(); r != QS_OK) return r;
+  if (QSResultEnum r = mRender->Replay(); r != QS_OK) return r;
+
+  mBoard = new GameWindow(mRender.get(), this, this);  // the frame manager owns it
+  if (QSResultEnum r = SetScreen(mBoard); r != QS_OK) {
+    mBoard = nullptr;  // deleted by SetScreen
+    return r;
+  }
+  return QS_OK;
 }
 
-QSResultEnum Game::UpdateGame(float) { return QS_OK; }
+QSResultEnum Game::DrawOverlay(render::Graphics* graphics) {
+  if (!mSideBars) return GameApplication::DrawOverlay(graphics);
+  if (!mLeft || !mRight || mLeft->GetHeight() == 0) return GameApplication::DrawOverlay(graphics);
+  const math::RectF& left = mBars[0];
+  const math::RectF& right = mBars[1];
+  const float s = left.height / static_cast<float>(mLeft->GetHeight());
+  {
+    auto param = graphics->DrawImage(mLeft.get());
+    param->alignX = render::DrawImageParam::AlignEnd;
+    param->alignY = render::DrawImageParam::AlignStart;
+    auto scaled = param.ScaleXY({s, s});
+    scaled.GetTransform().Translate(left.x + left.width, left.y);
+  }
+  {
+    auto param = graphics->DrawImage(mRight.get());
+    auto scaled = param.ScaleXY({s, s});
+    scaled.GetTransform().Translate(right.x, right.y);
+  }
+  return QS_OK;
+}
 
 void Game::OnActivate() { SoundSystem::Instance()->Resume(); }
 
-void Game::OnDeactivate() { SoundSystem::Instance()->Pause(); }
+void Game::OnDeactivate() {
+  SoundSystem::Instance()->Pause();
+  if (TDMap* map = getMap()) map->pauseIfPlaying();
+}
+
+QSResultEnum Game::SwitchScreenMode() {
+  const bool wasWindowed = mWindow && mWindow->IsWindowed();
+  const QSResultEnum result = GameApplication::SwitchScreenMode();
+  const bool windowed = mWindow && mWindow->IsWindowed();
+  if (windowed != wasWindowed) {
+    if (TDMap* map = getMap()) map->profile().setFullscreen(!windowed);
+  }
+  return result;
+}
+
+QSResultEnum Game::OnKeyDown(int code) { return mBoard ? mBoard->OnKeyDown(code) : QS_OK; }
+QSResultEnum Game::OnKeyUp(int code) { return mBoard ? mBoard->OnKeyUp(code) : QS_OK; }
+QSResultEnum Game::OnChar(wchar_t character) { return mBoard ? mBoard->OnChar(character) : QS_OK; }
+
+bool Game::isFullscreen() const { return mWindow && !mWindow->IsWindowed(); }
+
+void Game::quit() {
+  if (mWindow) mWindow->FinishAll();  // the window closes; the main loop ends with it
+}
+
+// The options dialog comes with its own screen; until then the request is only logged.
+void Game::showOptions() { QS_LOG(L"the options dialog is not there yet\n"); }
+
+TDMap* Game::getMap() const { return mBoard ? mBoard->map() : nullptr; }
 
 app::Application* createGame() { return new Game; }  // owned by the singleton registry

@@ -1,38 +1,74 @@
 #pragma once
-// The game's application object. Until the board arrives it shows a test screen: the first
-// level's background, a line of text, a sparkle under the pointer and the menu music.
+// The game's application object: fixes the design frame, names the per-user folder, mounts
+// the game data, takes the screen mode from the current profile, shows the loading picture,
+// installs the board and fills the side bars with pictures.
 
 #include <memory>
 
 #include "Framework/App/GameApplication.h"
+#include "Src/td/TDPorts.h"
+#include "Src/td/TDProfile.h"
 
-namespace file {
-class ImageContainer;
+namespace render {
+class Image;
+}
+namespace tinyxml2 {
+class XMLElement;
 }
 
+class GameWindow;
 class TDImageSource;
+class TDMap;
 
 // The second level of the per-user folder: <per-user folder>/Game/<VN>/.
 inline constexpr const wchar_t* VN = L"TowerDefence";
 
-class Game : public framework::GameApplication {
+class Game : public framework::GameApplication, public TDScreenMode, public TDShell {
  public:
   Game();
   ~Game() override;
 
   // Mounts "td/" on "data.dat" (a missing pack is logged and told on stderr), sets the
-  // caption and starts windowed.
+  // caption and takes the windowed request from the current profile.
   QSResultEnum Configure() override;
+  // The loading frame, then the board.
   QSResultEnum StartGame() override;
-  QSResultEnum UpdateGame(float dt) override;
+  QSResultEnum UpdateGame(float) override { return QS_OK; }
+  // Side bars get the side pictures; top and bottom bars are black.
+  QSResultEnum DrawOverlay(render::Graphics* graphics) override;
   void OnActivate() override;
   void OnDeactivate() override;
+  // The engine's switch; a change of the windowed state is written to the profile.
+  QSResultEnum SwitchScreenMode() override;
 
-  // The layered folder of the test screen's art; it outlives the textures made from it.
-  file::ImageContainer* GetLevelArt() const { return mLevelArt.get(); }
+  // Keys and characters go straight to the board (none without one).
+  QSResultEnum OnKeyDown(int code) override;
+  QSResultEnum OnKeyUp(int code) override;
+  QSResultEnum OnChar(wchar_t character) override;
+
+  // TDScreenMode
+  bool isFullscreen() const override;
+  void switchScreenMode() override { (void)SwitchScreenMode(); }
+  // TDShell
+  void quit() override;
+  void showOptions() override;
+
+  // The running level: valid from the end of the board's start until the board goes.
+  TDMap* getMap() const;
+  GameWindow* board() const { return mBoard; }
+  render::Image* loadingImage() const { return mLoading.get(); }
+
+  // The windowed request that an "fs" element of a profile gives (null: none, fullscreen).
+  static bool windowedFor(const tinyxml2::XMLElement* fs);
 
  private:
-  std::unique_ptr<file::ImageContainer> mLevelArt;
+  std::unique_ptr<render::Image> mLeft;
+  std::unique_ptr<render::Image> mRight;
+  std::unique_ptr<render::Image> mLoading;
+  GameWindow* mBoard = nullptr;  // the frame manager owns it
   // The game's pictures as textures of the renderer, installed before anything makes one.
   std::unique_ptr<TDImageSource> mImageSource;
 };
+
+// The one game; null when there is none.
+extern Game* gGame;

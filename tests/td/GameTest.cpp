@@ -1,7 +1,7 @@
 // The program's application object on scripted windows and the null device, in a copy of
-// the sample content: "--pack x" writes data.dat, and the game then starts its test screen
-// from the pack alone (background, sparkle, music); without the pack it still starts and
-// says on stderr what is missing.
+// the sample content: "--pack x" writes data.dat, and the game then starts its board with the
+// first level from the pack alone; without the pack it still starts and says on stderr what
+// is missing.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +19,8 @@
 #include "Platform/Gpu/NullDevice.h"
 #include "Platform/Window/ScriptedWindowSystem.h"
 #include "Src/td/Game.h"
+#include "Src/td/GameWindow.h"
+#include "Src/td/TDMap.h"
 #include "Src/td/TDFrameEntry.h"
 #include "Src/td/TDResources.h"
 #include "Src/td/TDSpriteSet.h"
@@ -67,7 +69,7 @@ class GameTest : public ::testing::Test {
   std::string mSavedDirectory;
 };
 
-TEST_F(GameTest, PacksThenShowsTheTestScreenFromThePack) {
+TEST_F(GameTest, PacksThenStartsTheBoardFromThePack) {
   ASSERT_EQ(Start({L"--pack", L"x"}), QS_OK);
   ASSERT_TRUE(std::filesystem::exists(temp / "data.dat"));
   EXPECT_NE(dynamic_cast<gui::PackScreen*>(game->GetScreen()), nullptr);
@@ -77,17 +79,18 @@ TEST_F(GameTest, PacksThenShowsTheTestScreenFromThePack) {
   fakeSystem.debugOutput.clear();
   ASSERT_EQ(Start({}), QS_OK);
   EXPECT_EQ(fakeSystem.debugOutput.find("data.dat is missing"), std::string::npos);
-  EXPECT_TRUE(game->GetWindow()->IsWindowed());
+  // A profile without a screen mode starts fullscreen.
+  EXPECT_FALSE(game->GetWindow()->IsWindowed());
   EXPECT_EQ(system.Record(game->GetWindow()->GetHandle())->title, "Tower Defence");
   for (int frame = 0; frame < 3; ++frame) ASSERT_EQ(game->UpdateFrame(1.0f / 60.0f), QS_OK);
 
-  widget::BaseBoard* screen = game->GetScreen();
-  ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(screen->GetHitLayer()->GetChildren().size(), 1u) << "the level's background";
-  EXPECT_EQ(render::ParticleSystem::Instance()->GetTemplates().count("blik_1"), 1u);
-  ASSERT_NE(SoundSystem::Existing(), nullptr);
-  EXPECT_EQ(SoundSystem::Existing()->GetCurrentTrack(), "td/data/music/main_menu.ogg");
-  EXPECT_TRUE(SoundSystem::Existing()->HasMusicFile());
+  ASSERT_NE(dynamic_cast<GameWindow*>(game->GetScreen()), nullptr);
+  ASSERT_NE(game->getMap(), nullptr);
+  EXPECT_EQ(game->getMap()->levelPath, L"td/level_01_01.xml");
+  EXPECT_TRUE(game->getMap()->state == TDMap::kUnlockMessage || game->getMap()->state == TDMap::kPlaying);
+  EXPECT_FALSE(game->getMap()->spots().empty());
+  EXPECT_FALSE(render::ParticleSystem::Instance()->GetTemplates().empty());
+  ASSERT_NE(game->loadingImage(), nullptr);
 }
 
 // The game's pictures are textures of its renderer, and none of them outlives it, even when

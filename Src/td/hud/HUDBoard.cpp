@@ -18,7 +18,15 @@ HUDBoard::HUDBoard() = default;
 HUDBoard::~HUDBoard() {
   // The dialog may hold font handles: it goes first.
   modalDialog.reset();
+  mRetiredDialogs.clear();
 }
+
+void HUDBoard::replaceModalDialog(std::unique_ptr<HUDWindow> next) {
+  if (modalDialog) mRetiredDialogs.push_back(std::move(modalDialog));
+  modalDialog = std::move(next);
+}
+
+void HUDBoard::retireDialogs() { mRetiredDialogs.clear(); }
 
 void HUDBoard::loadFonts(render::Render* render) {
   for (int i = 0; i < kFontCount; ++i) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/Resource/ResourcePtr.h"
 
@@ -35,6 +36,11 @@ struct HUDBoard {
   // The loaded font; null when it is not loaded.
   render::Font* font(FontId id) const;
   const resource::ResourcePtr& fontHandle(FontId id) const { return fonts[static_cast<std::size_t>(id)]; }
+  // Puts `next` in the dialog slot. The dialog it replaces may be the one whose handler is
+  // running: it is kept until the board's next update (retireDialogs), not deleted here.
+  void replaceModalDialog(std::unique_ptr<HUDWindow> next);
+  // Deletes the dialogs replaced since the last call.
+  void retireDialogs();
   // Plays a sound tag when the board has sounds.
   void play(const std::string& tag) const;
 
@@ -44,4 +50,7 @@ struct HUDBoard {
   layer::Layer* rootLayer = nullptr;        // not owned
   std::unique_ptr<HUDWindow> modalDialog;   // at most one, drawn over everything
   TDSoundTags* sounds = nullptr;            // not owned
+
+ private:
+  std::vector<std::unique_ptr<HUDWindow>> mRetiredDialogs;
 };

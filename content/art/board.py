@@ -1,0 +1,85 @@
+"""The board's own pictures: the loading frame "td/data/loading" (1024 x 768: the game's name and
+"loading" on the HUD's panel colours) and the two side pictures "td/data/sides/l" and
+"td/data/sides/r" (768 high) that fill the bars beside the picture on wide screens."""
+import os
+
+from PIL import ImageDraw, ImageFont
+
+from .draw import Canvas, OUTLINE, shade
+from .fonts import DEJAVU, SANS_BOLD, SERIF_BOLD
+from .hud import PANEL, RIM
+from .ui import GOLD
+
+LOADING = "td/data/loading.png"
+SIDES = {"l": "td/data/sides/l.png", "r": "td/data/sides/r.png"}
+WIDTH, HEIGHT = 1024, 768
+SIDE_WIDTH = 256  # wider than the bars of a 16:9 screen at 768 rows (171)
+
+BACKGROUND = shade(PANEL[:3], 0.55)
+GRASS = (62, 98, 54)
+ROAD = (168, 142, 100)
+
+
+def _font(name, size):
+    return ImageFont.truetype(os.path.join(DEJAVU, name), size)
+
+
+def _centred(im, text, font, y, fill, shadow=None):
+    d = ImageDraw.Draw(im)
+    x0, _, x1, _ = d.textbbox((0, 0), text, font=font)
+    x = (im.width - (x1 - x0)) // 2 - x0
+    if shadow:
+        d.text((x + 4, y + 4), text, font=font, fill=shadow)
+    d.text((x, y), text, font=font, fill=fill)
+
+
+def _hills(cv, w, base):
+    cv.ellipse(w * 0.25, base + 120, w * 0.45, 200, GRASS, None)
+    cv.ellipse(w * 0.78, base + 140, w * 0.42, 210, shade(GRASS, 1.15), None)
+
+
+def loading():
+    cv = Canvas(WIDTH, HEIGHT)
+    cv.rect(0, 0, WIDTH, HEIGHT, BACKGROUND, None)
+    _hills(cv, WIDTH, 600)
+    # a winding road into the distance, the game's subject
+    cv.line([(-20, 740), (260, 690), (520, 700), (760, 650), (1044, 600)], ROAD, 34)
+    cv.rect(212, 150, 812, 470, PANEL[:3], RIM, 4, radius=26)
+    # a loading bar that plainly is one (empty track, first third lit)
+    cv.rect(312, 520, 712, 552, shade(PANEL[:3], 0.7), RIM, 3, radius=14)
+    cv.rect(318, 526, 452, 546, GOLD, None, radius=10)
+    im = cv.image()
+    _centred(im, "TOWER", _font(SANS_BOLD, 96), 180, GOLD, shadow=OUTLINE)
+    _centred(im, "DEFENCE", _font(SANS_BOLD, 96), 290, GOLD, shadow=OUTLINE)
+    _centred(im, "loading", _font(SERIF_BOLD, 40), 408, (240, 232, 214))
+    return im
+
+
+def side(right):
+    """Stone wall with a pennant, mirrored for the right bar; its outer side fades to black."""
+    w, h = SIDE_WIDTH, HEIGHT
+    cv = Canvas(w, h)
+    cv.rect(0, 0, w, h, BACKGROUND, None)
+    stone, dark = (128, 118, 106), (92, 84, 76)
+    inner = 0 if right else w  # the edge that meets the picture
+    x0, x1 = (inner, inner + 90) if right else (inner - 90, inner)
+    cv.rect(x0, 0, x1, h, stone, None)
+    for row in range(0, h, 48):
+        cv.line([(x0, row), (x1, row)], dark, 3)
+        off = 0 if (row // 48) % 2 else 45
+        for x in range(int(x0) + off, int(x1), 90):
+            cv.line([(x, row), (x, row + 48)], dark, 3)
+    edge = x1 if right else x0
+    cv.line([(edge, 0), (edge, h)], OUTLINE, 4)
+    pole = (x1 + 40) if right else (x0 - 40)
+    cv.line([(pole, 120), (pole, 300)], OUTLINE, 5)
+    flag = 1 if right else -1
+    cv.poly([(pole, 120), (pole + flag * 60, 140), (pole, 160)], (210, 60, 50), OUTLINE, 2)
+    cv.rect(x0, h - 90, x1, h, GRASS, None)
+    return cv.image()
+
+
+def build_board(out):
+    out.png(LOADING, loading())
+    for key, rel in SIDES.items():
+        out.png(rel, side(key == "r"))

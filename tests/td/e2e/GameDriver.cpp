@@ -1,0 +1,270 @@
+#include "tests/td/e2e/GameDriver.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <tinyxml2.h>
+
+#include "Core/App/Application.h"
+#include "Core/Base/Encoding.h"
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/File/Profiles.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Core/Render/DX9/RenderDX9.h"
+#include "Framework/App/GameWindow.h"
+#include "Framework/Widget/FrameManager.h"
+#include "Platform/Gpu/Device.h"
+#include "Platform/Gpu/GlDevice.h"
+#include "Platform/Window/MessagePump.h"
+#include "Platform/Window/Window.h"
+#include "Src/td/Game.h"
+#include "Src/td/GameWindow.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/hud/HUD.h"
+#include "tests/Platform/Gpu/GpuTestSupport.h"
+
+namespace e2e {
+namespace {
+
+// The GL device, told that the fullscreen window has the focus: offscreen windows never get
+// it, and a fullscreen device without it counts as lost.
+class FocusedGlFactory final : public gpu::Factory {
+ public:
+  FocusedGlFactory() : mInner(gpu::CreateGlFactory()) {}
+  gpu::Result GetAdapterDisplayMode(std::uint32_t adapter, gpu::DisplayMode& out) override {
+    return mInner->GetAdapterDisplayMode(adapter, out);
+  }
+  gpu::Result CheckDeviceFormat(std::uint32_t adapter, gpu::Format display, std::uint32_t usage,
+                                gpu::Format check) override {
+    return mInner->CheckDeviceFormat(adapter, display, usage, check);
+  }
+
+ protected:
+  gpu::Result DoCreateDevice(SDL_Window* window, std::uint32_t behaviour, gpu::PresentParameters& params,
+                             std::unique_ptr<gpu::Device>& out) override {
+    const gpu::Result result = mInner->CreateDevice(0, window, behaviour, params, out);
+    if (out) {
+      out->ForceResult(gpu::HookedCall::TestCooperativeLevel, gpu::Result::Ok);
+      out->ForceResult(gpu::HookedCall::Present, gpu::Result::Ok);
+    }
+    return result;
+  }
+
+ private:
+  std::unique_ptr<gpu::Factory> mInner;
+};
+
+}  // namespace
+
+GameDriver::GameDriver() {
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd)) mPreviousDirectory = cwd;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME")) {
+    mHadXdg = true;
+    mPreviousXdg = xdg;
+  }
+  setenv("XDG_DATA_HOME", (mTemp / "data").c_str(), 1);
+  std::filesystem::create_directories(mTemp / "data");
+  // The program's folder is the built content: the game reads its loose files there.
+  mSystem.executablePath = std::string(TD_CONTENT_DIR) + "/towerdefence";
+  mSystem.folders[platform::UserFolderKind::AppData] = {platform::FolderStatus::Ok, mTemp / "data"};
+  (void)chdir(TD_CONTENT_DIR);
+}
+
+GameDriver::~GameDriver() {
+  base::SingletoneRegistry::DestroyAll();
+  if (!mPreviousDirectory.empty()) (void)chdir(mPreviousDirectory.c_str());
+  if (mHadXdg) {
+    setenv("XDG_DATA_HOME", mPreviousXdg.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
+std::string GameDriver::userFolder() const { return mTemp / "data/Game/TowerDefence"; }
+
+bool GameDriver::Start(const Options& options) {
+  base::SingletoneRegistry::DestroyAll();
+  // The profile first, through the store the game reads.
+  {
+    std::filesystem::create_directories(userFolder());
+    file::UserDataFileContainer::CreateInstance()->SetRoot(base::ToWide(userFolder() + "/", base::EncodingUtf8));
+    file::Profiles* profiles = file::Profiles::Instance();
+    profiles->Load();
+    tinyxml2::XMLElement* profile = profiles->GetCurrentProfile();
+    if (!profile) {
+      error = "no current profile";
+      return false;
+    }
+    if (options.fullscreenValue >= 0) profile->InsertNewChildElement("fs")->SetAttribute("v", options.fullscreenValue);
+    if (!options.tutorial) profile->InsertNewChildElement("tutorial")->SetAttribute("avail", false);
+    if (profiles->Save() != QS_OK) {
+      error = "the profile was not saved";
+      return false;
+    }
+    base::SingletoneRegistry::DestroyAll();
+  }
+
+  mMonitors.monitors = {{0, 0, options.monitorWidth, options.monitorHeight, 0, 0, options.monitorWidth,
+                         options.monitorHeight, true}};
+  mGame = static_cast<Game*>(app::Application::Instance());
+  framework::GameApplication::Environment environment;  // SDL windows, the GL device
+  environment.monitorSource = &mMonitors;
+  environment.deviceFactory = [] { return std::make_unique<FocusedGlFactory>(); };
+  environment.singleInstance = false;
+  mGame->SetEnvironment(environment);
+  mGame->SetArguments({});
+  if (mGame->InitSystem() != QS_OK) {
+    error = "InitSystem failed";
+    return false;
+  }
+  if (mGame->Init() != QS_OK) {
+    error = "Init failed";
+    return false;
+  }
+  if (!mGame->board() || !mGame->getMap()) {
+    error = "no board";
+    return false;
+  }
+  // Window pixels are the back buffer's (the offscreen driver's desktop may differ).
+  {
+    auto* renderer = static_cast<render::RenderDX9*>(mGame->GetRender());
+    gpu::Ref<gpu::Surface> back;
+    if (renderer->GetDevice()->GetBackBuffer(back) != gpu::Result::Ok) {
+      error = "no back buffer";
+      return false;
+    }
+    mWidth = static_cast<int>(back->GetDesc().width);
+    mHeight = static_cast<int>(back->GetDesc().height);
+  }
+  // Nothing drew since the loading frame was presented.
+  mLoadingFrame = ReadBack();
+  return true;
+}
+
+bool GameDriver::ReachLevel(int episode, int level) {
+  TDMap& level_ = map();
+  if (level_.episodeIndex != episode || level_.levelIndex != level || level_.state == TDMap::kNoLevel) {
+    level_.episodeIndex = episode;
+    level_.levelIndex = level;
+    if (level_.loadLevel() != QS_OK) return false;
+  }
+  Step();
+  return level_.state == TDMap::kPlaying || level_.state == TDMap::kUnlockMessage;
+}
+
+TDMap& GameDriver::map() const { return *mGame->getMap(); }
+HUD& GameDriver::hud() const { return *mGame->board()->hud(); }
+
+void GameDriver::Step(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    for (int n = 0; n < 1000 && platform::PumpOneMessage(); ++n) {
+    }
+    (void)mGame->UpdateFrame(kFrame);
+  }
+}
+
+void GameDriver::Advance(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    (void)mGame->UpdateGame(kFrame);
+    (void)mGame->GetFrameManager()->Update(kFrame);
+  }
+}
+
+bool GameDriver::StepUntil(const std::function<bool()>& done, int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (done()) return true;
+    Step();
+  }
+  return done();
+}
+
+std::uint32_t GameDriver::WindowId() const { return SDL_GetWindowID(mGame->GetWindow()->GetHandle()->SdlHandle()); }
+
+void GameDriver::Push(SDL_Event& event) { (void)SDL_PushEvent(&event); }
+
+void GameDriver::MouseMove(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = WindowId();
+  e.motion.x = x;
+  e.motion.y = y;
+  Push(e);
+}
+
+void GameDriver::MouseDown(int x, int y, int button) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = WindowId();
+  e.button.button = static_cast<Uint8>(button);
+  e.button.state = SDL_PRESSED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  Push(e);
+}
+
+void GameDriver::MouseUp(int x, int y, int button) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.windowID = WindowId();
+  e.button.button = static_cast<Uint8>(button);
+  e.button.state = SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  Push(e);
+}
+
+void GameDriver::Key(SDL_Keycode key) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = WindowId();
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    Push(e);
+  }
+}
+
+math::Vector2 GameDriver::ToWindow(float designX, float designY) const {
+  // The inverse of the application's ScreenToGame: design = scale * (offset + window).
+  const math::Vector2& scale = mGame->GetCoordScale();
+  const math::Vector2& offset = mGame->GetCoordOffset();
+  return {designX / scale.x - offset.x, designY / scale.y - offset.y};
+}
+
+void GameDriver::ClickDesign(float x, float y) {
+  const math::Vector2 w = ToWindow(x + 0.5f, y + 0.5f);  // the pixel that maps inside (x, y)
+  const int wx = static_cast<int>(w.x), wy = static_cast<int>(w.y);
+  // The pointer rests a frame before the press, as a hand does: hover states follow moves
+  // in the frame's update.
+  MouseMove(wx, wy);
+  Step();
+  MouseDown(wx, wy);
+  Step();
+  MouseUp(wx, wy);
+  Step();
+}
+
+std::vector<std::uint32_t> GameDriver::ReadBack() {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight));
+  auto* renderer = static_cast<render::RenderDX9*>(mGame->GetRender());
+  gpu::Ref<gpu::Surface> back;
+  if (renderer->GetDevice()->GetBackBuffer(back) != gpu::Result::Ok ||
+      renderer->GetDevice()->ReadSurface(back.Get(), {0, 0, mWidth, mHeight}, pixels.data()) != gpu::Result::Ok) {
+    pixels.clear();
+  }
+  return pixels;
+}
+
+std::string GameDriver::SavePng(const std::string& name, const std::vector<std::uint32_t>& pixels) const {
+  const std::string path = std::string(TD_E2E_ARTEFACT_DIR) + "/" + name + ".png";
+  (void)gputest::SavePng(path, pixels, static_cast<std::uint32_t>(mWidth), static_cast<std::uint32_t>(mHeight));
+  return path;
+}
+
+}  // namespace e2e

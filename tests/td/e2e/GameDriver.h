@@ -1,0 +1,104 @@
+#pragma once
+// The real game end to end: `Game` made by createGame, its Init and then frames at a fixed
+// step, in an SDL window on the offscreen driver with the GL device and SDL's dummy audio, a
+// temporary per-user folder and the built sample content as the program's folder. Input goes
+// in as SDL events in window pixels (a helper maps design coordinates through the display
+// fitting); frames are read back from the presented back buffer and can be saved as PNG.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/Math/Vector2.h"
+#include "Platform/Window/ScriptedWindowSystem.h"
+#include "tests/support/FakeSystem.h"
+#include "tests/support/TempDir.h"
+
+class Game;
+class HUD;
+class TDMap;
+
+namespace e2e {
+
+class GameDriver {
+ public:
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  struct Options {
+    // The one monitor: a windowed request that does not fit it (768 rows) starts fullscreen.
+    int monitorWidth = 1280;
+    int monitorHeight = 720;
+    // The profile's "fs" element before the start: -1 none, else its "v".
+    int fullscreenValue = 0;
+    // The tutorial of the first levels (off: the player skipped it before).
+    bool tutorial = false;
+  };
+
+  GameDriver();
+  ~GameDriver();
+  GameDriver(const GameDriver&) = delete;
+  GameDriver& operator=(const GameDriver&) = delete;
+
+  // Writes the profile, makes the game and runs its Init (the loading frame is presented,
+  // the board starts). False, with the reason in `error`, when something failed.
+  bool Start(const Options& options);
+  std::string error;
+
+  // The way from the start to a level being played; today the board opens episode 0,
+  // level 0 by itself, so another level is loaded directly.
+  bool ReachLevel(int episode, int level);
+
+  // Pending window messages are dispatched, then one frame of the game.
+  void Step(int frames = 1);
+  // Frames of the game without drawing or input (waiting for the level to go on): the game's
+  // and the screens' updates at the fixed step.
+  void Advance(int frames);
+  // Steps until `done` holds or `limit` frames passed; whether it held.
+  bool StepUntil(const std::function<bool()>& done, int limit);
+
+  // Input in window pixels.
+  void MouseMove(int x, int y);
+  void MouseDown(int x, int y, int button = SDL_BUTTON_LEFT);
+  void MouseUp(int x, int y, int button = SDL_BUTTON_LEFT);
+  void Key(SDL_Keycode key);
+  // The window pixel that shows a design point.
+  math::Vector2 ToWindow(float designX, float designY) const;
+  // Move, a frame, press, a frame, release, a frame: at the window pixel of the design point.
+  void ClickDesign(float x, float y);
+
+  // The presented back buffer as A8R8G8B8 rows from the top (its size in width/height).
+  std::vector<std::uint32_t> ReadBack();
+  // The frame (rows from the top) into the build tree's artefact folder; the path.
+  std::string SavePng(const std::string& name, const std::vector<std::uint32_t>& pixels) const;
+  int width() const { return mWidth; }
+  int height() const { return mHeight; }
+
+  Game& game() const { return *mGame; }
+  TDMap& map() const;
+  HUD& hud() const;
+  // The per-user folder of the game (profiles.xml, log.html).
+  std::string userFolder() const;
+  // The presented frame saved right after the loading frame (before the board's first frame).
+  const std::vector<std::uint32_t>& loadingFrame() const { return mLoadingFrame; }
+
+ private:
+  void Push(SDL_Event& event);
+  std::uint32_t WindowId() const;
+
+  test::TempDir mTemp;
+  test::FakeSystem mSystem;
+  platform::ScriptedWindowSystem mMonitors;
+  Game* mGame = nullptr;
+  int mWidth = 0;
+  int mHeight = 0;
+  std::vector<std::uint32_t> mLoadingFrame;
+  std::string mPreviousDirectory;
+  std::string mPreviousXdg;
+  bool mHadXdg = false;
+};
+
+}  // namespace e2e

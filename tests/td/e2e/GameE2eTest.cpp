@@ -1,0 +1,313 @@
+// The game end to end through its real window: SDL events into the real Game on the GL device
+// (SDL's offscreen driver), fixed frame time, a temporary per-user folder. A profile that asks
+// for a window on a 720-row screen starts fullscreen with side bars, so every click goes
+// through the letterboxed coordinate mapping.
+#include <gtest/gtest.h>
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Core/Math/Vector2.h"
+#include "Framework/App/GameWindow.h"
+#include "Src/td/Game.h"
+#include "Src/td/GameWindow.h"
+#include "Src/td/TDContextMenu.h"
+#include "Src/td/TDContextMenuItem.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDPrototypes.h"
+#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpot.h"
+#include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDTowerSpecial.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDWaveHint.h"
+#include "Src/td/TDWaves.h"
+#include "Src/td/hud/HUD.h"
+#include "Src/td/hud/HUDButton.h"
+#include "Src/td/hud/HUDSpellButton.h"
+#include "tests/Platform/Gpu/GpuTestSupport.h"
+#include "tests/support/ReferenceImage.h"
+#include "tests/td/e2e/GameDriver.h"
+
+namespace {
+
+constexpr int kMenuWait = 15;  // frames: more than the ring menu's opening
+
+// A frame halved in both directions (2 x 2 averages): small committed references, and a
+// comparison that forgives single-pixel filtering differences.
+std::vector<std::uint32_t> Half(const std::vector<std::uint32_t>& pixels, int w, int h) {
+  std::vector<std::uint32_t> out(static_cast<std::size_t>(w / 2) * static_cast<std::size_t>(h / 2));
+  for (int y = 0; y < h / 2; ++y) {
+    for (int x = 0; x < w / 2; ++x) {
+      std::uint32_t sum[4] = {0, 0, 0, 0};
+      for (int dy = 0; dy < 2; ++dy) {
+        for (int dx = 0; dx < 2; ++dx) {
+          const std::uint32_t p = pixels[static_cast<std::size_t>(2 * y + dy) * static_cast<std::size_t>(w) +
+                                         static_cast<std::size_t>(2 * x + dx)];
+          for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 255u;
+        }
+      }
+      std::uint32_t v = 0;
+      for (int c = 0; c < 4; ++c) v |= ((sum[c] / 4) & 255u) << (8 * c);
+      out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w / 2) + static_cast<std::size_t>(x)] = v;
+    }
+  }
+  return out;
+}
+
+class GameE2eTest : public ::testing::Test {
+ protected:
+  // The game on a monitor of that size; the profile asks for a window unless `fullscreen`.
+  void Start(int width = 1280, int height = 720, bool fullscreen = false) {
+    e2e::GameDriver::Options options;
+    options.monitorWidth = width;
+    options.monitorHeight = height;
+    options.fullscreenValue = fullscreen ? 1 : 0;
+    ASSERT_TRUE(driver.Start(options)) << driver.error;
+    ASSERT_TRUE(driver.ReachLevel(0, 0));
+  }
+
+  // How many of a grid of design points show the loading picture in `frame` (the share, 0..1).
+  double LoadingPictureShare(const std::vector<std::uint32_t>& frame) {
+    std::vector<std::uint32_t> picture;
+    std::uint32_t pw = 0, ph = 0;
+    if (!test::ReadPng(std::string(TD_CONTENT_DIR) + "/td/data/loading.png", picture, pw, ph) || pw != 1024 ||
+        ph != 768) {
+      ADD_FAILURE() << "no loading picture";
+      return 0.0;
+    }
+    int samples = 0, matching = 0;
+    for (int y = 8; y < 768; y += 16) {
+      for (int x = 8; x < 1024; x += 16) {
+        const math::Vector2 w = driver.ToWindow(x + 0.5f, y + 0.5f);
+        const std::uint32_t got = At(frame, static_cast<int>(w.x), static_cast<int>(w.y)) | 0xFF000000u;
+        const std::uint32_t want = picture[static_cast<std::size_t>(y) * 1024u + static_cast<std::size_t>(x)] | 0xFF000000u;
+        ++samples;
+        matching += gputest::ChannelDistance(got, want) <= 24;
+      }
+    }
+    return static_cast<double>(matching) / samples;
+  }
+
+  TDMap& map() { return driver.map(); }
+  int gold() { return map().scoreKeeper().gold; }
+  std::uint32_t At(const std::vector<std::uint32_t>& frame, int x, int y) const {
+    return frame[static_cast<std::size_t>(y) * static_cast<std::size_t>(driver.width()) + static_cast<std::size_t>(x)];
+  }
+
+  void Click(const math::Vector2& at) { driver.ClickDesign(at.x, at.y); }
+
+  // "ok" of the unlock message the level start opens (when it opens one), once per thing it
+  // presents.
+  void CloseUnlockMessage() {
+    for (int i = 0; i < 10 && map().state == TDMap::kUnlockMessage; ++i) {
+      ASSERT_TRUE(driver.StepUntil([&] { return driver.hud().topWindow() != nullptr; }, 10));
+      TDButtonFrame* ok = driver.hud().topWindow()->findButton(L"ok");
+      ASSERT_NE(ok, nullptr);
+      Click({ok->rect.x + ok->rect.width / 2.0f, ok->rect.y + ok->rect.height / 2.0f});
+    }
+    ASSERT_EQ(map().state, TDMap::kPlaying);
+  }
+
+  std::vector<TDSpotFrame*> SpotFrames() {
+    std::vector<TDSpotFrame*> out;
+    for (const auto& frame : map().spotLayer()->frames()) {
+      if (frame->spot) out.push_back(frame.get());
+    }
+    return out;
+  }
+  static math::Vector2 Centre(const TDSpotFrame& frame) {
+    return {frame.rect.x + frame.rect.width / 2.0f, frame.rect.y + frame.rect.height / 2.0f};
+  }
+
+  // Waits for the ring menu and presses its item of that value; false without one.
+  bool PressMenuItem(int value) {
+    driver.Step(kMenuWait);
+    if (!map().contextMenu || map().contextMenu->state != TDContextMenu::kOpen) return false;
+    const TDContextMenu& menu = *map().contextMenu;
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+      if (menu.items[i]->value == value) {
+        Click(menu.itemPosition(i));
+        driver.StepUntil([&] { return !map().contextMenu; }, 60);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  TDTower* TowerOn(const TDSpotFrame& frame) {
+    for (const auto& tower : map().towers) {
+      if (tower->spotFrame == &frame) return tower.get();
+    }
+    return nullptr;
+  }
+
+  // The cheapest tower the build menu offers.
+  const TDUnitProto* CheapestTower(const TDSpotFrame& frame) {
+    Click(Centre(frame));
+    driver.Step(kMenuWait);
+    const TDUnitProto* best = nullptr;
+    if (map().contextMenu && map().contextMenu->kind == TDContextMenu::kBuildMenu) {
+      for (const auto& item : map().contextMenu->items) {
+        const TDUnitProto* proto = map().prototypes().find(item->value);
+        if (proto && (!best || proto->cost < best->cost)) best = proto;
+      }
+    }
+    return best;
+  }
+
+  // Buys the spot when it is still to buy; builds the cheapest tower there. The tower or null.
+  TDTower* BuildOn(TDSpotFrame& frame) {
+    if (!frame.spot->bought) {
+      if (gold() < frame.spot->costGold) return nullptr;
+      Click(Centre(frame));
+      if (!PressMenuItem(1) || !frame.spot->bought) return nullptr;
+    }
+    const TDUnitProto* proto = CheapestTower(frame);
+    if (!proto || gold() < static_cast<int>(proto->cost)) {
+      Click(Centre(frame));  // closes the menu
+      driver.StepUntil([&] { return !map().contextMenu; }, 60);
+      return nullptr;
+    }
+    const TDContextMenu& menu = *map().contextMenu;
+    for (std::size_t i = 0; i < menu.items.size(); ++i) {
+      if (menu.items[i]->value == proto->id) {
+        Click(menu.itemPosition(i));
+        break;
+      }
+    }
+    driver.StepUntil([&] { return !map().contextMenu; }, 60);
+    return TowerOn(frame);
+  }
+
+  // A unit with others near it, off towers and spots; null when there is none.
+  const TDUnit* Crowd() {
+    for (const auto& unit : map().waves().units()) {
+      const float x = unit->position.x, y = unit->position.y;
+      if (!unit->active || map().findTowerAt(x, y) || y < 80.0f || y > 680.0f) continue;
+      if (map().spotLayer()->frameAt(static_cast<int>(x), static_cast<int>(y))) continue;
+      near.clear();
+      map().waves().unitsInRadius(x, y, 200.0f, near);
+      if (near.size() >= 2) return unit.get();
+    }
+    return nullptr;
+  }
+
+  // A press on the marker of the next wave calls it early.
+  bool CallWave() {
+    const TDFrameEntry& marker = *map().waveHint().frames().front();
+    const int l = marker.rect.x, w = marker.rect.width;
+    driver.ClickDesign(static_cast<float>(l > 512 ? l - std::max(1, w / 2) : l + w / 2),
+                       static_cast<float>(marker.rect.y));
+    return !map().waveHint().showsMarkers();
+  }
+
+  e2e::GameDriver driver;
+  std::vector<TDUnit*> near;
+};
+
+// A window does not fit 720 rows: fullscreen, the design frame between the side pictures.
+// The first presented frame is the loading picture; after the unlock message the level.
+TEST_F(GameE2eTest, TheLoadingPictureComesFirstThenTheLevelBetweenTheSidePictures) {
+  Start();
+  EXPECT_FALSE(driver.game().GetWindow()->IsWindowed());
+  ASSERT_EQ(driver.width(), 1280);
+  ASSERT_EQ(driver.height(), 720);
+  EXPECT_TRUE(driver.game().BarsOn());
+  EXPECT_TRUE(driver.game().SideBars());
+
+  const std::vector<std::uint32_t>& first = driver.loadingFrame();
+  ASSERT_FALSE(first.empty());
+  driver.SavePng("e2e_loading", first);
+  EXPECT_GE(LoadingPictureShare(first), 0.95);
+  EXPECT_EQ(At(first, 10, 360) & 0xFFFFFFu, 0u) << "the bars of the loading frame are black";
+
+  driver.Step(2);
+  CloseUnlockMessage();
+  driver.Step(2);
+  const std::vector<std::uint32_t> frame = driver.ReadBack();
+  driver.SavePng("e2e_after_unlock", frame);
+  EXPECT_TRUE(test::MatchesReference("e2e_after_unlock", Half(frame, driver.width(), driver.height()),
+                                     static_cast<std::uint32_t>(driver.width() / 2),
+                                     static_cast<std::uint32_t>(driver.height() / 2), {24, 0.02}));
+  EXPECT_NE(At(frame, 10, 360) & 0xFFFFFFu, 0u) << "the bars show the side pictures";
+}
+
+// 1920 x 1080 fullscreen: drawn off-screen and blitted 1.40625 times larger between side bars
+// of 240 pixels, which show the side pictures scaled alike, each against its edge of the
+// picture; the loading picture is blitted like the frames.
+TEST_F(GameE2eTest, OnAFullHdScreenTheSidePicturesFillTheBarsAtTheFramesScale) {
+  Start(1920, 1080, true);
+  ASSERT_EQ(driver.width(), 1920);
+  ASSERT_EQ(driver.height(), 1080);
+  ASSERT_TRUE(driver.game().SideBars());
+  EXPECT_NE(driver.game().GetOffscreenTarget(), nullptr);
+  EXPECT_GE(LoadingPictureShare(driver.loadingFrame()), 0.95);
+
+  driver.Step(3);
+  const std::vector<std::uint32_t> frame = driver.ReadBack();
+  driver.SavePng("e2e_fullhd", frame);
+  const float s = 1080.0f / 768.0f;
+  for (const char* side : {"l", "r"}) {
+    SCOPED_TRACE(side);
+    std::vector<std::uint32_t> picture;
+    std::uint32_t pw = 0, ph = 0;
+    ASSERT_TRUE(test::ReadPng(std::string(TD_CONTENT_DIR) + "/td/data/sides/" + side + ".png", picture, pw, ph));
+    ASSERT_EQ(ph, 768u);
+    const bool left = side[0] == 'l';
+    int samples = 0, matching = 0;
+    for (int y = 5; y < 1080; y += 23) {
+      for (int dx = 3; dx < 240; dx += 17) {
+        // Window column, and the picture's column: the left picture ends at x 240, the right
+        // one starts at 1680.
+        const int x = left ? 240 - dx : 1680 + dx;
+        const int px = left ? static_cast<int>(pw) - static_cast<int>(std::ceil(dx / s)) : static_cast<int>(dx / s);
+        const int py = static_cast<int>(y / s);
+        const std::uint32_t want = picture[static_cast<std::size_t>(py) * pw + static_cast<std::size_t>(px)] | 0xFF000000u;
+        ++samples;
+        matching += gputest::ChannelDistance(At(frame, x, y) | 0xFF000000u, want) <= 40;
+      }
+    }
+    EXPECT_GE(matching, samples * 9 / 10) << matching << " of " << samples;
+  }
+}
+
+TEST_F(GameE2eTest, WithoutTowersTheLevelIsLostAndRestarts) {
+  Start();
+  CloseUnlockMessage();
+  // The level's own tower is sold first.
+  ASSERT_FALSE(map().towers.empty()) << "the level has a tower of its own";
+  while (!map().towers.empty()) {
+    TDTower* tower = map().towers.front().get();
+    Click(tower->position);
+    ASSERT_TRUE(PressMenuItem(0));
+  }
+  int frames = 0;
+  while (map().state == TDMap::kPlaying && frames < 60 * 60 * 8) {
+    driver.Advance(60);
+    frames += 60;
+  }
+  ASSERT_EQ(map().state, TDMap::kLost) << "time " << map().gameTime << " speed " << map().speed << " lives "
+                                       << map().lives << " units " << map().waves().units().size();
+  driver.Step(10);
+  driver.SavePng("e2e_lost", driver.ReadBack());
+  HUDWindow* result = driver.hud().topWindow();
+  ASSERT_NE(result, nullptr);
+  TDButtonFrame* restart = result->findButton(L"restart");
+  ASSERT_NE(restart, nullptr);
+  driver.ClickDesign(restart->rect.x + restart->rect.width / 2.0f, restart->rect.y + restart->rect.height / 2.0f);
+  driver.Step(2);
+  CloseUnlockMessage();
+  EXPECT_EQ(map().state, TDMap::kPlaying);
+  EXPECT_EQ(map().lives, map().livesAtStart);
+  EXPECT_EQ(map().waves().units().size(), 0u);
+}
+
+}  // namespace
