@@ -4,6 +4,7 @@
 
 #include "Core/Base/LogStatement.h"
 #include "Framework/Widget/FrameManager.h"
+#include "Src/td/hud/HUDBoard.h"
 
 OptionsDialog* showOptionsDialog(const OptionsDialog::Context& context, widget::FrameManager& manager) {
   auto dialog = std::make_unique<OptionsDialog>(context);
@@ -17,4 +18,19 @@ OptionsDialog* showOptionsDialog(const OptionsDialog::Context& context, widget::
     return nullptr;
   }
   return dialog.release();
+}
+
+OptionsDialog* showOptionsDialog(TDMap* map, const HUDBoard& board, TDScreenMode* screen, render::Render* render,
+                                 widget::FrameManager* manager) {
+  if (!map || !manager) {
+    QS_LOG(L"options: no level or no frame manager; not shown\n");
+    return nullptr;
+  }
+  OptionsDialog::Context context;
+  context.map = map;
+  context.screen = screen;
+  context.titleFont = board.fontHandle(HUDBoard::kMain80);
+  context.textFont = board.fontHandle(HUDBoard::kMain32_2);
+  context.render = render;
+  return showOptionsDialog(context, *manager);
 }

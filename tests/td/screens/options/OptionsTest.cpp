@@ -143,8 +143,9 @@ class OptionsTest : public test::ScreenTest {
     return context;
   }
   // Opened and shown (no effect is assigned, so it shows at once).
+  // Opened as the game opens it, from the board.
   OptionsDialog* Open() {
-    OptionsDialog* dialog = showOptionsDialog(Context(), manager);
+    OptionsDialog* dialog = showOptionsDialog(map.get(), board, &screen, &render, &manager);
     EXPECT_NE(dialog, nullptr);
     // The first update shows it; an effect it started joins the manager's tasks at the next.
     EXPECT_EQ(manager.Update(0.0f), QS_OK);
@@ -350,6 +351,13 @@ TEST_F(OptionsTest, ButtonsFadeOnHoverAndSquashWhenPressed) {
   EXPECT_EQ(button->GetScale().z, 0.0f);
   ASSERT_EQ(manager.Update(0.1f), QS_OK);
   EXPECT_NEAR(button->GetScale().y, 0.95f, 1e-5f);
+}
+
+TEST_F(OptionsTest, NothingOpensWithoutALevelOrAFrameManager) {
+  EXPECT_EQ(showOptionsDialog(nullptr, board, &screen, &render, &manager), nullptr);
+  EXPECT_EQ(showOptionsDialog(map.get(), board, &screen, &render, nullptr), nullptr);
+  ASSERT_EQ(manager.Update(0.0f), QS_OK);
+  EXPECT_TRUE(manager.GetFrames().empty());
 }
 
 TEST_F(OptionsTest, AMissingEntryShowsNothing) {
