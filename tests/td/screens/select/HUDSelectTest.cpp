@@ -309,5 +309,66 @@ TEST_F(SelectTest, ALayoutWithoutItsPiecesIsLoggedAndLeavesThemOut) {
   EXPECT_EQ(episodes->hitTest(700, 300), -1);
 }
 
+
+// The sample content through the controller: plates chosen by their hit results.
+class SelectFlowTest : public SampleScreenTest {
+ protected:
+  void SetUp() override {
+    SampleScreenTest::SetUp();
+    board.rootLayer = &root;
+  }
+  void TearDown() override {
+    SampleScreenTest::TearDown();
+    board.rootLayer = nullptr;
+  }
+  void Click(int x, int y) {
+    map->onMouseDown(x, y);
+    map->onMouseUp(x, y);
+    Settle();
+  }
+  layer::Layer root;
+};
+
+TEST_F(SelectFlowTest, AFreshPlayerReachesTheFirstLevelThroughTheOpenPlatesOnly) {
+  map->showEpisodeSelect();
+  Settle();
+  ASSERT_NE(dynamic_cast<HUDEpisodeSelect*>(hud->topWindow()), nullptr);
+  Click(700, 300);  // the locked second episode
+  EXPECT_EQ(map->state, TDMap::kEpisodeSelect);
+  Click(400, 300);
+  EXPECT_EQ(map->state, TDMap::kLevelSelect);
+  EXPECT_EQ(map->episodeIndex, 0);
+  ASSERT_NE(dynamic_cast<HUDLevelSelect*>(hud->topWindow()), nullptr);
+  EXPECT_EQ(root.GetChildren().size(), 22u);  // the episode plates went with their window
+
+  Click(77 + 130 + 55, 188 + 55);  // level 2, locked
+  EXPECT_EQ(map->state, TDMap::kLevelSelect);
+  Click(77 + 55, 188 + 55);
+  // The level plays (behind the message of what it unlocks).
+  EXPECT_TRUE(map->state == TDMap::kPlaying || map->state == TDMap::kUnlockMessage) << map->state;
+  EXPECT_EQ(map->levelPath, L"td/level_01_01.xml");
+  EXPECT_EQ(dynamic_cast<HUDLevelSelect*>(hud->topWindow()), nullptr);
+  EXPECT_TRUE(root.GetChildren().empty());
+}
+
+TEST_F(SelectFlowTest, BackLeadsFromTheLevelsToTheEpisodesAndTheTabsKeepTheMode) {
+  map->showLevelSelect();
+  Settle();
+  Click(752, 150);  // the third tab
+  EXPECT_EQ(map->gameMode, 2);
+  EXPECT_EQ(map->state, TDMap::kLevelSelect);
+  auto* levels = dynamic_cast<HUDLevelSelect*>(hud->topWindow());
+  ASSERT_NE(levels, nullptr);
+  const TDButtonFrame* back = levels->findButton(L"back");
+  ASSERT_NE(back, nullptr);
+  Click(back->rect.x + back->rect.width / 2, back->rect.y + back->rect.height / 2);
+  EXPECT_EQ(map->state, TDMap::kEpisodeSelect);
+  ASSERT_NE(dynamic_cast<HUDEpisodeSelect*>(hud->topWindow()), nullptr);
+  Click(400, 300);
+  auto* again = dynamic_cast<HUDLevelSelect*>(hud->topWindow());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->tabs()->selected(), 2);
+}
+
 }  // namespace
 }  // namespace test
