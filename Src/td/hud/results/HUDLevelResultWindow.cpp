@@ -43,7 +43,8 @@ HUDLevelResultWindow::HUDLevelResultWindow(HUDBoard& board, TDMap& map, bool won
   const TDScoreKeeper& keeper = map.scoreKeeper();
   mKillScore = keeper.killScore;
   mComboBonus = keeper.comboBonus;
-  mLifeBonus = std::floor(static_cast<double>(map.lives) * 100.0);
+  // In float, as the record's health bonus: the count ends on the saved value.
+  mLifeBonus = std::floor(map.lives * 100.0f);
   if (!std::isfinite(mLifeBonus)) mLifeBonus = 0.0;
 
   // The result texts in the caption font; the title has its own.

@@ -222,6 +222,21 @@ TEST_F(ResultsTest, CountsKillsLivesAndTotalOneSecondEach) {
   EXPECT_EQ(window->text(L"goldBonus"), Text("game_combo_bonus") + L"4");
 }
 
+TEST_F(ResultsTest, TheCountsEndOnTheSavedScore) {
+  int level = 8;
+  for (float lives : {0.29f, 7.77f, 19.99f}) {
+    SCOPED_TRACE(lives);
+    EndLevel(level, lives, 5, true);
+    auto window = Result(true);
+    for (int i = 0; i < 300; ++i) window->update(1.0f / 60.0f);
+    const std::unique_ptr<TDLevelResult> saved = map->profile().getLevelRecord(0, level);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(window->text(L"lifeBonus"), Text("game_life_bonus") + hudInt(saved->healthBonus));
+    EXPECT_EQ(window->text(L"totalScore"), Text("game_total_score") + hudInt(saved->totalScore()));
+    ++level;
+  }
+}
+
 TEST_F(ResultsTest, WithoutKillsTheComboTextEmptiesAndTheLifeBonusCountsNext) {
   EndLevel(7, 20.0f, 0, true);
   auto window = Result(true);
