@@ -17,6 +17,7 @@
 #include "Core/Particles/ParticleSystem.h"
 #include "Core/Animation/AnimData.h"
 #include "Core/Sound/SoundSystem.h"
+#include "Platform/Audio/Audio.h"
 #include "Framework/Layer/ImageLayer.h"
 #include "Framework/Widget/DialogEffectsManager.h"
 #include "Framework/Widget/FrameManager.h"
@@ -351,6 +352,55 @@ TEST_F(OptionsTest, ButtonsFadeOnHoverAndSquashWhenPressed) {
   EXPECT_EQ(button->GetScale().z, 0.0f);
   ASSERT_EQ(manager.Update(0.1f), QS_OK);
   EXPECT_NEAR(button->GetScale().y, 0.95f, 1e-5f);
+}
+
+// A mono 16-bit wave at 44100 Hz holding one value.
+std::string ConstantWave(std::int16_t value, std::uint32_t frames) {
+  auto u32 = [](std::string& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
+  };
+  auto u16 = [](std::string& b, std::uint16_t v) {
+    b.push_back(static_cast<char>(v & 0xFFu));
+    b.push_back(static_cast<char>(v >> 8));
+  };
+  std::string b = "RIFF";
+  u32(b, 36 + frames * 2);
+  b += "WAVEfmt ";
+  u32(b, 16);
+  u16(b, 1);
+  u16(b, 1);
+  u32(b, 44100);
+  u32(b, 44100 * 2);
+  u16(b, 2);
+  u16(b, 16);
+  b += "data";
+  u32(b, frames * 2);
+  for (std::uint32_t i = 0; i < frames; ++i) u16(b, static_cast<std::uint16_t>(value));
+  return b;
+}
+
+TEST_F(OptionsTest, TheMusicInTheMixFollowsTheSlider) {
+  Put("music/a.wav", ConstantWave(16384, 44100));
+  SoundSystem& sound = *SoundSystem::Instance();
+  sound.PlayMusic("music/a.wav");
+  auto level = [&] {
+    std::vector<float> out(2, -1.0f);
+    sound.GetAudio().Render(out.data(), 1);
+    return out[0];
+  };
+  OptionsDialog* dialog = Open();
+  EXPECT_FLOAT_EQ(level(), 0.5f);
+  Click(dialog->GetMusicMinus());
+  Click(dialog->GetMusicMinus());
+  EXPECT_FLOAT_EQ(level(), 0.25f);
+  TamselSlider* slider = dialog->GetMusicSlider();
+  const float knob = KnobX(slider);
+  manager.OnMouseDown({knob, kRowY[0]}, 1);
+  manager.OnMouseDrag({knob + 100.0f, kRowY[0]});
+  EXPECT_FLOAT_EQ(level(), 0.25f);  // not while dragging
+  manager.OnMouseUp({knob + 100.0f, kRowY[0]}, 1);
+  EXPECT_FLOAT_EQ(level(), 0.375f);
+  EXPECT_FLOAT_EQ(SavedMusic(), 0.75f);
 }
 
 TEST_F(OptionsTest, NothingOpensWithoutALevelOrAFrameManager) {
