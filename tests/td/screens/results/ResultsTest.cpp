@@ -448,4 +448,29 @@ TEST_F(UnlockMessageTest, AListWithNothingToShowOpensNoWindowAndPlayGoesOn) {
   EXPECT_EQ(tutorial.events.size(), 2u);
 }
 
+class ResultLayoutTest : public test::ScreenTest {};
+
+TEST_F(ResultLayoutTest, MissingPiecesAreLoggedAndTheRestStillWorks) {
+  // One star frame, two text places and one button: the rest is missing.
+  PutFolder("td/ui_levelresult", {{"back_win", 100, 100, 600, 500, 0},
+                                  {"star0", 200, 200, 60, 60, 1},
+                                  {"button/restart", 200, 500, 100, 40, 2},
+                                  {"text/killScore", 150, 300, 400, 40, 3},
+                                  {"text/totalScore", 150, 350, 400, 40, 4}});
+  TDMap map;
+  map.lives = 20.0f;
+  map.livesAtStart = 20.0f;
+  map.scoreKeeper().killScore = 9;
+  map.state = TDMap::kWon;
+  HUDLevelResultWindow window(board, map, true);
+  EXPECT_EQ(window.stars(), 3);
+  for (const char* missing : {"frame star1", "frame star2", "button done", "button menu", "text lifeBonus"})
+    EXPECT_TRUE(Logged(missing)) << missing;
+  EXPECT_FALSE(Logged("frame star0"));
+  EXPECT_FALSE(Logged("text killScore"));
+  for (int i = 0; i < 300; ++i) window.update(1.0f / 60.0f);
+  EXPECT_EQ(window.phase, HUDLevelResultWindow::kDone);
+  EXPECT_NE(map.profile().getLevelRecord(0, 0), nullptr);
+}
+
 }  // namespace
