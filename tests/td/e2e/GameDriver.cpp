@@ -12,6 +12,7 @@
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
+#include "Core/Math/Random.h"
 #include "Core/Render/DX9/RenderDX9.h"
 #include "Framework/App/GameWindow.h"
 #include "Framework/Widget/FrameManager.h"
@@ -107,6 +108,8 @@ bool GameDriver::Start(const Options& options) {
     base::SingletoneRegistry::DestroyAll();
   }
 
+  // The simulation's generator from a fixed seed: every run plays the same game.
+  math::SetRandomSeed(5);
   mMonitors.monitors = {{0, 0, options.monitorWidth, options.monitorHeight, 0, 0, options.monitorWidth,
                          options.monitorHeight, true}};
   mGame = static_cast<Game*>(app::Application::Instance());

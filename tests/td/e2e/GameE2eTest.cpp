@@ -27,6 +27,7 @@
 #include "Src/td/TDTowerSpecial.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDUnitProto.h"
+#include "Src/td/TDUnlocks.h"
 #include "Src/td/TDWaveHint.h"
 #include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUD.h"
@@ -129,17 +130,22 @@ class GameE2eTest : public ::testing::Test {
 
   // Waits for the ring menu and presses its item of that value; false without one.
   bool PressMenuItem(int value) {
-    driver.Step(kMenuWait);
+    driver.Advance(kMenuWait);
     if (!map().contextMenu || map().contextMenu->state != TDContextMenu::kOpen) return false;
     const TDContextMenu& menu = *map().contextMenu;
     for (std::size_t i = 0; i < menu.items.size(); ++i) {
       if (menu.items[i]->value == value) {
         Click(menu.itemPosition(i));
-        driver.StepUntil([&] { return !map().contextMenu; }, 60);
+        WaitMenuGone();
         return true;
       }
     }
     return false;
+  }
+
+  // A closing menu goes within a few frames (nothing to draw meanwhile).
+  void WaitMenuGone() {
+    for (int i = 0; i < 60 && map().contextMenu; ++i) driver.Advance(1);
   }
 
   TDTower* TowerOn(const TDSpotFrame& frame) {
@@ -152,7 +158,7 @@ class GameE2eTest : public ::testing::Test {
   // The cheapest tower the build menu offers.
   const TDUnitProto* CheapestTower(const TDSpotFrame& frame) {
     Click(Centre(frame));
-    driver.Step(kMenuWait);
+    driver.Advance(kMenuWait);
     const TDUnitProto* best = nullptr;
     if (map().contextMenu && map().contextMenu->kind == TDContextMenu::kBuildMenu) {
       for (const auto& item : map().contextMenu->items) {
@@ -164,16 +170,21 @@ class GameE2eTest : public ::testing::Test {
   }
 
   // Buys the spot when it is still to buy; builds the cheapest tower there. The tower or null.
-  TDTower* BuildOn(TDSpotFrame& frame) {
+  TDTower* BuildOn(TDSpotFrame& frame, int wish = -1) {
     if (!frame.spot->bought) {
       if (gold() < frame.spot->costGold) return nullptr;
       Click(Centre(frame));
       if (!PressMenuItem(1) || !frame.spot->bought) return nullptr;
     }
     const TDUnitProto* proto = CheapestTower(frame);
+    if (wish >= 0 && map().contextMenu) {
+      for (const auto& item : map().contextMenu->items) {
+        if (item->value == wish) proto = map().prototypes().find(wish);
+      }
+    }
     if (!proto || gold() < static_cast<int>(proto->cost)) {
       Click(Centre(frame));  // closes the menu
-      driver.StepUntil([&] { return !map().contextMenu; }, 60);
+      WaitMenuGone();
       return nullptr;
     }
     const TDContextMenu& menu = *map().contextMenu;
@@ -183,7 +194,7 @@ class GameE2eTest : public ::testing::Test {
         break;
       }
     }
-    driver.StepUntil([&] { return !map().contextMenu; }, 60);
+    WaitMenuGone();
     return TowerOn(frame);
   }
 
@@ -277,6 +288,194 @@ TEST_F(GameE2eTest, OnAFullHdScreenTheSidePicturesFillTheBarsAtTheFramesScale) {
     }
     EXPECT_GE(matching, samples * 9 / 10) << matching << " of " << samples;
   }
+}
+
+// The first level played with the mouse as the reference player plays it (towers on the spots
+// nearest the roads, darts and cannons in turn, upgrades whenever they are paid for, spells
+// into crowds) at the fast speed, with a spot bought, a wave called early, a tower sold and a
+// gem clicked on the way; won, and the record and the gems are in the profile file.
+TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
+  Start();
+  CloseUnlockMessage();
+  // The HUD's own fast-speed button.
+  {
+    TDButtonFrame* fast = driver.hud().findButton(L"speed_btn");
+    ASSERT_NE(fast, nullptr);
+    driver.ClickDesign(fast->rect.x + fast->rect.width / 2.0f, fast->rect.y + fast->rect.height / 2.0f);
+    EXPECT_EQ(map().speed, 2.0f);
+  }
+
+  // Spots by how much road lies within a dart's reach, then by the nearest road.
+  std::vector<TDSpotFrame*> spots = SpotFrames();
+  ASSERT_FALSE(spots.empty());
+  {
+    std::vector<math::Vector2> road;
+    for (const auto& link : map().links()) {
+      for (int k = 0; k <= 24; ++k) road.push_back(map().linkPoint(*link, static_cast<float>(k) / 24.0f));
+    }
+    auto key = [&](const TDSpotFrame* frame) {
+      float nearest = 1e9f;
+      int covered = 0;
+      for (const math::Vector2& p : road) {
+        const float d = std::hypot(p.x - frame->spot->x, p.y - frame->spot->y);
+        nearest = std::min(nearest, d);
+        covered += d < 140.0f ? 1 : 0;
+      }
+      return nearest - 1000.0f * static_cast<float>(covered);
+    };
+    std::stable_sort(spots.begin(), spots.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+  }
+  auto usable = [&](const TDSpotFrame* f) {
+    return f->active && !TowerOn(*f) && (f->spot->bought || f->spot->costGems <= map().scoreKeeper().gems);
+  };
+  // What the tower menu offers next: a tier while there are tiers, else the next child.
+  auto nextStep = [&](const TDTower& tower) -> std::pair<int, int> {  // (item value, price)
+    if (!tower.baseProto) return {-1, 0};
+    if (tower.tier < tower.baseProto->tierUpdates) return {1, static_cast<int>(tower.currentProto()->tierCost)};
+    for (const auto& child : tower.baseProto->children) {
+      if (child->req == tower.levelid && map().unlocks().isUnlocked(child->id, map().profile())) {
+        return {child->levelid, static_cast<int>(child->cost)};
+      }
+    }
+    return {-1, 0};
+  };
+
+  // The best spot's first tower is taken back at once, for the sell ratio of its price.
+  bool sold = false;
+  for (TDSpotFrame* f : spots) {
+    if (!usable(f)) continue;
+    TDTower* tower = BuildOn(*f, 10000);
+    ASSERT_NE(tower, nullptr);
+    const int before = gold();
+    const int refund = static_cast<int>(std::floor(map().sellRatio * tower->currentProto()->cost));
+    Click(tower->position);
+    ASSERT_TRUE(PressMenuItem(0));
+    EXPECT_EQ(TowerOn(*f), nullptr);
+    EXPECT_GE(gold(), before + refund);
+    EXPECT_GT(refund, 0);
+    sold = true;
+    break;
+  }
+
+  int spotsBought = 0, built = 0, upgrades = 0, casts = 0, gemsClicked = 0;
+  bool calledEarly = false, firstWave = false;
+  int frames = 0;
+  const int kLimit = 60 * 60 * 6;
+  while (map().state == TDMap::kPlaying && frames < kLimit) {
+    if (!calledEarly && map().waveHint().showsMarkers() && map().waves().clock() > 1.0f) {
+      const int before = gold();
+      calledEarly = CallWave();
+      EXPECT_TRUE(calledEarly);
+      EXPECT_GT(gold(), before) << "calling early pays";
+      continue;
+    }
+    if (!firstWave && map().waves().units().size() >= 3) {
+      firstWave = true;
+      driver.Step(2);
+      const std::vector<std::uint32_t> frame = driver.ReadBack();
+      driver.SavePng("e2e_first_wave", frame);
+      EXPECT_TRUE(test::MatchesReference("e2e_first_wave", Half(frame, driver.width(), driver.height()),
+                                         static_cast<std::uint32_t>(driver.width() / 2),
+                                         static_cast<std::uint32_t>(driver.height() / 2), {48, 0.06}));
+    }
+    // Every ready spell from its button into a crowd.
+    for (int slot = 0; slot < driver.hud().spellButtonCount(); ++slot) {
+      if (driver.hud().spellButton(slot)->remaining() > 0.0f) continue;
+      const TDUnit* target = Crowd();
+      if (!target) break;
+      const math::Vector2 aim = target->position;
+      driver.ClickDesign(driver.hud().spellButtonX(slot), driver.hud().spellButtonY(slot));
+      if (map().selectedSpell != slot) continue;
+      Click(aim);
+      casts += driver.hud().spellButton(slot)->remaining() > 0.0f ? 1 : 0;
+    }
+    // A lying gem clicked.
+    if (gemsClicked == 0) {
+      for (const auto& pickup : map().pickups) {
+        if (pickup->state != TDTowerSpecial::kLying) continue;
+        const int x = static_cast<int>(pickup->position.x), y = static_cast<int>(pickup->position.y);
+        // Not where the press would be a wave's marker, a spot, a tower or a unit.
+        if (map().waveHint().hitTest(x, y) || map().spotLayer()->frameAt(x, y) ||
+            map().findTowerAt(pickup->position.x, pickup->position.y) ||
+            map().waves().unitAt(pickup->position.x, pickup->position.y)) {
+          continue;
+        }
+        const int gems = map().scoreKeeper().gems;
+        driver.ClickDesign(static_cast<float>(x), static_cast<float>(y));
+        EXPECT_EQ(pickup->state, TDTowerSpecial::kCollected);
+        EXPECT_EQ(map().scoreKeeper().gems, gems + 1);
+        ++gemsClicked;
+        break;
+      }
+    }
+    // Three towers first; then upgrades whenever paid for, a new tower once none is left.
+    TDSpotFrame* next = nullptr;
+    for (TDSpotFrame* f : spots) {
+      if (usable(f)) {
+        next = f;
+        break;
+      }
+    }
+    bool upgrading = false;
+    if (built >= 3 || !next) {
+      for (const auto& tower : map().towers) {
+        const auto [value, price] = nextStep(*tower);
+        if (value < 0) continue;
+        upgrading = true;
+        if (gold() >= price) {
+          const int spent = map().scoreKeeper().goldSpent;
+          const int tier = tower->tier, level = tower->levelid;
+          TDTower& upgraded = *tower;
+          Click(upgraded.position);
+          // A press the closing menu missed (its tower under a passing unit) buys nothing.
+          if (PressMenuItem(value) && (upgraded.tier != tier || upgraded.levelid != level)) {
+            // Kills may pay while the menu opens; the spending is the price.
+            EXPECT_EQ(map().scoreKeeper().goldSpent - spent, price);
+            ++upgrades;
+          }
+        }
+        break;
+      }
+    }
+    if (!upgrading && next) {
+      const bool boughtBefore = next->spot->bought;
+      const TDUnitProto* cheapest = map().prototypes().find(built % 3 == 1 ? 20000 : 10000);
+      const int price = (cheapest ? static_cast<int>(cheapest->cost) : 0) + (boughtBefore ? 0 : next->spot->costGold);
+      if (gold() >= price) {
+        if (BuildOn(*next, built % 3 == 1 ? 20000 : 10000)) ++built;
+        spotsBought += !boughtBefore && next->spot->bought ? 1 : 0;
+      }
+    }
+    driver.Advance(10);
+    frames += 10;
+  }
+  driver.Step(3);
+  driver.SavePng("e2e_won", driver.ReadBack());
+  ASSERT_EQ(map().state, TDMap::kWon) << "after " << frames << " frames, lives " << map().lives << ", towers "
+                                      << built << ", upgrades " << upgrades;
+  EXPECT_GE(spotsBought, 1);
+  EXPECT_GE(upgrades, 1);
+  EXPECT_TRUE(calledEarly);
+  EXPECT_GE(casts, 1);
+  EXPECT_TRUE(sold);
+  EXPECT_EQ(gemsClicked, 1);
+
+  // The record (stars, high score, mode) and the gems are in the profile file.
+  tinyxml2::XMLDocument profiles;
+  ASSERT_EQ(profiles.LoadFile((driver.userFolder() + "/profiles.xml").c_str()), tinyxml2::XML_SUCCESS);
+  bool record = false;
+  int savedGems = -1;
+  std::vector<const tinyxml2::XMLElement*> stack{profiles.RootElement()};
+  while (!stack.empty()) {
+    const tinyxml2::XMLElement* e = stack.back();
+    stack.pop_back();
+    if (!e) continue;
+    if (e->IntAttribute("stars") >= 1 && e->IntAttribute("high") > 0 && e->Attribute("mode")) record = true;
+    if (std::string(e->Name()) == "gems") savedGems = e->IntAttribute("amount", -1);
+    for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) stack.push_back(c);
+  }
+  EXPECT_TRUE(record) << "no level record with stars, a high score and a mode";
+  EXPECT_GE(savedGems, 100 + gemsClicked);
 }
 
 TEST_F(GameE2eTest, WithoutTowersTheLevelIsLostAndRestarts) {
