@@ -19,6 +19,7 @@
 #include "Src/td/TDApplicationImageSource.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDResources.h"
+#include "Src/td/options/OptionsOpener.h"
 
 Game* gGame = nullptr;
 
@@ -74,7 +75,8 @@ QSResultEnum Game::Configure() {
   file::Profiles* profiles = file::Profiles::Instance();
   profiles->Load();
   const tinyxml2::XMLElement* profile = profiles->GetCurrentProfile();
-  mWindowed = windowedFor(profile ? profile->FirstChildElement("fs") : nullptr);
+  // Writing the packs shows nothing: a window, also where no screen can go fullscreen.
+  mWindowed = IsPacking() || windowedFor(profile ? profile->FirstChildElement("fs") : nullptr);
   return QS_OK;
 }
 
@@ -161,8 +163,9 @@ void Game::quit() {
   if (mWindow) mWindow->FinishAll();  // the window closes; the main loop ends with it
 }
 
-// The options dialog comes with its own screen; until then the request is only logged.
-void Game::showOptions() { QS_LOG(L"the options dialog is not there yet\n"); }
+void Game::showOptions() {
+  if (mBoard) showOptionsDialog(mBoard->map(), mBoard->board(), this, GetRender(), GetFrameManager());
+}
 
 TDMap* Game::getMap() const { return mBoard ? mBoard->map() : nullptr; }
 

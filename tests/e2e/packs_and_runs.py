@@ -86,6 +86,10 @@ def main():
 
         log = os.path.join(root, "xdg", LOG)
         os.remove(log)
+        # A player who asked for a window: the offscreen driver shows no fullscreen window, and
+        # a profile without a screen mode starts fullscreen.
+        with open(os.path.join(root, "xdg", "Game/TowerDefence/profiles.xml"), "w") as f:
+            f.write('<Profiles currentProfile="Player">\n    <Profile name="Player"><fs v="0"/></Profile>\n</Profiles>\n')
         running = subprocess.Popen([exe], cwd=elsewhere, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         deadline = time.time() + 30
         drawn = False

@@ -73,6 +73,8 @@ TEST_F(GameTest, PacksThenStartsTheBoardFromThePack) {
   ASSERT_EQ(Start({L"--pack", L"x"}), QS_OK);
   ASSERT_TRUE(std::filesystem::exists(temp / "data.dat"));
   EXPECT_NE(dynamic_cast<gui::PackScreen*>(game->GetScreen()), nullptr);
+  // Packing opens a window whatever the profile says (no fullscreen on a headless machine).
+  EXPECT_TRUE(game->GetWindow()->IsWindowed());
   // The loose files go: whatever the game shows now comes from the pack.
   std::filesystem::remove_all(temp / "td");
 
