@@ -61,8 +61,10 @@ class MenusE2eTest : public ::testing::Test {
     driver.Step(1);
   }
   void Erase(int count) {
-    for (int i = 0; i < count; ++i) driver.Key(SDLK_BACKSPACE);
-    driver.Step(1);
+    for (int i = 0; i < count; ++i) {
+      driver.Key(SDLK_BACKSPACE);
+      driver.Step(1);
+    }
   }
   // A new player named `name` through "create", the input and "ok".
   void Create(const char* name) {
