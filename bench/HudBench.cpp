@@ -1,12 +1,15 @@
 // The in-game HUD of the sample content ("td/ui": panels, own buttons, five spell buttons, the
 // lives, gold, gems and waves texts) with a stand-in window open over it: HUD::update and
 // HUD::draw (recorded and replayed) per frame on the null device and on the GL device (SDL's
-// offscreen driver), with the heap allocations of an update.
+// offscreen driver), with the heap allocations of an update; and the tutorial's event handling
+// per event.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "bench/AllocationCounter.h"
 #include "bench/TempFolder.h"
@@ -27,6 +30,7 @@
 #include "Src/td/TDResources.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDStandIn.h"
+#include "Src/td/tutorial/TDTutorial.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"
 #include "Framework/Layer/Layer.h"
 #include "Src/td/TDRenderImageSource.h"
@@ -281,6 +285,57 @@ void BM_LevelSelectFrameGl(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_LevelSelectFrameGl)->Unit(benchmark::kMicrosecond);
+
+// TDTutorial::onEvent as play sends it ("tower_built", "gem_dropped") to a script of 20
+// steps, none of which waits for them, on a profile of 120 records (100 level records and the
+// 20 steps, a third of them done): every step reads its state from the profile on every event.
+void BM_TutorialEvent(benchmark::State& state) {
+  constexpr int kSteps = 20;
+  bench::TempFolder folder{"td-tutorial-"};
+  std::filesystem::create_directories(folder.root() / "td");
+  std::filesystem::create_directories(folder.root() / "user");
+  std::string script = "<tutorial>";
+  for (int id = 0; id < kSteps; ++id) {
+    const std::string n = std::to_string(id);
+    script += "<step id=\"" + n + "\" activate=\"wait_" + n + "\" complete=\"end_" + n + "\"><condition shop=\"" +
+              (id % 2 ? "-1" : "0") + "\" episode=\"0\" level=\"" + n + "\"/><show folder=\"step" + n +
+              "\"/><cmds><cmd param=\"pause\" value=\"1\"/></cmds></step>";
+  }
+  script += "</tutorial>";
+  {
+    std::FILE* file = std::fopen("td/tutorial.xml", "wb");
+    if (!file || std::fwrite(script.data(), 1, script.size(), file) != script.size()) std::abort();
+    std::fclose(file);
+  }
+  file::UserDataFileContainer::CreateInstance()->SetRoot(
+      base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
+  file::Profiles::Instance()->Load();
+  {
+    TDProfile profile(*file::Profiles::Instance());
+    for (int episode = 0; episode < 5; ++episode)
+      for (int level = 0; level < 20; ++level) profile.ensureLevelRecord(episode, level);
+    for (int id = 0; id < kSteps; ++id) profile.setTutorialStepState(id, id % 3 == 0 ? 2 : 0);
+  }
+  TDTutorial& tutorial = *TDTutorial::instance();
+  if (tutorial.steps().size() != kSteps || !tutorial.enabled()) {
+    state.SkipWithError("the script did not load");
+    base::SingletoneRegistry::DestroyAll();
+    return;
+  }
+  const std::string events[] = {"tower_built", "gem_dropped"};
+  std::uint64_t allocations = 0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = bench::AllocationCount();
+    tutorial.onEvent(events[i++ & 1]);
+    allocations += bench::AllocationCount() - before;
+  }
+  state.counters["steps"] = kSteps;
+  state.counters["allocs_per_event"] =
+      state.iterations() ? static_cast<double>(allocations) / static_cast<double>(state.iterations()) : 0.0;
+  base::SingletoneRegistry::DestroyAll();
+}
+BENCHMARK(BM_TutorialEvent)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -23,6 +23,7 @@ from PIL import Image
 
 from art import effects_ptc
 from art import fonts as font_files
+from art import logos as logo_art
 from art import results as results_art
 from art import shop as shop_art
 from art import options as options_art
@@ -837,6 +838,7 @@ def run(root):
     select_art.check(root, err)
     menus_art.check(root, err)
     anim.check(root, err)
+    logo_art.check(root, err)
     options_art.check(root, err)
     ui_ent, _ = sets.get("td/ui", ([], ""))
     names = {e["name"] for e in ui_ent}

@@ -27,6 +27,7 @@ sys.path.insert(0, HERE)
 from art import effects_ptc, fonts, levels, towers, ui, units  # noqa: E402
 from art import tutorial as tutorial_art  # noqa: E402
 from art import hud as hud_art  # noqa: E402
+from art import logos as logo_art  # noqa: E402
 from art import board as board_art  # noqa: E402
 from art import results as results_art  # noqa: E402
 from art import shop as shop_art  # noqa: E402
@@ -148,6 +149,7 @@ def generate(out, sources):
     sound_tags.build_tag_sounds(out)
     fonts.build_fonts(out)
     anim.build_dialog_effects(out)
+    logo_art.build_logos(out.root)
 
     # Copied last: the build lists these as outputs, and an output older than the generated
     # files the dependency file names would make the build run again every time.

@@ -8,22 +8,28 @@ from .draw import Canvas, OUTLINE
 
 # Step id -> (the point the arrow shows, the panel's top-left corner). Level 1's free spot is
 # spot 0 at (105, 245), its waves come in at (2, 170) where the hint to call them early shows,
-# and the tutorial's gem lies at (200, 200).
+# and the tutorial's gem lies at (200, 200); level 2's first spell slot is at (20, 700). In the
+# shop ("td/shop") the first plate's buy key is centred on (757, 228) and the way out on
+# (911, 680).
 STEPS = {
     0: ((105, 245), (300, 470)),
     1: ((40, 170), (300, 470)),
     2: ((200, 200), (300, 470)),
     5: ((60, 700), (300, 420)),
-    3: ((300, 330), (560, 470)),
-    4: ((960, 700), (300, 420)),
+    3: ((757, 228), (300, 400)),
+    4: ((911, 680), (300, 420)),
 }
-PANEL = (380, 150)
-TITLE = (20, 12, 340, 36)  # x, y, width, height inside the panel
-TEXT = (20, 54, 340, 84)
+# Room for a title line and three lines of main_32_1 at 400 pixels, the longest step text.
+PANEL = (440, 200)
+TITLE = (20, 10, 400, 40)  # x, y, width, height inside the panel
+TEXT = (20, 58, 400, 130)
 ARROW = 96
 GAP = 16
-# Bottom left, clear of the level's spots, the wave hints and the question's buttons.
-SKIP = (12, 722, 150, 38)
+# Bottom middle, clear of the HUD's spell slots (bottom left), the first levels' spots, the
+# wave hints and the question's buttons (y 462 to 518), so that the release after the press
+# that opens the question lands on none of them; wide enough for its label in main_42_3
+# ("Skip tutorial" is about 250 pixels).
+SKIP = (347, 708, 330, 52)
 
 ACCENT = (255, 200, 60)
 
@@ -42,7 +48,7 @@ def arrow(size=ARROW):
 def panel(w, h):
     cv = Canvas(w, h)
     cv.rect(1, 1, w - 2, h - 2, (28, 36, 58, 225), ACCENT, 3, radius=14)
-    cv.line([(20, 46), (w - 20, 46)], (255, 200, 60, 160), 1.5)
+    cv.line([(20, TITLE[1] + TITLE[3] + 3), (w - 20, TITLE[1] + TITLE[3] + 3)], (255, 200, 60, 160), 1.5)
     return cv.image()
 
 
@@ -52,7 +58,7 @@ def skip_frame(over):
     fill = (190, 80, 60) if over else (150, 60, 48)
     cv.rect(1, 1, w - 2, h - 2, fill, (250, 236, 200) if over else OUTLINE, 2, radius=10)
     # a "skip" sign: two chevrons
-    cx, cy = w - 22, h / 2
+    cx, cy = w - 26, h / 2
     for dx in (-7, 2):
         cv.poly([(cx + dx, cy - 7), (cx + dx + 7, cy), (cx + dx, cy + 7)], (255, 255, 255), None)
     return cv.image()

@@ -186,6 +186,8 @@ int main(int argc, char** argv) {
   Copy(content / "td/upgrades.xml", out / "upgrades/upgrades.xml");
   Copy(content / "td/unlocks.csv", out / "unlocks/unlocks.csv");
   Copy(content / "td/tutorial.xml", out / "tutorial/tutorial.xml");
+  Copy(content / "logo/logo.ini", out / "logo_list/logo.ini");
+  Write(out / "logo_list/shapes.ini", "\xEF\xBB\xBF a ; b , , c \r\n\t\n;x;y\nz\n");
   std::string sheets;
   for (const char* sheet : {"towers", "units", "ammo", "setup", "spells"})
     sheets += (sheets.empty() ? "" : "\f") + Head(ReadAll(content / "td" / (std::string(sheet) + "_sheet.csv")), kSheetRows);

@@ -20,6 +20,7 @@
 #include "Src/td/TDUnlocks.h"
 #include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUDStandIn.h"
+#include "Src/td/hud/splash/TDSplashScreens.h"
 #include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"
 #include "Src/td/hud/results/HUDIngameMenu.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"
@@ -202,6 +203,20 @@ void HUD::showUnlockMessage(const std::vector<int>& ids) {
 
 void HUD::showTutorialCancelDialog() {
   if (mMap) board().modalDialog = std::make_unique<HUDConfirmTutorialCancelDialog>(*this, mMap->tutorial());
+}
+
+void HUD::showSplashScreens() {
+  // Over no dimming: the logos fade from and to black themselves.
+  open(std::make_unique<TDSplashScreens>(board(),
+                                         [this] {
+                                           if (mMap) {
+                                             mMap->showMainMenu();
+                                           } else {
+                                             showMainMenu();
+                                           }
+                                         }),
+       false);
+  if (mMap) mMap->state = TDMap::kSplash;
 }
 
 void HUD::drawWindows(render::Graphics& graphics, int layer) {

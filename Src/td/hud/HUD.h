@@ -73,6 +73,8 @@ class HUD : public HUDWindow, public TDHud {
   void showNameInput() override;
   void showMessage(const std::string& captionKey, const std::string& messageKey) override;
   void showUnlockMessage(const std::vector<int>& ids) override;
+  // The logos the game opens with (state 12); the main menu follows them.
+  void showSplashScreens();
   // The question whether to drop the tutorial, as the board's modal dialog (nothing without a
   // controller: its tutorial answers the question).
   void showTutorialCancelDialog();
