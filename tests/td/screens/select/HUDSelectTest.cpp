@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Base/Encoding.h"
 #include "Core/Render/Image.h"
 #include "Framework/Layer/Layer.h"
 #include "Src/td/TDMap.h"
@@ -69,9 +70,7 @@ class SelectTest : public ScreenTest {
     ScreenTest::TearDown();
   }
   void PutLevelFile(int episode, int level) {
-    char name[32];
-    std::snprintf(name, sizeof name, "td/level_%02d_%02d.xml", episode + 1, level + 1);
-    Put(name, "<map/>");
+    Put(base::WideToUtf8(TDMap::levelFile(episode, level)), "<map/>");
   }
   TDProfile& profile() { return map->profile(); }
   std::unique_ptr<HUDLevelSelect> Levels() { return std::make_unique<HUDLevelSelect>(board, *map); }
