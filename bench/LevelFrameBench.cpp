@@ -1,5 +1,6 @@
 // One full frame of the game's largest sample level in the middle of a wave, a tower on every
-// spot and a ring menu open: the level's update, its drawing, the replay into the GL device
+// spot and a ring menu open, with the real HUD over it as the board has it: the level's update,
+// its drawing (the HUD's with it), the replay into the GL device
 // (SDL's offscreen driver unless the environment names another) and the present, with one
 // pixel read back so that the GPU's work is counted. Milliseconds per frame and device draws
 // per frame.
@@ -35,6 +36,8 @@
 #include "Src/td/TDSpot.h"
 #include "Src/td/TDSpotLayer.h"
 #include "Src/td/TDTower.h"
+#include "Src/td/hud/HUD.h"
+#include "Src/td/hud/HUDBoard.h"
 #include "Src/td/TDWaves.h"
 
 namespace {
@@ -49,18 +52,12 @@ struct Bench {
   app::Window window{&input, false, false, true};
   std::unique_ptr<render::RenderDX9> render;
   std::unique_ptr<TDRenderImageSource> source;
-  resource::ResourcePtr menuFont, hintFont;
+  // The board's context and the real HUD over the level, as the game's board has them.
+  HUDBoard board;
+  std::unique_ptr<HUD> hud;
   std::unique_ptr<TDMap> map;
   gpu::GlDevice* device = nullptr;
   gpu::Ref<gpu::Surface> backBuffer;
-
-  render::Font* Font(resource::ResourcePtr& handle, const wchar_t* name) {
-    handle = resource::ResourceManager::Get<render::BMFont>(name);
-    auto* font = handle.As<render::BMFont>();
-    if (!font) return nullptr;
-    font->SetRender(render.get());
-    return font->Load() == QS_OK ? font : nullptr;
-  }
 
   bool Start() {
     std::filesystem::create_directories(folder.root() / "user");
@@ -82,9 +79,14 @@ struct Bench {
 
     // The largest sample level: episode 2, level 17 (17 spots).
     math::SetRandomSeed(7);
-    map = std::make_unique<TDMap>();
-    map->menuFont = Font(menuFont, L"td/data/fonts/main_32_2");
-    map->hintFont = Font(hintFont, L"td/data/fonts/main_42_3");
+    board.loadFonts(render.get());
+    hud = std::make_unique<HUD>(board);
+    TDPorts ports;
+    ports.hud = hud.get();
+    map = std::make_unique<TDMap>(ports);
+    hud->bind(*map);
+    map->menuFont = board.font(HUDBoard::kMain32_2);
+    map->hintFont = board.font(HUDBoard::kMain42_3);
     map->episodeIndex = 1;
     map->levelIndex = 16;
     if (map->loadLevel() != QS_OK) return false;
@@ -110,10 +112,10 @@ struct Bench {
 
   ~Bench() {
     map.reset();
+    hud.reset();
     if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
     setImageSource(nullptr);
-    menuFont = {};
-    hintFont = {};
+    board.fonts = {};
     backBuffer = nullptr;
     source.reset();
     render.reset();
