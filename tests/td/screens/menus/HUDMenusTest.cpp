@@ -36,6 +36,10 @@ class MenusTest : public test::SampleScreenTest {
     map = std::make_unique<TDMap>(ports);
     hud->bind(*map);
   }
+  void TearDown() override {
+    board.modalDialog.reset();  // it holds the board's fonts
+    SampleScreenTest::TearDown();
+  }
 
   HUDOverButtonWindow* Top() const { return dynamic_cast<HUDOverButtonWindow*>(hud->topWindow()); }
   template <class T>
