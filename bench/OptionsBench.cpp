@@ -93,7 +93,10 @@ struct OptionsWorld {
   }
 
   ~OptionsWorld() {
+    // The dialogs go, and with them their effects' hold on the animations, before the
+    // resource manager does.
     manager.RemoveAllFrames(true, true);
+    manager.Update(0.0f);
     map.reset();
     board.fonts = {};
     if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();

@@ -29,7 +29,10 @@ struct Windowed : TDScreenMode {
 class OptionsGlTest : public test::ScreenGlTest {
  protected:
   void TearDown() override {
+    // The dialogs go, and with them their effects' hold on the animations, before the
+    // resource manager does.
     manager.RemoveAllFrames(true, true);
+    manager.Update(0.0f);
     ScreenGlTest::TearDown();
   }
 

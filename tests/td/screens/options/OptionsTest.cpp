@@ -113,7 +113,10 @@ class OptionsTest : public test::ScreenTest {
     map->profile().setSoundVolume(1.0f);
   }
   void TearDown() override {
+    // The dialogs go, and with them their effects' hold on the animations, before the
+    // resource manager does.
     manager.RemoveAllFrames(true, true);
+    manager.Update(0.0f);
     map.reset();
     ScreenTest::TearDown();
   }
