@@ -43,7 +43,7 @@ def header():
     # Opaque: the window's own texts lie under the header.
     cv.rect(280, 14, 744, 108, PANEL[:3], RIM, 3, radius=16)
     cv.rect(790, 34, 990, 102, PANEL[:3], RIM, 2, radius=12)
-    gem(cv, 818, 68, 18, GEM)
+    gem(cv, 810, 68, 16, GEM)
     cv.line([(0, BAND_TOP - 2), (W, BAND_TOP - 2)], RIM, 3)
     return cv.image()
 
@@ -200,7 +200,7 @@ def build_shop(out, upgrades_source):
     # The caption is centred on this place's left edge, 10 pixels above its top (the window's own
     # copy of it, centred in the place, lies hidden under the header).
     f.add("text/caption", Image.new("RGBA", (429, 80), (0, 0, 0, 0)), 512, 30)
-    f.add("text/gems", Image.new("RGBA", (140, 60), (0, 0, 0, 0)), 838, 38)
+    f.add("text/gems", Image.new("RGBA", (150, 60), (0, 0, 0, 0)), 834, 38)
     f.add("tabs/up_button_ac", tab(True), TAB_X, BAND_TOP - TAB_H)
     f.add("tabs/up_button_in", tab(False), TAB_X, BAND_TOP - TAB_H)
     f.add("scroll/bar", scroll_bar(), BAR_X, BAR_Y)

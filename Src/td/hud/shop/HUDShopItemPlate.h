@@ -56,6 +56,7 @@ class HUDShopItemPlate {
   void update(float dt);
 
   layer::ImageLayer& background() { return mBackground; }
+  const layer::ImageLayer& background() const { return mBackground; }
   int upgradeId() const { return mUpgradeId; }
   bool completed() const { return mCompleted; }
   bool affordable() const { return mAffordable; }
