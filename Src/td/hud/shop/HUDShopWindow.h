@@ -84,7 +84,7 @@ class HUDShopWindow : public HUDWindow {
   void scrollTo(float position);
   void setGemsText();
   void showButton(int position, bool visible);
-  // The first plate whose buy button holds the point buys (all of them, as pressed).
+  // Every plate whose buy button holds the point sounds and buys.
   void pressPlates(int x, int y);
 
   HUD* mHud;
