@@ -57,13 +57,22 @@ class SelectGlTest : public ScreenGlTest {
   layer::Layer root;
 };
 
-TEST_F(SelectGlTest, TheEpisodeSelectionShowsBothThumbnailsAndTheLockOverTheSecond) {
+// One walk (the GL fixture is costly under the sanitizers): the episodes, then the levels of
+// the first one, then another mode.
+TEST_F(SelectGlTest, TheSelectionsShowPlatesLocksStarsAndTheModeTabs) {
+  TDProfile& profile = map->profile();
+  TDLevelResult won;
+  won.stars = 3;
+  profile.saveLevelResult(0, 0, won);
+  won.stars = 2;
+  profile.saveLevelResult(0, 1, won);
+
   map->showEpisodeSelect();
   Settle();
-  auto* window = Top<HUDEpisodeSelect>();
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->plates()[1]->locked());
-  const std::vector<std::uint32_t> frame = Screen();
+  auto* episodes = Top<HUDEpisodeSelect>();
+  ASSERT_NE(episodes, nullptr);
+  ASSERT_TRUE(episodes->plates()[1]->locked());
+  std::vector<std::uint32_t> frame = Screen();
   // The summer sky above the first plate's middle is blue, the lock's ring dark over the second.
   const std::uint32_t sky = At(frame, 300, 240);
   EXPECT_GT(Channel(sky, 2), Channel(sky, 0) + 40) << std::hex << sky;
@@ -74,27 +83,17 @@ TEST_F(SelectGlTest, TheEpisodeSelectionShowsBothThumbnailsAndTheLockOverTheSeco
   for (int x = 280; x < 500; ++x) white += Channel(At(frame, x, 484), 0) > 230 && Channel(At(frame, x, 484), 2) > 230;
   EXPECT_GT(white, 5);
   EXPECT_TRUE(MatchesReference("select_episodes", Quarter(frame), kWidth / 4, kHeight / 4, {16, 0.002}));
-}
 
-TEST_F(SelectGlTest, TheLevelSelectionShowsPlatesStarsAndTheModeTabs) {
-  TDProfile& profile = map->profile();
-  TDLevelResult won;
-  won.stars = 3;
-  profile.saveLevelResult(0, 0, won);
-  won.stars = 2;
-  profile.saveLevelResult(0, 1, won);
-  map->showEpisodeSelect();
-  Settle();
   map->onMouseUp(400, 300);  // the first episode
   Settle();
-  auto* window = Top<HUDLevelSelect>();
-  ASSERT_NE(window, nullptr);
+  auto* levels = Top<HUDLevelSelect>();
+  ASSERT_NE(levels, nullptr);
   EXPECT_EQ(map->state, TDMap::kLevelSelect);
   EXPECT_EQ(root.GetChildren().size(), 22u);  // the episode plates left with their window
-  EXPECT_EQ(window->tabs()->tab(0).label->GetFont(), board.font(HUDBoard::kMain42_1));
-  EXPECT_EQ(window->tabs()->tab(1).label->GetFont(), board.font(HUDBoard::kMain42_2));
-  window->update(0.0f);
-  const std::vector<std::uint32_t> frame = Screen();
+  EXPECT_EQ(levels->tabs()->tab(0).label->GetFont(), board.font(HUDBoard::kMain42_1));
+  EXPECT_EQ(levels->tabs()->tab(1).label->GetFont(), board.font(HUDBoard::kMain42_2));
+  levels->update(0.0f);
+  frame = Screen();
   // Level 1 golden, level 3 open (blue), level 20 locked (grey).
   const std::uint32_t super = At(frame, 132, 290);
   EXPECT_GT(Channel(super, 0), Channel(super, 2) + 60) << std::hex << super;
@@ -107,8 +106,8 @@ TEST_F(SelectGlTest, TheLevelSelectionShowsPlatesStarsAndTheModeTabs) {
   // A press on the hard tab brings its records (none) up.
   map->onMouseDown(716, 150);
   EXPECT_EQ(map->gameMode, 2);
-  EXPECT_EQ(window->tabs()->selected(), 2);
-  EXPECT_EQ(window->plates()[0]->face, std::wstring(L"plate/incomplete"));
+  EXPECT_EQ(levels->tabs()->selected(), 2);
+  EXPECT_EQ(levels->plates()[0]->face, std::wstring(L"plate/incomplete"));
 }
 
 }  // namespace
