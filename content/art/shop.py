@@ -258,6 +258,12 @@ def check(root, err):
     for name, _ in icons:
         if "icons/" + name not in entries:
             err(rel, "no icon icons/%s for the upgrades" % name)
+    try:
+        steps = [len(u.findall("steps/step")) for u in ET.parse(os.path.join(root, "td/upgrades.xml")).getroot()]
+    except (ET.ParseError, OSError):
+        steps = []
+    if steps and 5 not in steps:
+        err("td/upgrades.xml", "no upgrade of five steps: the shop's five stars are never all lit")
     for name in entries:
         if not os.path.isfile(os.path.join(root, rel, name + ".png")):
             err(rel, "%s: picture missing" % name)
