@@ -269,7 +269,31 @@ def check(root, err):
         text = open(path, encoding="utf-8-sig").read()
     except OSError:
         return  # reported with the strings
-    keys = {line.split(";", 1)[0].strip() for line in text.splitlines() if ";" in line}
+    table = {}
+    for line in text.splitlines():
+        if ";" in line:
+            k, v = line.split(";", 1)
+            table.setdefault(k.strip(), v.strip())
     for key in ("level_tab_0", "level_tab_1", "level_tab_2", "episode0", "episode1", "episodes_caption"):
-        if key not in keys:
+        if key not in table:
             err(path, "no text for key %s" % key)
+    # Texts the game wraps at a width: an episode's name on its plate (170 pixels of main_42_3),
+    # a tab's label (211 pixels of main_42_1).
+    for key, font, width in (("episode0", "main_42_3", 170), ("episode1", "main_42_3", 170),
+                             ("level_tab_0", "main_42_1", 211), ("level_tab_1", "main_42_1", 211),
+                             ("level_tab_2", "main_42_1", 211)):
+        advance = _advances(root, font)
+        if advance is not None and key in table:
+            w = sum(advance.get(ord(c), 0) for c in table[key])
+            if w > width:
+                err(path, "%s (%s) is %d pixels wide in %s; it wraps beyond %d" % (key, table[key], w, font, width))
+
+
+def _advances(root, font):
+    """Character advances of a generated font; None when it is not there."""
+    import xml.etree.ElementTree as ET
+    try:
+        doc = ET.parse(os.path.join(root, "td/data/fonts", font + ".fnt")).getroot()
+    except (ET.ParseError, OSError):
+        return None
+    return {int(c.get("id")): float(c.get("xadvance")) for c in doc.iter("char")}
