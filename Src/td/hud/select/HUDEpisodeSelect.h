@@ -23,12 +23,12 @@ class HUDEpisodeSelect : public HUDWindow {
   struct Plate {
     bool hovered = false;
     float scale = 1.0f;
+    std::unique_ptr<TDFrameEntry> lockFrame;  // only when locked; goes after the layer showing it
     std::unique_ptr<layer::Layer> outer;  // at the plate's centre, scaled
     std::unique_ptr<layer::Layer> inner;  // the thumbnail's top-left corner
     std::unique_ptr<layer::ImageLayer> thumbnail;
     std::unique_ptr<layer::TextLayer> title;
-    std::unique_ptr<layer::ImageLayer> lock;  // only when locked
-    std::unique_ptr<TDFrameEntry> lockFrame;  // only when locked
+    std::unique_ptr<layer::ImageLayer> lock;  // only when locked; shows the lock frame's picture
     float width = 0.0f;  // the thumbnail's size
     float height = 0.0f;
     bool locked() const { return lock != nullptr; }
