@@ -88,6 +88,6 @@ std::string HUDProfiles::click(int x, int y) {
   std::string name = HUDOverButtonWindow::click(x, y);
   TDMap* map = mHud->map();
   if (name == "delete" && map && !map->profile().currentName().empty())
-    board().modalDialog = std::make_unique<HUDConfirmProfileDeletionDialog>(*mHud);
+    board().replaceModalDialog(std::make_unique<HUDConfirmProfileDeletionDialog>(*mHud));
   return name;
 }
