@@ -49,6 +49,7 @@ class FocusedGlFactory final : public gpu::Factory {
     if (out) {
       out->ForceResult(gpu::HookedCall::TestCooperativeLevel, gpu::Result::Ok);
       out->ForceResult(gpu::HookedCall::Present, gpu::Result::Ok);
+      out->ForceResult(gpu::HookedCall::Reset, gpu::Result::Ok);
     }
     return result;
   }

@@ -80,6 +80,8 @@ class GameDriver {
   Game& game() const { return *mGame; }
   TDMap& map() const;
   HUD& hud() const;
+  // What the game logged so far.
+  const std::string& log() const { return mSystem.debugOutput; }
   // The per-user folder of the game (profiles.xml, log.html).
   std::string userFolder() const;
   // The presented frame saved right after the loading frame (before the board's first frame).
