@@ -146,8 +146,6 @@ class TDMap {
   void showLevelUnlocks();
   // Play goes on after the unlock message (its last "ok", or nothing to show).
   void closeUnlockMessage();
-  // Play goes on after the unlock message (its last "ok", or nothing to show).
-  void closeUnlockMessage();
   // The screens: the controller records the state (and what goes with it), the HUD opens
   // the window.
   void showMainMenu();
@@ -156,8 +154,6 @@ class TDMap {
   void showShop(int returnButton);
   void showProfiles();
   void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
-  // After another profile became current: the gems and the game mode are that profile's.
-  void followProfile();
   // After another profile became current: the gems and the game mode are that profile's.
   void followProfile();
 
@@ -276,7 +272,6 @@ class TDMap {
   int savedReturnState = 0;
   int shopReturnAction = -1;
   std::wstring lastMenu;
-  std::wstring typedProfileName;  // the name input's text
   std::wstring typedProfileName;  // the name input's text
   int gameMode = 0;
   float lives = 0.0f;
