@@ -9,6 +9,7 @@
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/tutorial/TDTutorial.h"
+#include "Src/td/tutorial/TutorialButton.h"
 
 GameWindow::GameWindow(render::Render* render, TDShell* shell, TDScreenMode* screenMode)
     : mRender(render), mShell(shell), mScreenMode(screenMode) {}
@@ -20,7 +21,10 @@ GameWindow::~GameWindow() {
   mBoard.retireDialogs();
   mMap.reset();
   mHud.reset();
-  if (TDTutorial* tutorial = TDTutorial::Existing()) tutorial->setBoard(nullptr);
+  if (TDTutorial* tutorial = TDTutorial::Existing()) {
+    tutorial->setBoard(nullptr);
+    tutorial->setSkipButtonMaker({});  // it makes buttons on this board's HUD
+  }
   for (resource::ResourcePtr& font : mBoard.fonts) font = resource::ResourcePtr();
 }
 
@@ -42,6 +46,7 @@ QSResultEnum GameWindow::Init() {
   tutorial->setBoard(mBoard.rootLayer, mBoard.fontHandle(HUDBoard::kMain32_1));
 
   mHud = std::make_unique<HUD>(mBoard);
+  TutorialButton::install(*mHud);
   TDPorts ports;
   ports.hud = mHud.get();
   ports.tutorial = tutorial;
@@ -56,9 +61,8 @@ QSResultEnum GameWindow::Init() {
 
   mMap->scoreKeeper().addGems(mMap->profile().getGems());
 
-  // TEMPORARY start, until the splash screens and menus exist: the first level (episode 0,
-  // level 0, the controller's indices) directly.
-  (void)mMap->loadLevel();
+  // The logos first; the main menu follows them.
+  mHud->showSplashScreens();
 
   mBoard.modalDialog.reset();
   return QS_OK;

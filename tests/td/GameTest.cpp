@@ -88,6 +88,10 @@ TEST_F(GameTest, PacksThenStartsTheBoardFromThePack) {
 
   ASSERT_NE(dynamic_cast<GameWindow*>(game->GetScreen()), nullptr);
   ASSERT_NE(game->getMap(), nullptr);
+  // The board opens on the logos (the main menu once they are over); the first level then
+  // starts from the pack.
+  EXPECT_TRUE(game->getMap()->state == TDMap::kSplash || game->getMap()->state == TDMap::kMainMenu);
+  ASSERT_EQ(game->getMap()->loadLevel(), QS_OK);
   EXPECT_EQ(game->getMap()->levelPath, L"td/level_01_01.xml");
   EXPECT_TRUE(game->getMap()->state == TDMap::kUnlockMessage || game->getMap()->state == TDMap::kPlaying);
   EXPECT_FALSE(game->getMap()->spots().empty());

@@ -334,6 +334,11 @@ void HUD::onMouseDown(int x, int y) {
 }
 
 void HUD::onMouseUp(int x, int y) {
+  if (mSwallowNextRelease) {
+    mSwallowNextRelease = false;
+    mReleaseSwallowed = true;  // the controller's click for this release gets no name
+    return;
+  }
   Walk walk(*this);
   if (Slot* top = topSlot()) top->window->onMouseUp(x, y);
 }
@@ -378,9 +383,19 @@ int HUD::hitTest(int x, int y) {
 }
 
 std::string HUD::click(int x, int y) {
+  if (mReleaseSwallowed) {
+    mReleaseSwallowed = false;
+    return {};
+  }
   {
     Walk walk(*this);
-    if (Slot* top = topSlot()) return top->window->click(x, y);
+    if (Slot* top = topSlot()) {
+      std::string name = top->window->click(x, y);
+      // The press that ends the logos opens the main menu; its release must not press the
+      // menu's button under the pointer.
+      if (name == "done" && mMap && mMap->state == TDMap::kSplash) mSwallowNextRelease = true;
+      return name;
+    }
   }
   for (const auto& button : mSpellButtons) {
     if (button->isActiveAt(x, y)) return base::WideToUtf8(button->name);

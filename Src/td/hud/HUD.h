@@ -130,5 +130,7 @@ class HUD : public HUDWindow, public TDHud {
   std::vector<Slot> mPending;
   std::vector<std::unique_ptr<HUDSpellButton>> mSpellButtons;
   int mWalks = 0;
+  bool mSwallowNextRelease = false;  // the press ended the logos
+  bool mReleaseSwallowed = false;
   std::wstring mText;  // reused by the texts drawn every frame
 };

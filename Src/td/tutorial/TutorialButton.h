@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+// TextLayer.h reads its font handle inline and needs the complete type.
+#include "Core/Render/Font.h"
 #include "Src/td/TDFrameEntry.h"
 #include "Src/td/hud/HUDLayerButton.h"
 #include "Src/td/tutorial/TDTutorial.h"

@@ -150,7 +150,11 @@ bool GameDriver::Start(const Options& options) {
 
 bool GameDriver::ReachLevel(int episode, int level) {
   TDMap& level_ = map();
-  if (level_.episodeIndex != episode || level_.levelIndex != level || level_.state == TDMap::kNoLevel) {
+  // The game opens on its logos: a click skips each, and the main menu follows the last.
+  for (int i = 0; i < 8 && level_.state == TDMap::kSplash; ++i) ClickDesign(512.0f, 384.0f);
+  const bool playing = level_.state == TDMap::kPlaying || level_.state == TDMap::kUnlockMessage;
+  if (level_.episodeIndex != episode || level_.levelIndex != level || !playing) {
+    hud().deleteActiveWindows();
     level_.episodeIndex = episode;
     level_.levelIndex = level;
     if (level_.loadLevel() != QS_OK) return false;

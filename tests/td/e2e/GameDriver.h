@@ -48,8 +48,8 @@ class GameDriver {
   bool Start(const Options& options);
   std::string error;
 
-  // The way from the start to a level being played; today the board opens episode 0,
-  // level 0 by itself, so another level is loaded directly.
+  // The way from the start to a level being played: the logos are clicked away, then the level
+  // is loaded directly.
   bool ReachLevel(int episode, int level);
 
   // Pending window messages are dispatched, then one frame of the game.

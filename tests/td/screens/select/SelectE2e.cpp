@@ -22,7 +22,8 @@ class SelectE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(driver.Start({})) << driver.error;
-    driver.Step(2);
+    // The first level started once (the game opens on its logos, then the menus).
+    ASSERT_TRUE(driver.ReachLevel(0, 0));
     driver.hud().deleteActiveWindows();
     driver.map().showEpisodeSelect();
     driver.Step(2);

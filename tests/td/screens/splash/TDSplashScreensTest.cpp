@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Src/td/hud/HUDOverButtonWindow.h"
 #include "Src/td/hud/splash/SplashLogo.h"
 #include "Src/td/hud/splash/TDSplashScreens.h"
 #include "tests/support/ImageFiles.h"
@@ -207,6 +208,21 @@ TEST_F(SampleSplashTest, TwoLogosLeadToTheMainMenuAfterFiveSecondsAndAFramePerPh
 }
 
 TEST_F(SampleSplashTest, ClicksSkipLogosAndTheLastOpensTheMainMenuOnce) {
+  // Where the main menu has its "play" button.
+  int x = 0;
+  int y = 0;
+  {
+    map->showMainMenu();
+    Settle();
+    auto* menu = dynamic_cast<HUDOverButtonWindow*>(hud->topWindow());
+    ASSERT_NE(menu, nullptr);
+    const HUDButtonOver* play = menu->findOverButton(L"play");
+    ASSERT_NE(play, nullptr);
+    const math::Rect& r = play->normalFrame().rect;
+    x = r.x + r.width / 2;
+    y = r.y + r.height / 2;
+    hud->deleteActiveWindows();
+  }
   hud->showSplashScreens();
   Settle();
   for (int i = 0; i < 60; ++i) map->update(kFrame);
@@ -217,14 +233,23 @@ TEST_F(SampleSplashTest, ClicksSkipLogosAndTheLastOpensTheMainMenuOnce) {
   ASSERT_EQ(Splash()->current(), 1u);
   EXPECT_EQ(Splash()->logos()[1]->phase, SplashLogo::kFadingIn);
   map->update(kFrame);
-  map->onMouseDown(10, 10);
-  map->onMouseUp(10, 10);
   // "done": the controller takes the window off at once and opens the menu; the window's own
-  // close never runs, so the menu is not opened a second time.
+  // close never runs, so the menu is not opened a second time. The release, a few frames later
+  // over whatever button of the menu lies there, presses nothing.
+  map->onMouseDown(x, y);
   EXPECT_EQ(map->state, TDMap::kMainMenu);
   for (int i = 0; i < 3; ++i) map->update(kFrame);
+  ASSERT_NE(hud->topWindow(), nullptr);
+  ASSERT_NE(hud->topWindow()->click(x, y), "");  // a button lies under the pointer
+  map->onMouseUp(x, y);
+  EXPECT_EQ(map->state, TDMap::kMainMenu);
+  map->update(kFrame);
   EXPECT_EQ(Splash(), nullptr);
   EXPECT_EQ(Windows(), 1);
+  // The next click on it acts.
+  map->onMouseDown(x, y);
+  map->onMouseUp(x, y);
+  EXPECT_NE(map->state, TDMap::kMainMenu);
 }
 
 }  // namespace
