@@ -1,5 +1,5 @@
 // The in-game HUD of the sample content ("td/ui": panels, own buttons, five spell buttons, the
-// lives, gold, gems and waves texts) with a stand-in window open over it: HUD::update and
+// lives, gold, gems and waves texts) with the in-game menu open over it: HUD::update and
 // HUD::draw (recorded and replayed) per frame on the null device and on the GL device (SDL's
 // offscreen driver), with the heap allocations of an update; and the tutorial's event handling
 // per event.
@@ -29,7 +29,6 @@
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDResources.h"
 #include "Src/td/hud/HUD.h"
-#include "Src/td/hud/HUDStandIn.h"
 #include "Src/td/tutorial/TDTutorial.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"
 #include "Framework/Layer/Layer.h"
@@ -81,7 +80,7 @@ struct World {
     hud->clearSpellButtons();
     for (int id = 0; id < 5; ++id) hud->addSpellButton(id);
     hud->startCooldown(0);
-    hud->pushWindow(HUDStandIn::ingameMenu(board));
+    hud->pushIngameMenu();
     hud->update(kFrame);
   }
   ~World() {

@@ -952,9 +952,6 @@ def check_hud(root, err):
     for n in HUD_LAYERS:
         if n not in names:
             err("td/ui", "%s missing" % n)
-    for n in ("panel", "button"):
-        if n not in {e["name"] for e in read_layers(root, "td/data/stub", err)}:
-            err("td/data/stub", "%s missing" % n)
 
 
 def main(argv):

@@ -121,7 +121,6 @@ def generate(out, sources):
     ui.build_ui_parts(out, portraits)
     ui.build_effects(out)
     hud_art.build_hud(out)
-    hud_art.build_stub(out)
     board_art.build_board(out)
     shop_art.build_shop(out, os.path.join(HERE, "td", "upgrades.xml"))
     options_art.build_options(out)

@@ -1,6 +1,5 @@
 """The in-game HUD layout "td/ui" (panels, the speed/pause/play/options buttons and their lit
-"_ac" twins, the spell slots, the places of the lives, gold, gems and waves texts) and the
-plain pictures "td/data/stub" that stand in for the screens not drawn yet."""
+"_ac" twins, the spell slots, the places of the lives, gold, gems and waves texts)."""
 from PIL import Image
 
 from .draw import Canvas, LayerFolder, OUTLINE, shade
@@ -106,13 +105,4 @@ def build_hud(out):
         f.add("spell/slot%d" % i, slot_marker(), SLOT_X + i * SLOT_STEP, SLOT_Y)
     for name, (x, y, w, h) in TEXTS.items():
         f.add("text/" + name, text_marker(w, h), x, y)
-    f.write()
-
-
-def build_stub(out):
-    f = LayerFolder(out, "td/data/stub")
-    f.add("panel", panel(760, 400, 16), 0, 0)
-    cv = Canvas(140, 44)
-    cv.rect(1, 1, 138, 42, shade((70, 110, 170), 1.0), RIM, 2, radius=10)
-    f.add("button", cv.image(), 0, 0)
     f.write()

@@ -19,7 +19,6 @@
 #include "Src/td/TDSpellTable.h"
 #include "Src/td/TDUnlocks.h"
 #include "Src/td/TDWaves.h"
-#include "Src/td/hud/HUDStandIn.h"
 #include "Src/td/hud/splash/TDSplashScreens.h"
 #include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"
 #include "Src/td/hud/results/HUDIngameMenu.h"

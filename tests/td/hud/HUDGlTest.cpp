@@ -1,5 +1,5 @@
 // The sample HUD drawn on the GL device (SDL's offscreen driver) over a level in play and under
-// a stand-in window, read back and compared with committed reference frames.
+// a window, read back and compared with committed reference frames.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +21,6 @@
 #include "Src/td/TDResources.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/hud/HUD.h"
-#include "Src/td/hud/HUDStandIn.h"
 #include "tests/support/GlRenderer.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/ReferenceImage.h"
@@ -116,7 +115,7 @@ class HUDGlTest : public ::testing::Test, protected test::GlRenderer {
   std::string mPrevious;
 };
 
-TEST_F(HUDGlTest, InPlayAndUnderAStandIn) {
+TEST_F(HUDGlTest, InPlayAndDimmedUnderAWindow) {
   ASSERT_GE(hud->spellButtonCount(), 1);
   // The first spell cooling at half its time, and a money icon over the map.
   hud->startCooldown(0);
@@ -128,11 +127,11 @@ TEST_F(HUDGlTest, InPlayAndUnderAStandIn) {
   // The pause button of the top-right group is drawn over the green.
   EXPECT_NE(At(play, 824, 28), At(play, 700, 200));
 
-  hud->pushWindow(HUDStandIn::ingameMenu(board));
+  // The in-game menu's own picture is pinned with the menus; here, the dimming under it.
+  hud->pushIngameMenu();
   hud->update(0.02f);
   hud->update(0.1f);  // dimmed
   const std::vector<std::uint32_t> menu = Frame(true);
-  EXPECT_TRUE(test::MatchesReference("hud_stand_in", menu, kWidth, kHeight, {16, 0.0005}));
   // Half black over the level: the plain background away from the panel is darker.
   EXPECT_LT(Luma(At(menu, 700, 150)), Luma(At(play, 700, 150)) * 2 / 3);
 }

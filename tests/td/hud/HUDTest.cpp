@@ -21,7 +21,6 @@
 #include "Src/td/hud/HUDButton.h"
 #include "Src/td/hud/HUDLayerButton.h"
 #include "Src/td/hud/HUDOverButtonWindow.h"
-#include "Src/td/hud/HUDStandIn.h"
 #include "Src/td/hud/HUDWindow.h"
 #include "tests/support/PsdWriter.h"
 #include "tests/support/RecordingRender.h"
@@ -601,30 +600,6 @@ TEST_F(HUDLevelTest, WavesTextNeverPassesTheCount) {
   // Without waves the count is 0, and so is the running wave.
   const std::wstring& text = hud->wavesText();
   EXPECT_EQ(text.substr(text.find(L' ') + 1), L"0/0");
-}
-
-TEST_F(HUDLevelTest, StandInsKeepTheScreensReachable) {
-  Make();
-  hud->pushWindow(HUDStandIn::ingameMenu(board));
-  hud->update(0.01f);
-  auto* menu = dynamic_cast<HUDStandIn*>(hud->topWindow());
-  ASSERT_NE(menu, nullptr);
-  for (const char* name : {"resume", "restart", "mmenu", "options", "levels"}) {
-    const TDButtonFrame* button = menu->findButton(std::wstring(name, name + std::strlen(name)));
-    ASSERT_NE(button, nullptr) << name;
-    EXPECT_EQ(hud->click(button->rect.x + 1, button->rect.y + 1), name);
-  }
-  hud->popWindow();
-  hud->showEpisodeSelect();
-  hud->update(0.01f);
-  const math::Rect second = HUDStandIn::plateRect(1, 2);
-  EXPECT_EQ(hud->hitTest(second.x + 5, second.y + 5), 1);
-  EXPECT_EQ(hud->click(second.x + 5, second.y + 5), "");
-  hud->popWindow();
-  // The unlock message joins with the dimming off.
-  hud->showUnlockMessage({3000});
-  hud->update(0.01f);
-  EXPECT_EQ(hud->fadeState(), 0);
 }
 
 // ---------------------------------------------------------------- floating icons
