@@ -12,12 +12,10 @@
 #include <string>
 
 #include "bench/AllocationCounter.h"
-#include "bench/TempFolder.h"
+#include "bench/GlStage.h"
 #include "Core/App/Window.h"
-#include "Core/Base/Encoding.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/File/Profiles.h"
-#include "Core/File/UserDataFileContainer.h"
 #include "Core/Input/InputWin32.h"
 #include "Core/Render/DX9/RenderDX9.h"
 #include "Core/Render/Graphics.h"
@@ -60,10 +58,7 @@ class TextureSource : public TDImageSource {
 // to a controller with its spell buttons and a window open.
 struct World {
   explicit World(render::Render& render) : source(render) {
-    std::filesystem::create_directories(folder.root() / "user");
-    file::UserDataFileContainer::CreateInstance()->SetRoot(
-        base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
-    file::Profiles::Instance()->Load();
+    bench::UseEmptyPlayerFolder(folder);
     TDResources::Instance()->setImageSource(&source);
     board.loadFonts(&render);
     hud = std::make_unique<HUD>(board);
@@ -142,10 +137,12 @@ void BM_HudNullDevice(benchmark::State& state) {
 }
 BENCHMARK(BM_HudNullDevice)->Unit(benchmark::kMicrosecond);
 
-void BM_HudGlDevice(benchmark::State& state) {
+// Runs `body` with a GL renderer on a hidden offscreen window.
+template <class Body>
+void WithGl(benchmark::State& state, const wchar_t* title, Body&& body) {
   input::InputWin32 input{nullptr, nullptr};
   app::Window window{&input, false, false, true};
-  if (window.Create({0, 0}, {1024, 768}, true, L"bench_hud", {nullptr, false}) != QS_OK) {
+  if (window.Create({0, 0}, {1024, 768}, true, title, {nullptr, false}) != QS_OK) {
     state.SkipWithError("no window");
     return;
   }
@@ -157,11 +154,17 @@ void BM_HudGlDevice(benchmark::State& state) {
     if (render.InitRender(&window, param) != QS_OK) {
       state.SkipWithError("no GL 3.3 renderer");
     } else {
-      World world(render);
-      Run(state, render, world);
+      body(render);
     }
   }
   if (window.GetHandle()) window.GetHandle()->Destroy();
+}
+
+void BM_HudGlDevice(benchmark::State& state) {
+  WithGl(state, L"bench_hud", [&](render::RenderDX9& render) {
+    World world(render);
+    Run(state, render, world);
+  });
 }
 BENCHMARK(BM_HudGlDevice)->Unit(benchmark::kMicrosecond);
 
@@ -172,10 +175,7 @@ BENCHMARK(BM_HudGlDevice)->Unit(benchmark::kMicrosecond);
 // allocations of an update.
 struct SelectWorld {
   explicit SelectWorld(render::Render& render) : source(render) {
-    std::filesystem::create_directories(folder.root() / "user");
-    file::UserDataFileContainer::CreateInstance()->SetRoot(
-        base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
-    file::Profiles::Instance()->Load();
+    bench::UseEmptyPlayerFolder(folder);
     TDResources::Instance()->setImageSource(&source);
     board.loadFonts(&render);
     board.rootLayer = &root;
@@ -215,29 +215,6 @@ struct SelectWorld {
   std::unique_ptr<HUD> hud;
   std::unique_ptr<TDMap> map;
 };
-
-// Runs `body` with a GL renderer on a hidden offscreen window.
-template <class Body>
-void WithGl(benchmark::State& state, const wchar_t* title, Body&& body) {
-  input::InputWin32 input{nullptr, nullptr};
-  app::Window window{&input, false, false, true};
-  if (window.Create({0, 0}, {1024, 768}, true, title, {nullptr, false}) != QS_OK) {
-    state.SkipWithError("no window");
-    return;
-  }
-  {
-    render::RenderDX9 render;
-    render::RenderInitParam param;
-    param.width = 1024;
-    param.height = 768;
-    if (render.InitRender(&window, param) != QS_OK) {
-      state.SkipWithError("no GL 3.3 renderer");
-    } else {
-      body(render);
-    }
-  }
-  if (window.GetHandle()) window.GetHandle()->Destroy();
-}
 
 void BM_LevelSelectBuild(benchmark::State& state) {
   WithGl(state, L"bench_level_select", [&](render::RenderDX9& render) {
@@ -292,7 +269,6 @@ void BM_TutorialEvent(benchmark::State& state) {
   constexpr int kSteps = 20;
   bench::TempFolder folder{"td-tutorial-"};
   std::filesystem::create_directories(folder.root() / "td");
-  std::filesystem::create_directories(folder.root() / "user");
   std::string script = "<tutorial>";
   for (int id = 0; id < kSteps; ++id) {
     const std::string n = std::to_string(id);
@@ -306,9 +282,7 @@ void BM_TutorialEvent(benchmark::State& state) {
     if (!file || std::fwrite(script.data(), 1, script.size(), file) != script.size()) std::abort();
     std::fclose(file);
   }
-  file::UserDataFileContainer::CreateInstance()->SetRoot(
-      base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
-  file::Profiles::Instance()->Load();
+  bench::UseEmptyPlayerFolder(folder);
   {
     TDProfile profile(*file::Profiles::Instance());
     for (int episode = 0; episode < 5; ++episode)

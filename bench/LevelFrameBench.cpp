@@ -10,28 +10,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "bench/AllocationCounter.h"
-#include "bench/TempFolder.h"
-#include "Core/App/Window.h"
-#include "Core/Base/Encoding.h"
-#include "Core/Base/SingletoneRegistry.h"
-#include "Core/File/Profiles.h"
-#include "Core/File/UserDataFileContainer.h"
-#include "Core/Input/InputWin32.h"
+#include "bench/GlStage.h"
 #include "Core/Math/Random.h"
 #include "Core/Render/BMFont.h"
-#include "Core/Render/DX9/RenderDX9.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Resource/ResourceManager.h"
-#include "Platform/Gpu/GlDevice.h"
 #include "Src/td/TDContextMenu.h"
-#include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
-#include "Src/td/TDResources.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpot.h"
 #include "Src/td/TDSpotLayer.h"
@@ -48,38 +37,19 @@ constexpr float kStep = 1.0f / 60.0f;
 
 struct Bench {
   bench::TempFolder folder{"td-frame-", TD_CONTENT_DIR};
-  input::InputWin32 input{nullptr, nullptr};
-  app::Window window{&input, false, false, true};
-  std::unique_ptr<render::RenderDX9> render;
-  std::unique_ptr<TDRenderImageSource> source;
+  bench::GlStage gl;
   // The board's context and the real HUD over the level, as the game's board has them.
   HUDBoard board;
   std::unique_ptr<HUD> hud;
   std::unique_ptr<TDMap> map;
-  gpu::GlDevice* device = nullptr;
-  gpu::Ref<gpu::Surface> backBuffer;
 
   bool Start() {
-    std::filesystem::create_directories(folder.root() / "user");
-    file::UserDataFileContainer::CreateInstance()->SetRoot(
-        base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
-    file::Profiles::Instance()->Load();
-    if (window.Create({0, 0}, {static_cast<int>(kWidth), static_cast<int>(kHeight)}, true, L"bench_frame",
-                      {nullptr, false}) != QS_OK)
-      return false;
-    render = std::make_unique<render::RenderDX9>();
-    render::RenderInitParam param;
-    param.width = kWidth;
-    param.height = kHeight;
-    if (render->InitRender(&window, param) != QS_OK) return false;
-    device = dynamic_cast<gpu::GlDevice*>(render->GetDevice());
-    if (!device || render->GetDevice()->GetRenderTarget(0, backBuffer) != gpu::Result::Ok) return false;
-    source = std::make_unique<TDRenderImageSource>(*render);
-    setImageSource(source.get());
+    bench::UseEmptyPlayerFolder(folder);
+    if (!gl.Open(L"bench_frame", kWidth, kHeight)) return false;
 
     // The largest sample level: episode 2, level 17 (17 spots).
     math::SetRandomSeed(7);
-    board.loadFonts(render.get());
+    board.loadFonts(gl.render.get());
     hud = std::make_unique<HUD>(board);
     TDPorts ports;
     ports.hud = hud.get();
@@ -113,14 +83,8 @@ struct Bench {
   ~Bench() {
     map.reset();
     hud.reset();
-    if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
-    setImageSource(nullptr);
     board.fonts = {};
-    backBuffer = nullptr;
-    source.reset();
-    render.reset();
-    if (window.GetHandle()) window.GetHandle()->Destroy();
-    base::SingletoneRegistry::DestroyAll();
+    gl.Close();
   }
 };
 
@@ -130,31 +94,29 @@ void BM_LevelFrame(benchmark::State& state) {
   Bench& b = *gBench;
   double total = 0.0, best = 1e30;
   std::uint64_t draws = 0, frames = 0, allocations = 0;
-  std::uint32_t pixel = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t drawsBefore = b.device->Stats().draws;
+    const std::uint64_t drawsBefore = b.gl.device->Stats().draws;
     const std::uint64_t allocationsBefore = bench::AllocationCount();
     b.map->update(kStep);
     // Keeps the menu open (the level may close it when a wave ends).
-    if (!b.render->CheckDeviceReady() || b.render->RecordBeginScene() != QS_OK) {
+    if (!b.gl.BeginFrame()) {
       state.SkipWithError("the device cannot draw");
       return;
     }
     {
-      render::Graphics g(b.render.get());
+      render::Graphics g(b.gl.render.get());
       g.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
       g.SetBlendMode(render::BlendAlpha);
       b.map->draw(g);
     }
-    if (b.render->RecordEndScene() != QS_OK || b.render->RecordPresent() != QS_OK || b.render->Replay() != QS_OK) {
+    if (!b.gl.EndFrame()) {
       state.SkipWithError("the frame failed");
       return;
     }
     allocations += bench::AllocationCount() - allocationsBefore;
-    b.render->GetDevice()->ReadSurface(b.backBuffer.Get(), {1, 1, 2, 2}, &pixel);
-    benchmark::DoNotOptimize(pixel);
-    draws += b.device->Stats().draws - drawsBefore;
+    b.gl.ReadBack();
+    draws += b.gl.device->Stats().draws - drawsBefore;
     ++frames;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     total += ms;

@@ -7,29 +7,18 @@
 #include <tinyxml2.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/AllocationCounter.h"
-#include "bench/TempFolder.h"
+#include "bench/GlStage.h"
 #include "Core/App/Application.h"
-#include "Core/App/Window.h"
-#include "Core/Base/Encoding.h"
-#include "Core/Base/SingletoneRegistry.h"
-#include "Core/File/Profiles.h"
-#include "Core/File/UserDataFileContainer.h"
-#include "Core/Input/InputWin32.h"
-#include "Core/Render/DX9/RenderDX9.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Sound/SoundSystem.h"
 #include "Framework/Widget/DialogEffects.h"
 #include "Framework/Widget/DialogEffectsManager.h"
 #include "Framework/Widget/FrameManager.h"
-#include "Platform/Gpu/GlDevice.h"
 #include "Src/td/TDMap.h"
-#include "Src/td/TDRenderImageSource.h"
-#include "Src/td/TDResources.h"
 #include "Src/td/hud/HUDBoard.h"
 #include "Src/td/options/OptionsOpener.h"
 
@@ -40,48 +29,31 @@ constexpr int kShowFrames = 15;  // the show effect lasts a quarter of a second
 
 struct OptionsWorld {
   bench::TempFolder folder{"td-options-", TD_CONTENT_DIR};
-  input::InputWin32 input{nullptr, nullptr};
-  app::Window window{&input, false, false, true};
   SoundSystem::ScopedOutputMode offline{audio::OutputMode::Offline};
-  std::unique_ptr<render::RenderDX9> render;
-  std::unique_ptr<TDRenderImageSource> source;
+  bench::GlStage gl;
   HUDBoard board;
   std::unique_ptr<TDMap> map;
   widget::FrameManager manager;
   OptionsDialog* dialog = nullptr;
-  gpu::GlDevice* device = nullptr;
-  gpu::Ref<gpu::Surface> backBuffer;
 
   bool Start() {
-    std::filesystem::create_directories(folder.root() / "user");
-    file::UserDataFileContainer::CreateInstance()->SetRoot(
-        base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
-    file::Profiles::Instance()->Load();
-    if (window.Create({0, 0}, {1024, 768}, true, L"bench_options", {nullptr, false}) != QS_OK) return false;
-    render = std::make_unique<render::RenderDX9>();
-    render::RenderInitParam param;
-    param.width = 1024;
-    param.height = 768;
-    if (render->InitRender(&window, param) != QS_OK) return false;
-    device = dynamic_cast<gpu::GlDevice*>(render->GetDevice());
-    if (!device || render->GetDevice()->GetRenderTarget(0, backBuffer) != gpu::Result::Ok) return false;
-    source = std::make_unique<TDRenderImageSource>(*render);
-    setImageSource(source.get());
-    board.loadFonts(render.get());
+    bench::UseEmptyPlayerFolder(folder);
+    if (!gl.Open(L"bench_options")) return false;
+    board.loadFonts(gl.render.get());
     map = std::make_unique<TDMap>(TDPorts{});
 
     tinyxml2::XMLDocument game;
     if (game.LoadFile("data/game.xml") != tinyxml2::XML_SUCCESS) return false;
     const tinyxml2::XMLElement* effects = game.FirstChildElement("Game");
     effects = effects ? effects->FirstChildElement("DialogEffects") : nullptr;
-    widget::DialogEffectsManager::Instance()->SetRender(render.get());
+    widget::DialogEffectsManager::Instance()->SetRender(gl.render.get());
     if (widget::DialogEffectsManager::Instance()->Read(effects) != QS_OK) return false;
 
     OptionsDialog::Context context;
     context.map = map.get();
     context.titleFont = board.fontHandle(HUDBoard::kMain80);
     context.textFont = board.fontHandle(HUDBoard::kMain32_2);
-    context.render = render.get();
+    context.render = gl.render.get();
     dialog = showOptionsDialog(context, manager);
     return dialog && manager.Update(0.0f) == QS_OK && dialog->GetEffects();
   }
@@ -99,13 +71,7 @@ struct OptionsWorld {
     manager.Update(0.0f);
     map.reset();
     board.fonts = {};
-    if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
-    setImageSource(nullptr);
-    backBuffer = nullptr;
-    source.reset();
-    render.reset();
-    if (window.GetHandle()) window.GetHandle()->Destroy();
-    base::SingletoneRegistry::DestroyAll();
+    gl.Close();
   }
 };
 
@@ -117,10 +83,9 @@ void BM_OptionsDialogAnimatingGl(benchmark::State& state) {
   }
   double total = 0.0;
   std::uint64_t draws = 0, frames = 0, updateAllocations = 0;
-  std::uint32_t pixel = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t drawsBefore = world.device->Stats().draws;
+    const std::uint64_t drawsBefore = world.gl.device->Stats().draws;
     if (frames % kShowFrames == 0 && frames > 0 && !world.Restart()) {
       state.SkipWithError("the effect cannot restart");
       return;
@@ -129,23 +94,21 @@ void BM_OptionsDialogAnimatingGl(benchmark::State& state) {
     const std::uint64_t before = bench::AllocationCount();
     world.manager.Update(kFrame);
     updateAllocations += bench::AllocationCount() - before;
-    if (!world.render->CheckDeviceReady() || world.render->RecordBeginScene() != QS_OK) {
+    if (!world.gl.BeginFrame()) {
       state.SkipWithError("the device cannot draw");
       return;
     }
     {
-      render::Graphics graphics(world.render.get());
+      render::Graphics graphics(world.gl.render.get());
       graphics.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
       world.manager.Draw(&graphics);
     }
-    if (world.render->RecordEndScene() != QS_OK || world.render->RecordPresent() != QS_OK ||
-        world.render->Replay() != QS_OK) {
+    if (!world.gl.EndFrame()) {
       state.SkipWithError("the frame failed");
       return;
     }
-    world.render->GetDevice()->ReadSurface(world.backBuffer.Get(), {1, 1, 2, 2}, &pixel);
-    benchmark::DoNotOptimize(pixel);
-    draws += world.device->Stats().draws - drawsBefore;
+    world.gl.ReadBack();
+    draws += world.gl.device->Stats().draws - drawsBefore;
     ++frames;
     total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }

@@ -6,25 +6,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/AllocationCounter.h"
-#include "bench/TempFolder.h"
-#include "Core/App/Window.h"
-#include "Core/Base/Encoding.h"
-#include "Core/Base/SingletoneRegistry.h"
-#include "Core/File/Profiles.h"
-#include "Core/File/UserDataFileContainer.h"
-#include "Core/Input/InputWin32.h"
-#include "Core/Render/DX9/RenderDX9.h"
+#include "bench/GlStage.h"
 #include "Core/Render/Graphics.h"
 #include "Framework/Layer/Layer.h"
-#include "Platform/Gpu/GlDevice.h"
 #include "Src/td/TDMap.h"
-#include "Src/td/TDRenderImageSource.h"
-#include "Src/td/TDResources.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDUpgrades.h"
 #include "Src/td/hud/HUD.h"
@@ -48,33 +37,16 @@ std::string EightUpgrades() {
 
 struct ShopWorld {
   bench::TempFolder folder{"td-shop-", TD_CONTENT_DIR};
-  input::InputWin32 input{nullptr, nullptr};
-  app::Window window{&input, false, false, true};
-  std::unique_ptr<render::RenderDX9> render;
-  std::unique_ptr<TDRenderImageSource> source;
+  bench::GlStage gl;
   HUDBoard board;
   layer::Layer root;
   std::unique_ptr<HUD> hud;
   std::unique_ptr<TDMap> map;
-  gpu::GlDevice* device = nullptr;
-  gpu::Ref<gpu::Surface> backBuffer;
 
   bool Start() {
-    std::filesystem::create_directories(folder.root() / "user");
-    file::UserDataFileContainer::CreateInstance()->SetRoot(
-        base::ToWide((folder.root() / "user").string() + "/", base::EncodingUtf8));
-    file::Profiles::Instance()->Load();
-    if (window.Create({0, 0}, {1024, 768}, true, L"bench_shop", {nullptr, false}) != QS_OK) return false;
-    render = std::make_unique<render::RenderDX9>();
-    render::RenderInitParam param;
-    param.width = 1024;
-    param.height = 768;
-    if (render->InitRender(&window, param) != QS_OK) return false;
-    device = dynamic_cast<gpu::GlDevice*>(render->GetDevice());
-    if (!device || render->GetDevice()->GetRenderTarget(0, backBuffer) != gpu::Result::Ok) return false;
-    source = std::make_unique<TDRenderImageSource>(*render);
-    setImageSource(source.get());
-    board.loadFonts(render.get());
+    bench::UseEmptyPlayerFolder(folder);
+    if (!gl.Open(L"bench_shop")) return false;
+    board.loadFonts(gl.render.get());
     board.rootLayer = &root;
     hud = std::make_unique<HUD>(board);
     TDPorts ports;
@@ -93,13 +65,7 @@ struct ShopWorld {
     map.reset();
     hud.reset();
     board.fonts = {};
-    if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
-    setImageSource(nullptr);
-    backBuffer = nullptr;
-    source.reset();
-    render.reset();
-    if (window.GetHandle()) window.GetHandle()->Destroy();
-    base::SingletoneRegistry::DestroyAll();
+    gl.Close();
   }
 };
 
@@ -111,11 +77,10 @@ void BM_ShopFrameGl(benchmark::State& state) {
   }
   double total = 0.0;
   std::uint64_t draws = 0, frames = 0, updateAllocations = 0;
-  std::uint32_t pixel = 0;
   int wheel = -40;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t drawsBefore = world.device->Stats().draws;
+    const std::uint64_t drawsBefore = world.gl.device->Stats().draws;
     // Down to the end and back up, the pointer sweeping over the first buy button.
     if (frames % 26 == 0) wheel = -wheel;
     world.hud->onMouseWheel(wheel);
@@ -123,25 +88,23 @@ void BM_ShopFrameGl(benchmark::State& state) {
     const std::uint64_t before = bench::AllocationCount();
     world.hud->update(kFrame);
     updateAllocations += bench::AllocationCount() - before;
-    if (!world.render->CheckDeviceReady() || world.render->RecordBeginScene() != QS_OK) {
+    if (!world.gl.BeginFrame()) {
       state.SkipWithError("the device cannot draw");
       return;
     }
     {
-      render::Graphics graphics(world.render.get());
+      render::Graphics graphics(world.gl.render.get());
       graphics.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
       world.hud->drawWindows(graphics, 0);
       world.hud->drawWindows(graphics, 1);
       world.root.DrawTree(&graphics);
     }
-    if (world.render->RecordEndScene() != QS_OK || world.render->RecordPresent() != QS_OK ||
-        world.render->Replay() != QS_OK) {
+    if (!world.gl.EndFrame()) {
       state.SkipWithError("the frame failed");
       return;
     }
-    world.render->GetDevice()->ReadSurface(world.backBuffer.Get(), {1, 1, 2, 2}, &pixel);
-    benchmark::DoNotOptimize(pixel);
-    draws += world.device->Stats().draws - drawsBefore;
+    world.gl.ReadBack();
+    draws += world.gl.device->Stats().draws - drawsBefore;
     ++frames;
     total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   }
