@@ -201,6 +201,7 @@ class GlDeviceImpl final : public GlDevice {
   SDL_GLContext mContext = nullptr;
   Uint32 mWindowId = 0;
   bool mGlAvailable = true;  // false only while ending after the window went
+  mutable bool mHadFocus = false;  // the window had the input focus once
   GLuint mVao = 0;
   std::array<GLuint, kMaxSamplers> mSamplers{};
   GLuint mBackColor = 0;
@@ -303,7 +304,12 @@ void GlDeviceImpl::RequestSwapInterval(const PresentParameters& params) {
 WindowState GlDeviceImpl::QueryWindow() const {
   WindowState state;
   const Uint32 flags = SDL_GetWindowFlags(Window());
-  state.active = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+  // A window is inactive once the desktop took its focus away. A new one counts as active
+  // until then: the focus comes a moment after it is shown, and never without a window
+  // manager, where waiting for it would keep a fullscreen game from drawing at all.
+  const bool focused = (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
+  mHadFocus = mHadFocus || focused;
+  state.active = focused || !mHadFocus;
   state.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(Window(), &w, &h);

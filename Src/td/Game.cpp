@@ -89,7 +89,25 @@ QSResultEnum Game::StartGame() {
   if (!mLoading) QS_LOG(L"td/data/loading(0): no loading picture; the first frame is black\n");
   if (!mLeft || !mRight) QS_LOG(L"td/data/sides(0): a side picture is missing; its bar stays black\n");
 
-  // The loading picture is shown while the board starts (fonts, particles, the level).
+  // The loading picture is shown while the board starts (fonts, particles, the level). A
+  // fullscreen window gets its focus from the desktop only after it is made, and until then
+  // the device counts as lost: the start goes on without the picture, and the frame loop draws
+  // once the device is back, as after any loss.
+  if (!mRender->CheckDeviceReady()) {
+    QS_LOG(L"the screen is not ready yet: no loading picture\n");
+  } else if (QSResultEnum r = DrawLoadingFrame(); r != QS_OK) {
+    return r;
+  }
+
+  mBoard = new GameWindow(mRender.get(), this, this);  // the frame manager owns it
+  if (QSResultEnum r = SetScreen(mBoard); r != QS_OK) {
+    mBoard = nullptr;  // deleted by SetScreen
+    return r;
+  }
+  return QS_OK;
+}
+
+QSResultEnum Game::DrawLoadingFrame() {
   if (QSResultEnum r = mRender->RecordClear(render::kClearTarget, kFrameClear, 1.0f, 0); r != QS_OK) return r;
   if (QSResultEnum r = mRender->RecordBeginScene(); r != QS_OK) return r;
   if (mLoading) {
@@ -105,14 +123,7 @@ QSResultEnum Game::StartGame() {
   }
   if (QSResultEnum r = mRender->RecordEndScene(); r != QS_OK) return r;
   if (QSResultEnum r = mRender->RecordPresent(); r != QS_OK) return r;
-  if (QSResultEnum r = mRender->Replay(); r != QS_OK) return r;
-
-  mBoard = new GameWindow(mRender.get(), this, this);  // the frame manager owns it
-  if (QSResultEnum r = SetScreen(mBoard); r != QS_OK) {
-    mBoard = nullptr;  // deleted by SetScreen
-    return r;
-  }
-  return QS_OK;
+  return mRender->Replay();
 }
 
 QSResultEnum Game::DrawOverlay(render::Graphics* graphics) {

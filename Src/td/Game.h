@@ -62,6 +62,8 @@ class Game : public framework::GameApplication, public TDScreenMode, public TDSh
   static bool windowedFor(const tinyxml2::XMLElement* fs);
 
  private:
+  // One frame of the loading picture, shown at once; the first render call that fails ends it.
+  QSResultEnum DrawLoadingFrame();
   std::unique_ptr<render::Image> mLeft;
   std::unique_ptr<render::Image> mRight;
   std::unique_ptr<render::Image> mLoading;

@@ -154,7 +154,9 @@ QSResultEnum RenderDX9::PrepareBackBuffer() {
   if (!gpu::Succeeded(mDevice->Clear(gpu::clear::kTarget | gpu::clear::kZBuffer, 0xFF000000u, 1.0f, 0))) {
     return QS_FAIL;
   }
-  return Check(mDevice->Present());
+  // A lost device (a fullscreen window without focus) is the frame loop's to wait for.
+  const gpu::Result presented = mDevice->Present();
+  return presented == gpu::Result::DeviceLost ? QS_OK : Check(presented);
 }
 
 QSResultEnum RenderDX9::SetDefaultStates() {

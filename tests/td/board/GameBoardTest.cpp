@@ -93,12 +93,12 @@ class GameBoardTest : public ::testing::Test {
   }
 
   // A fresh Game on fresh singletons; Init's result.
-  QSResultEnum Start() {
+  QSResultEnum Start(const gpu::NullConfig& device = gpu::NullConfig()) {
     base::SingletoneRegistry::DestroyAll();
     game = static_cast<Game*>(app::Application::Instance());
     framework::GameApplication::Environment environment;
     environment.windowSystem = &system;
-    environment.deviceFactory = [] { return std::make_unique<gpu::NullFactory>(); };
+    environment.deviceFactory = [device] { return std::make_unique<gpu::NullFactory>(device); };
     environment.singleInstance = false;
     game->SetEnvironment(environment);
     game->SetArguments({});
@@ -161,6 +161,19 @@ TEST_F(GameBoardTest, TheProfilesScreenModeElementChoosesWindowedOrFullscreen) {
     EXPECT_EQ(system.Record(game->GetWindow()->GetHandle())->title, "Tower Defence");
     EXPECT_EQ(game->UpdateFrame(1.0f / 60.0f), QS_OK);
   }
+}
+
+TEST_F(GameBoardTest, AFullscreenWindowWithoutFocusYetStartsWithoutTheLoadingPicture) {
+  // The desktop gives a new fullscreen window its focus a moment later; until then the device
+  // is lost. The game starts anyway and draws once the focus came.
+  WriteProfile([](tinyxml2::XMLElement&) {});
+  gpu::NullConfig unfocused;
+  unfocused.window.active = false;
+  ASSERT_EQ(Start(unfocused), QS_OK) << fakeSystem.debugOutput;
+  EXPECT_FALSE(game->GetWindow()->IsWindowed());
+  EXPECT_NE(fakeSystem.debugOutput.find("the screen is not ready yet: no loading picture"), std::string::npos);
+  ASSERT_NE(game->getMap(), nullptr);
+  EXPECT_EQ(game->UpdateFrame(1.0f / 60.0f), QS_OK);
 }
 
 TEST_F(GameBoardTest, MouseEventsReachTheLevelOrTheModalDialogByTheRoutingRules) {
