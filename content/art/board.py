@@ -1,12 +1,8 @@
 """The board's own pictures: the loading frame "td/data/loading" (1024 x 768: the game's name and
 "loading" on the HUD's panel colours) and the two side pictures "td/data/sides/l" and
 "td/data/sides/r" (768 high) that fill the bars beside the picture on wide screens."""
-import os
-
-from PIL import ImageDraw, ImageFont
-
-from .draw import Canvas, OUTLINE, shade
-from .fonts import DEJAVU, SANS_BOLD, SERIF_BOLD
+from .draw import Canvas, OUTLINE, centred_text, shade, truetype
+from .fonts import SANS_BOLD, SERIF_BOLD
 from .hud import PANEL, RIM
 from .ui import GOLD
 
@@ -18,19 +14,6 @@ SIDE_WIDTH = 256  # wider than the bars of a 16:9 screen at 768 rows (171)
 BACKGROUND = shade(PANEL[:3], 0.55)
 GRASS = (62, 98, 54)
 ROAD = (168, 142, 100)
-
-
-def _font(name, size):
-    return ImageFont.truetype(os.path.join(DEJAVU, name), size)
-
-
-def _centred(im, text, font, y, fill, shadow=None):
-    d = ImageDraw.Draw(im)
-    x0, _, x1, _ = d.textbbox((0, 0), text, font=font)
-    x = (im.width - (x1 - x0)) // 2 - x0
-    if shadow:
-        d.text((x + 4, y + 4), text, font=font, fill=shadow)
-    d.text((x, y), text, font=font, fill=fill)
 
 
 def _hills(cv, w, base):
@@ -49,9 +32,9 @@ def loading():
     cv.rect(312, 520, 712, 552, shade(PANEL[:3], 0.7), RIM, 3, radius=14)
     cv.rect(318, 526, 452, 546, GOLD, None, radius=10)
     im = cv.image()
-    _centred(im, "TOWER", _font(SANS_BOLD, 96), 180, GOLD, shadow=OUTLINE)
-    _centred(im, "DEFENCE", _font(SANS_BOLD, 96), 290, GOLD, shadow=OUTLINE)
-    _centred(im, "loading", _font(SERIF_BOLD, 40), 408, (240, 232, 214))
+    centred_text(im, "TOWER", truetype(SANS_BOLD, 96), 180, GOLD, shadow=OUTLINE)
+    centred_text(im, "DEFENCE", truetype(SANS_BOLD, 96), 290, GOLD, shadow=OUTLINE)
+    centred_text(im, "loading", truetype(SERIF_BOLD, 40), 408, (240, 232, 214))
     return im
 
 

@@ -4,8 +4,12 @@ Shapes are drawn at SS times the final size and scaled down, which gives clean a
 edges without any other library. Every coordinate is in final pixels.
 """
 import math
+import os
+import xml.etree.ElementTree as ET
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFont
+
+from .fonts import DEJAVU
 
 SS = 2
 OUTLINE = (34, 28, 24, 255)
@@ -190,3 +194,32 @@ class Grid:
         self.x += w + self.gap
         self.row_h = max(self.row_h, h)
         return pos
+
+
+def truetype(name, size):
+    """A DejaVu face of the system's fonts at `size` pixels."""
+    return ImageFont.truetype(os.path.join(DEJAVU, name), size)
+
+
+def centred_text(im, text, font, y, fill, shadow=None, drop=4):
+    """`text` centred across `im` with its top at `y`; a `shadow` lies `drop` pixels down and right."""
+    d = ImageDraw.Draw(im)
+    x0, _, x1, _ = d.textbbox((0, 0), text, font=font)
+    x = (im.width - (x1 - x0)) // 2 - x0
+    if shadow:
+        d.text((x + drop, y + drop), text, font=font, fill=shadow)
+    d.text((x, y), text, font=font, fill=fill)
+
+
+def read_layers(root, rel, err):
+    """The Layer entries of the folder's "layers.xml"; None, told to `err`, when it does not read."""
+    try:
+        return ET.parse(os.path.join(root, rel, "layers.xml")).getroot().findall("Layer")
+    except (ET.ParseError, OSError) as e:
+        err(rel, "layers.xml does not read (%s)" % e)
+        return None
+
+
+def layer_boxes(layers):
+    """Layer name -> (x, y, width, height)."""
+    return {l.get("name"): tuple(int(l.get(k, "0")) for k in ("x", "y", "width", "height")) for l in layers or []}

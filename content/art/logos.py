@@ -4,10 +4,10 @@ design frame and small enough to leave the "skip" hint below it (y 745) on black
 import math
 import os
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw
 
-from .draw import Canvas, OUTLINE
-from .fonts import DEJAVU, SANS, SANS_BOLD, SERIF_BOLD
+from .draw import Canvas, OUTLINE, centred_text, truetype
+from .fonts import SANS, SANS_BOLD, SERIF_BOLD
 from .hud import PANEL, RIM
 from .ui import GOLD
 
@@ -17,19 +17,6 @@ LOGOS = {"title_card": (760, 420), "engine_plate": (640, 300)}
 LIST = "game;title_card\nengine;engine_plate\n"
 MAX_SIZE = (1024, 768)
 HINT_Y = 745
-
-
-def _font(name, size):
-    return ImageFont.truetype(os.path.join(DEJAVU, name), size)
-
-
-def _centred(im, text, font, y, fill, shadow=None):
-    d = ImageDraw.Draw(im)
-    x0, y0, x1, y1 = d.textbbox((0, 0), text, font=font)
-    x = (im.width - (x1 - x0)) // 2 - x0
-    if shadow:
-        d.text((x + 3, y + 3), text, font=font, fill=shadow)
-    d.text((x, y), text, font=font, fill=fill)
 
 
 def tower(cv, cx, base, w, h):
@@ -64,9 +51,9 @@ def title_card():
     rim = Canvas(w, h)
     rim.rect(2, 2, w - 3, h - 3, None, RIM, 4, radius=24)
     im.alpha_composite(rim.image())
-    _centred(im, "TOWER", _font(SANS_BOLD, 84), 40, GOLD, shadow=OUTLINE)
-    _centred(im, "DEFENCE", _font(SANS_BOLD, 84), 134, GOLD, shadow=OUTLINE)
-    _centred(im, "hold the road", _font(SERIF_BOLD, 30), 246, (240, 232, 214))
+    centred_text(im, "TOWER", truetype(SANS_BOLD, 84), 40, GOLD, shadow=OUTLINE, drop=3)
+    centred_text(im, "DEFENCE", truetype(SANS_BOLD, 84), 134, GOLD, shadow=OUTLINE, drop=3)
+    centred_text(im, "hold the road", truetype(SERIF_BOLD, 30), 246, (240, 232, 214))
     return im
 
 
@@ -83,8 +70,8 @@ def engine_plate():
     cv.circle(gx, gy, r, (190, 200, 220), OUTLINE, 2)
     cv.circle(gx, gy, r * 0.42, (30, 38, 56), OUTLINE, 2)
     im = cv.image()
-    _centred(im, "powered by its own", _font(SANS, 28), 176, (200, 210, 230))
-    _centred(im, "2D ENGINE", _font(SANS_BOLD, 56), 214, (240, 244, 255))
+    centred_text(im, "powered by its own", truetype(SANS, 28), 176, (200, 210, 230))
+    centred_text(im, "2D ENGINE", truetype(SANS_BOLD, 56), 214, (240, 244, 255))
     return im
 
 

@@ -3,10 +3,10 @@ and the name input / message / question panel "td/data/mm"; and the web shortcut
 the home screen's "url" button opens beside the program."""
 import os
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw
 
-from .draw import Canvas, LayerFolder, OUTLINE, mix, shade
-from .fonts import DEJAVU, SANS, SANS_BOLD, SERIF_BOLD
+from .draw import Canvas, LayerFolder, OUTLINE, layer_boxes, mix, read_layers, shade, truetype
+from .fonts import SANS, SANS_BOLD, SERIF_BOLD
 from .hud import PANEL, RIM, panel
 
 W, H = 1024, 768
@@ -41,13 +41,9 @@ MM_CANCEL_X = 632 - MM_BUTTON[0] // 2
 MM_BUTTON_Y = 462
 
 
-def _font(name, size):
-    return ImageFont.truetype(os.path.join(DEJAVU, name), size)
-
-
 def _text(im, xy, text, name, size, fill=INK, anchor="mm"):
     d = ImageDraw.Draw(im)
-    d.text(xy, text, font=_font(name, size), fill=fill, anchor=anchor, stroke_width=2, stroke_fill=OUTLINE)
+    d.text(xy, text, font=truetype(name, size), fill=fill, anchor=anchor, stroke_width=2, stroke_fill=OUTLINE)
 
 
 def marker(w, h):
@@ -171,13 +167,7 @@ def build_menus(out):
 
 
 def _entries(root, rel, err):
-    import xml.etree.ElementTree as ET
-    try:
-        layers = ET.parse(os.path.join(root, rel, "layers.xml")).getroot().findall("Layer")
-    except (ET.ParseError, OSError) as e:
-        err(rel, "layers.xml does not read (%s)" % e)
-        return {}
-    return {l.get("name"): tuple(int(l.get(k, "0")) for k in ("x", "y", "width", "height")) for l in layers}
+    return layer_boxes(read_layers(root, rel, err))
 
 
 def check(root, err):

@@ -6,7 +6,7 @@ import os
 
 from PIL import Image
 
-from .draw import Canvas, LayerFolder, OUTLINE, shade
+from .draw import Canvas, LayerFolder, OUTLINE, read_layers, shade
 from .hud import RIM, panel
 from .ui import GOLD
 
@@ -201,12 +201,9 @@ STRINGS = ["options_" + n for n in ("OptionsTitle", "OptionsSounds", "OptionsGam
 
 def check(root, err):
     """Every entry the dialog reads, with its picture; a bar wider than its knob; the strings."""
-    import xml.etree.ElementTree as ET
     rel = "td/options"
-    try:
-        layers = ET.parse(os.path.join(root, rel, "layers.xml")).getroot().findall("Layer")
-    except (ET.ParseError, OSError) as e:
-        err(rel, "layers.xml does not read (%s)" % e)
+    layers = read_layers(root, rel, err)
+    if layers is None:
         return
     entries = {l.get("name"): l for l in layers}
     for name in REQUIRED:

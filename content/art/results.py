@@ -5,10 +5,10 @@ Window texts are written into "text/<key>" places whose leaf keeps its capitals 
 the texts by it); only the folder parts of a name must be lower-case."""
 import os
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw
 
-from .draw import Canvas, LayerFolder, OUTLINE, fit, shade
-from .fonts import DEJAVU, SANS_BOLD
+from .draw import Canvas, LayerFolder, OUTLINE, fit, shade, truetype
+from .fonts import SANS_BOLD
 from .hud import PANEL, RIM, panel
 from .ui import GOLD, hammer, spell_button
 
@@ -66,7 +66,7 @@ MESSAGE_TEXTS = {
 
 
 def _font(size):
-    return ImageFont.truetype(os.path.join(DEJAVU, SANS_BOLD), size)
+    return truetype(SANS_BOLD, size)
 
 
 class _Folder(LayerFolder):

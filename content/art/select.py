@@ -7,10 +7,10 @@ the caption, the episode title and the gems into the "text" places."""
 import math
 import os
 
-from PIL import Image, ImageDraw, ImageFont
+from PIL import Image, ImageDraw
 
-from .draw import Canvas, LayerFolder, OUTLINE, mix, shade
-from .fonts import DEJAVU, SANS_BOLD
+from .draw import Canvas, LayerFolder, OUTLINE, layer_boxes, mix, read_layers, shade, truetype
+from .fonts import SANS_BOLD
 from .hud import PANEL, RIM
 from .ui import GEM, GOLD, gem, padlock
 
@@ -35,7 +35,7 @@ GEMS_TEXT = (412, 676, 240, 84)
 
 
 def _font(size):
-    return ImageFont.truetype(os.path.join(DEJAVU, SANS_BOLD), size)
+    return truetype(SANS_BOLD, size)
 
 
 def _label(im, text, size, cx, cy, fill=WHITE, shadow=(0, 0, 0, 160)):
@@ -231,13 +231,7 @@ LEVEL_LAYERS = ["plate/super", "plate/complete", "plate/incomplete", "plate/lock
 
 
 def _entries(root, rel, err):
-    import xml.etree.ElementTree as ET
-    try:
-        layers = ET.parse(os.path.join(root, rel, "layers.xml")).getroot().findall("Layer")
-    except (ET.ParseError, OSError) as e:
-        err(rel, "layers.xml does not read (%s)" % e)
-        return {}
-    return {l.get("name"): tuple(int(l.get(k, "0")) for k in ("x", "y", "width", "height")) for l in layers}
+    return layer_boxes(read_layers(root, rel, err))
 
 
 def check(root, err):

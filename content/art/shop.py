@@ -7,7 +7,7 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
-from .draw import Canvas, LayerFolder, OUTLINE, shade
+from .draw import Canvas, LayerFolder, OUTLINE, read_layers, shade
 from .hud import PANEL, RIM
 from .ui import GEM, GOLD, coin, gem
 
@@ -233,11 +233,8 @@ def check(root, err):
     """The shop layout: the pictures the game asks for, its four buttons in their order, the
     header and footer framing the list band, an icon per upgrade."""
     rel = "td/shop"
-    path = os.path.join(root, rel, "layers.xml")
-    try:
-        layers = ET.parse(path).getroot().findall("Layer")
-    except (ET.ParseError, OSError) as e:
-        err(rel, "layers.xml does not read (%s)" % e)
+    layers = read_layers(root, rel, err)
+    if layers is None:
         return
     entries = {l.get("name"): l for l in layers}
     for name in REQUIRED:
