@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <tinyxml2.h>
 
@@ -24,6 +26,7 @@
 #include "Src/td/GameWindow.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/hud/HUD.h"
+#include "Src/td/hud/results/HUDUnlockMessage.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 
 namespace e2e {
@@ -86,6 +89,13 @@ GameDriver::~GameDriver() {
 }
 
 std::string GameDriver::userFolder() const { return mTemp / "data/Game/TowerDefence"; }
+
+std::string GameDriver::profilesXml() const {
+  std::ifstream in(userFolder() + "/profiles.xml", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
 
 bool GameDriver::Start(const Options& options) {
   base::SingletoneRegistry::DestroyAll();
@@ -161,6 +171,16 @@ bool GameDriver::ReachLevel(int episode, int level) {
   }
   Step();
   return level_.state == TDMap::kPlaying || level_.state == TDMap::kUnlockMessage;
+}
+
+bool GameDriver::CloseUnlockMessages() {
+  for (int i = 0; i < 40 && map().state == TDMap::kUnlockMessage; ++i) {
+    if (!StepUntil([&] { return dynamic_cast<HUDUnlockMessage*>(hud().topWindow()) != nullptr; }, 10)) return false;
+    const TDButtonFrame* ok = hud().topWindow()->findButton(L"ok");
+    if (!ok) return false;
+    ClickCentre(ok->rect);
+  }
+  return map().state == TDMap::kPlaying;
 }
 
 TDMap& GameDriver::map() const { return *mGame->getMap(); }
@@ -256,6 +276,11 @@ void GameDriver::ClickDesign(float x, float y) {
   Step();
   MouseUp(wx, wy);
   Step();
+}
+
+void GameDriver::ClickCentre(const math::Rect& r, float offsetX) {
+  ClickDesign(static_cast<float>(r.x) + static_cast<float>(r.width) / 2.0f + offsetX,
+              static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
 }
 
 std::vector<std::uint32_t> GameDriver::ReadBack() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/Math/Rect.h"
 #include "Core/Math/Vector2.h"
 #include "Platform/Window/ScriptedWindowSystem.h"
 #include "tests/support/FakeSystem.h"
@@ -51,6 +52,9 @@ class GameDriver {
   // The way from the start to a level being played: the logos are clicked away, then the level
   // is loaded directly.
   bool ReachLevel(int episode, int level);
+  // "ok" of each unlock message the level start opens (one per thing it presents); whether the
+  // level is played afterwards.
+  bool CloseUnlockMessages();
 
   // Pending window messages are dispatched, then one frame of the game.
   void Step(int frames = 1);
@@ -69,6 +73,8 @@ class GameDriver {
   math::Vector2 ToWindow(float designX, float designY) const;
   // Move, a frame, press, a frame, release, a frame: at the window pixel of the design point.
   void ClickDesign(float x, float y);
+  // ClickDesign at the centre of a design rectangle, moved right by `offsetX`.
+  void ClickCentre(const math::Rect& r, float offsetX = 0.0f);
 
   // The presented back buffer as A8R8G8B8 rows from the top (its size in width/height).
   std::vector<std::uint32_t> ReadBack();
@@ -84,6 +90,8 @@ class GameDriver {
   const std::string& log() const { return mSystem.debugOutput; }
   // The per-user folder of the game (profiles.xml, log.html).
   std::string userFolder() const;
+  // The text of "profiles.xml" in it; empty when there is none.
+  std::string profilesXml() const;
   // The presented frame saved right after the loading frame (before the board's first frame).
   const std::vector<std::uint32_t>& loadingFrame() const { return mLoadingFrame; }
 

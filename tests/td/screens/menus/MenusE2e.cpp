@@ -5,8 +5,6 @@
 #include <SDL.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Core/Base/Encoding.h"
@@ -78,12 +76,7 @@ class MenusE2eTest : public ::testing::Test {
     ASSERT_EQ(driver.map().state, TDMap::kProfiles);
     ASSERT_NE(List(), nullptr);
   }
-  std::string Xml() const {
-    std::ifstream in(driver.userFolder() + "/profiles.xml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Xml() const { return driver.profilesXml(); }
   static bool Has(const std::string& xml, const std::string& text) { return xml.find(text) != std::string::npos; }
 
   e2e::GameDriver driver;

@@ -5,15 +5,12 @@
 
 #include <SDL.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Src/td/TDMap.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/results/HUDIngameMenu.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"
-#include "Src/td/hud/results/HUDUnlockMessage.h"
 #include "tests/td/e2e/GameDriver.h"
 
 namespace {
@@ -24,19 +21,11 @@ class ResultsE2eTest : public ::testing::Test {
     ASSERT_TRUE(driver.Start({})) << driver.error;
     ASSERT_TRUE(driver.ReachLevel(0, 0));
     // The level opens with what it unlocks; its "ok" walks through them.
-    for (int i = 0; i < 40 && map().state == TDMap::kUnlockMessage; ++i) {
-      ASSERT_TRUE(driver.StepUntil([&] { return dynamic_cast<HUDUnlockMessage*>(driver.hud().topWindow()); }, 10));
-      ClickCentre(driver.hud().topWindow()->findButton(L"ok")->rect);
-    }
-    ASSERT_EQ(map().state, TDMap::kPlaying);
+    ASSERT_TRUE(driver.CloseUnlockMessages());
     map().developerKeys = true;
   }
 
   TDMap& map() { return driver.map(); }
-  void ClickCentre(const math::Rect& r, float offsetX = 0.0f) {
-    driver.ClickDesign(static_cast<float>(r.x) + static_cast<float>(r.width) / 2.0f + offsetX,
-                       static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
-  }
   // The key as the keyboard sends it, then frames until the result window counted to its end.
   HUDLevelResultWindow* EndBy(SDL_Keycode key) {
     driver.Key(key);
@@ -47,12 +36,6 @@ class ResultsE2eTest : public ::testing::Test {
     for (int i = 0; i < 6 && window->phase != HUDLevelResultWindow::kDone; ++i) driver.Advance(60);
     driver.Step(1);
     return window;
-  }
-  std::string Profiles() {
-    std::ifstream in(driver.userFolder() + "/profiles.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
   }
 
   e2e::GameDriver driver;
@@ -66,11 +49,11 @@ TEST_F(ResultsE2eTest, AWonLevelIsSavedAndItsResultLeadsToTheShop) {
   EXPECT_EQ(window->phase, HUDLevelResultWindow::kDone);
   EXPECT_EQ(window->stars(), 3);
   // The record is on disk with its three stars.
-  const std::string profiles = Profiles();
+  const std::string profiles = driver.profilesXml();
   EXPECT_NE(profiles.find("stars=\"3\""), std::string::npos) << profiles;
   const TDButtonFrame* done = window->findButton(L"done");
   ASSERT_NE(done, nullptr);
-  ClickCentre(done->rect);
+  driver.ClickCentre(done->rect);
   driver.Step(2);
   EXPECT_EQ(map().state, TDMap::kShop);
 }
@@ -78,14 +61,14 @@ TEST_F(ResultsE2eTest, AWonLevelIsSavedAndItsResultLeadsToTheShop) {
 TEST_F(ResultsE2eTest, PausingOpensTheInGameMenuAndALostLevelRestartsFromItsResult) {
   const TDButtonFrame* pause = driver.hud().findButton(L"options_btn");
   ASSERT_NE(pause, nullptr);
-  ClickCentre(pause->rect);
+  driver.ClickCentre(pause->rect);
   driver.Step(2);
   EXPECT_EQ(map().state, TDMap::kIngameMenu);
   auto* menu = dynamic_cast<HUDIngameMenu*>(driver.hud().topWindow());
   ASSERT_NE(menu, nullptr);
   const HUDButtonOver* resume = menu->findOverButton(L"resume");
   ASSERT_NE(resume, nullptr);
-  ClickCentre(resume->normalFrame().rect, resume->offsetX);
+  driver.ClickCentre(resume->normalFrame().rect, resume->offsetX);
   driver.Step(2);
   EXPECT_EQ(map().state, TDMap::kPlaying);
   EXPECT_EQ(driver.hud().topWindow(), nullptr);
@@ -97,7 +80,7 @@ TEST_F(ResultsE2eTest, PausingOpensTheInGameMenuAndALostLevelRestartsFromItsResu
   EXPECT_FALSE(window->won());
   const TDButtonFrame* restart = window->findButton(L"restart");
   ASSERT_NE(restart, nullptr);
-  ClickCentre(restart->rect);
+  driver.ClickCentre(restart->rect);
   driver.Step(2);
   // The level starts again, full of lives, with its unlocks presented first.
   EXPECT_EQ(map().state, TDMap::kUnlockMessage);

@@ -5,8 +5,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,12 +30,7 @@ class SelectE2eTest : public ::testing::Test {
     driver.ClickDesign(x, y);
     driver.Step(2);
   }
-  std::string Xml() const {
-    std::ifstream in(driver.userFolder() + "/profiles.xml", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  std::string Xml() const { return driver.profilesXml(); }
   // The shown pixel at a design point.
   std::uint32_t Shown(float x, float y) {
     const std::vector<std::uint32_t> frame = driver.ReadBack();

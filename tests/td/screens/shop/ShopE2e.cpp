@@ -16,7 +16,6 @@
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"
-#include "Src/td/hud/results/HUDUnlockMessage.h"
 #include "Src/td/hud/shop/HUDShopWindow.h"
 #include "tests/td/e2e/GameDriver.h"
 
@@ -27,19 +26,11 @@ class ShopE2eTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(driver.Start({})) << driver.error;
     ASSERT_TRUE(driver.ReachLevel(0, 0));
-    for (int i = 0; i < 40 && map().state == TDMap::kUnlockMessage; ++i) {
-      ASSERT_TRUE(driver.StepUntil([&] { return dynamic_cast<HUDUnlockMessage*>(driver.hud().topWindow()); }, 10));
-      ClickCentre(driver.hud().topWindow()->findButton(L"ok")->rect);
-    }
-    ASSERT_EQ(map().state, TDMap::kPlaying);
+    ASSERT_TRUE(driver.CloseUnlockMessages());
     map().developerKeys = true;
   }
 
   TDMap& map() { return driver.map(); }
-  void ClickCentre(const math::Rect& r) {
-    driver.ClickDesign(static_cast<float>(r.x) + static_cast<float>(r.width) / 2.0f,
-                       static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
-  }
   // One notch of the wheel as SDL sends it (up is positive), over a design point.
   void Wheel(int notches, float x, float y) {
     const math::Vector2 at = driver.ToWindow(x, y);
@@ -82,7 +73,7 @@ TEST_F(ShopE2eTest, FromAWonLevelThroughTheShopToTheNext) {
   driver.Step(1);
   const TDButtonFrame* done = result->findButton(L"done");
   ASSERT_NE(done, nullptr);
-  ClickCentre(done->rect);
+  driver.ClickCentre(done->rect);
   ASSERT_TRUE(driver.StepUntil([&] { return dynamic_cast<HUDShopWindow*>(driver.hud().topWindow()) != nullptr; }, 10));
   EXPECT_EQ(map().state, TDMap::kShop);
   auto& shop = *dynamic_cast<HUDShopWindow*>(driver.hud().topWindow());
@@ -111,7 +102,7 @@ TEST_F(ShopE2eTest, FromAWonLevelThroughTheShopToTheNext) {
   Wheel(1, 500.0f, 300.0f);
   EXPECT_FLOAT_EQ(shop.scrollPosition(), 0.0f);
 
-  ClickCentre(shop.buttons()[0]->rect);
+  driver.ClickCentre(shop.buttons()[0]->rect);
   ASSERT_TRUE(driver.StepUntil([&] { return map().state != TDMap::kShop; }, 10));
   EXPECT_EQ(map().episodeIndex, 0);
   EXPECT_EQ(map().levelIndex, 1);
