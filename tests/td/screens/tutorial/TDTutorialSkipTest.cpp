@@ -8,39 +8,21 @@
 
 #include "Core/File/Profiles.h"
 #include "Core/Render/Font.h"
-#include "Framework/Layer/Layer.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"
 #include "Src/td/tutorial/TDTutorial.h"
-#include "Src/td/tutorial/TutorialButton.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/screens/tutorial/TutorialLevelFixture.h"
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class TutorialSkipTest : public test::SampleScreenTest {
+class TutorialSkipTest : public test::TutorialLevelTest<test::SampleScreenTest> {
  protected:
-  void TearDown() override {
-    if (TDTutorial* tutorial = TDTutorial::Existing()) tutorial->setBoard(nullptr);
-    SampleScreenTest::TearDown();
-  }
-  // The first level as the game starts it: the real tutorial, its skip button from the HUD,
-  // the unlock message closed with its "ok" (which shows the first step).
+  // The first level as the game starts it: the first step is shown with its skip button.
   void StartLevel() {
-    map.reset();
+    TutorialLevelTest::StartLevel();
     TDTutorial& tutorial = *TDTutorial::instance();
-    tutorial.setBoard(&root, board.fontHandle(HUDBoard::kMain32_1));
-    TutorialButton::install(*hud);
-    map = std::make_unique<TDMap>(TDPorts{hud.get(), &tutorial, &sounds, nullptr, nullptr});
-    hud->bind(*map);
-    ASSERT_EQ(map->loadLevel(), QS_OK);
-    if (map->state == TDMap::kUnlockMessage) {
-      hud->popWindow();
-      map->state = TDMap::kPlaying;
-      map->speed = 1.0f;
-      tutorial.onEvent("unlock_window_close");
-    }
     ASSERT_TRUE(tutorial.shown());
     ASSERT_NE(tutorial.skipButton(), nullptr);
   }
@@ -80,8 +62,6 @@ class TutorialSkipTest : public test::SampleScreenTest {
     return {r.x + r.width / 2 + static_cast<int>(button.offsetX), r.y + r.height / 2};
   }
   static bool ProfileOffersTheTutorial() { return TDProfile(*file::Profiles::Instance()).isTutorialAvailable(); }
-
-  layer::Layer root;
 };
 
 TEST_F(TutorialSkipTest, TheQuestionComesFromTheSkipButtonAndCancelKeepsTheTutorial) {

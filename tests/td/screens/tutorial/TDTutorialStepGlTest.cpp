@@ -6,48 +6,22 @@
 #include <vector>
 
 #include "Core/Render/Font.h"
-#include "Framework/Layer/Layer.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/tutorial/TDTutorial.h"
-#include "Src/td/tutorial/TutorialButton.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/screens/tutorial/TutorialLevelFixture.h"
 
 namespace {
 
 int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
 
-class TutorialStepGlTest : public test::ScreenGlTest {
+class TutorialStepGlTest : public test::TutorialLevelTest<test::ScreenGlTest> {
  protected:
-  void TearDown() override {
-    // The overlay leaves the root and lets its font go before the renderer does.
-    if (TDTutorial* tutorial = TDTutorial::Existing()) tutorial->setBoard(nullptr);
-    ScreenGlTest::TearDown();
-  }
-  // The controller of the game: the real tutorial in its ports, its skip button from the HUD.
-  void StartLevel() {
-    map.reset();
-    TDTutorial& tutorial = *TDTutorial::instance();
-    tutorial.setBoard(&root, board.fontHandle(HUDBoard::kMain32_1));
-    TutorialButton::install(*hud);
-    map = std::make_unique<TDMap>(TDPorts{hud.get(), &tutorial, &sounds, nullptr, nullptr});
-    hud->bind(*map);
-    ASSERT_EQ(map->loadLevel(), QS_OK);
-    if (map->state == TDMap::kUnlockMessage) {
-      // What its "ok" does.
-      hud->popWindow();
-      map->state = TDMap::kPlaying;
-      map->speed = 1.0f;
-      tutorial.onEvent("unlock_window_close");
-    }
-  }
   std::vector<std::uint32_t> LevelFrame() {
     return Frame([&](render::Graphics& g) {
       map->draw(g);
       root.DrawTree(&g);
     });
   }
-
-  layer::Layer root;
 };
 
 TEST_F(TutorialStepGlTest, TheFirstStepShowsItsPanelArrowTextsAndSkipButtonOverTheLevel) {
