@@ -27,24 +27,11 @@
 #include "tests/td/TDLevelFixture.h"
 #include "tests/td/TDRecordingPorts.h"
 #include "tests/td/TDSheetRow.h"
+#include "tests/td/screens/ScreenFolder.h"
 
 namespace {
 
-struct L {
-  std::string name;
-  int x = 0, y = 0, width = 0, height = 0;
-  int index = 0;
-};
-
-std::string FolderXml(const std::vector<L>& layers) {
-  std::string xml = "<Layers>\n";
-  for (const L& l : layers) {
-    xml += "  <Layer name=\"" + l.name + "\" x=\"" + std::to_string(l.x) + "\" y=\"" + std::to_string(l.y) +
-           "\" width=\"" + std::to_string(l.width) + "\" height=\"" + std::to_string(l.height) +
-           "\" opacity=\"255\" ind=\"" + std::to_string(l.index) + "\"/>\n";
-  }
-  return xml + "</Layers>\n";
-}
+using L = test::ScreenLayer;
 
 std::vector<std::wstring> Names(const std::vector<std::unique_ptr<TDFrameEntry>>& frames) {
   std::vector<std::wstring> names;
@@ -94,7 +81,7 @@ class HUDTest : public test::TDLevelTest {
     TDLevelTest::SetUp();
     board.sounds = &sounds;
   }
-  void PutFolder(const std::string& path, const std::vector<L>& layers) { Put(path + "/layers.xml", FolderXml(layers)); }
+  void PutFolder(const std::string& path, const std::vector<L>& layers) { Put(path + "/layers.xml", test::ScreenFolderXml(layers)); }
   // A window with one button per rectangle, named as given.
   std::unique_ptr<HUDWindow> Buttons(const std::vector<L>& buttons) {
     std::vector<L> layers;

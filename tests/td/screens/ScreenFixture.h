@@ -23,32 +23,18 @@
 #include "Src/td/TDResources.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDBoard.h"
+#include "Src/td/hud/results/HUDUnlockMessage.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/GlRenderer.h"
+#include "tests/support/ReferenceImage.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/RecordingRender.h"
 #include "tests/support/TempDir.h"
 #include "tests/td/TDLevelFixture.h"
 #include "tests/td/TDRecordingPorts.h"
+#include "tests/td/screens/ScreenFolder.h"
 
 namespace test {
-
-// One layer of a layer folder a test writes.
-struct ScreenLayer {
-  std::string name;
-  int x = 0, y = 0, width = 0, height = 0;
-  int index = 0;
-};
-
-inline std::string ScreenFolderXml(const std::vector<ScreenLayer>& layers) {
-  std::string xml = "<Layers>\n";
-  for (const ScreenLayer& l : layers) {
-    xml += "  <Layer name=\"" + l.name + "\" x=\"" + std::to_string(l.x) + "\" y=\"" + std::to_string(l.y) +
-           "\" width=\"" + std::to_string(l.width) + "\" height=\"" + std::to_string(l.height) +
-           "\" opacity=\"255\" ind=\"" + std::to_string(l.index) + "\"/>\n";
-  }
-  return xml + "</Layers>\n";
-}
 
 class ScreenTest : public TDLevelTest {
  protected:
@@ -116,6 +102,23 @@ class SampleScreenTest : public ::testing::Test {
   }
   // Runs the HUD's window stack one frame (windows opened or closed join or go).
   void Settle() { hud->update(0.0f); }
+  // A press and release at the centre of a rectangle, as the board hands them to the level.
+  void Click(const math::Rect& r) {
+    const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+    map->onMouseMove(x, y);
+    map->onMouseDown(x, y);
+    map->onMouseUp(x, y);
+  }
+  // Presses the unlock message's "ok" until play goes on.
+  void CloseUnlockMessages() {
+    for (int i = 0; i < 40 && map->state == TDMap::kUnlockMessage; ++i) {
+      auto* message = dynamic_cast<HUDUnlockMessage*>(hud->topWindow());
+      ASSERT_NE(message, nullptr);
+      Click(message->findButton(L"ok")->rect);
+      Settle();
+    }
+    ASSERT_EQ(map->state, TDMap::kPlaying);
+  }
   int Played(const std::string& tag) const {
     int n = 0;
     for (const std::string& t : sounds.played) n += t == tag;
@@ -179,6 +182,28 @@ class ScreenGlTest : public SampleScreenTest, protected GlRenderer {
   }
   static std::uint32_t At(const std::vector<std::uint32_t>& frame, int x, int y) {
     return frame[static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)];
+  }
+  // A quarter-size copy, each pixel the mean of a 4 x 4 block: it keeps the committed
+  // reference pictures small.
+  static std::vector<std::uint32_t> Quarter(const std::vector<std::uint32_t>& frame) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(kWidth / 4) * (kHeight / 4));
+    for (std::uint32_t y = 0; y < kHeight / 4; ++y) {
+      for (std::uint32_t x = 0; x < kWidth / 4; ++x) {
+        std::uint32_t sum[3] = {0, 0, 0};
+        for (std::uint32_t dy = 0; dy < 4; ++dy) {
+          for (std::uint32_t dx = 0; dx < 4; ++dx) {
+            const std::uint32_t p = frame[(y * 4 + dy) * kWidth + x * 4 + dx];
+            for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c)) & 0xFFu;
+          }
+        }
+        out[y * (kWidth / 4) + x] = 0xFF000000u | ((sum[0] / 16) << 16) | ((sum[1] / 16) << 8) | (sum[2] / 16);
+      }
+    }
+    return out;
+  }
+  // The frame at a quarter of its size matched with the reference picture `name`.
+  static ::testing::AssertionResult MatchesAtQuarter(const std::string& name, const std::vector<std::uint32_t>& frame) {
+    return MatchesReference(name, Quarter(frame), kWidth / 4, kHeight / 4, {16, 0.002});
   }
 
   FakeSystem fakeSystem;

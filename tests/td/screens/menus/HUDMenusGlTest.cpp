@@ -11,7 +11,6 @@
 #include "Src/td/hud/menus/HUDModalInput.h"
 #include "Src/td/hud/menus/HUDModalMessage.h"
 #include "Src/td/hud/menus/HUDProfiles.h"
-#include "tests/support/ReferenceImage.h"
 #include "tests/td/screens/ScreenFixture.h"
 
 namespace {
@@ -21,26 +20,6 @@ int Brightness(std::uint32_t argb) { return (Channel(argb, 16) + Channel(argb, 8
 
 class MenusGlTest : public test::ScreenGlTest {
  protected:
-  static std::vector<std::uint32_t> Quarter(const std::vector<std::uint32_t>& frame) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(kWidth / 4) * (kHeight / 4));
-    for (std::uint32_t y = 0; y < kHeight / 4; ++y) {
-      for (std::uint32_t x = 0; x < kWidth / 4; ++x) {
-        int sum[3] = {0, 0, 0};
-        for (std::uint32_t dy = 0; dy < 4; ++dy) {
-          for (std::uint32_t dx = 0; dx < 4; ++dx) {
-            const std::uint32_t p = frame[(y * 4 + dy) * kWidth + x * 4 + dx];
-            for (int c = 0; c < 3; ++c) sum[c] += Channel(p, 16 - 8 * c);
-          }
-        }
-        out[y * (kWidth / 4) + x] = 0xFF000000u | static_cast<std::uint32_t>(sum[0] / 16) << 16 |
-                                    static_cast<std::uint32_t>(sum[1] / 16) << 8 | static_cast<std::uint32_t>(sum[2] / 16);
-      }
-    }
-    return out;
-  }
-  ::testing::AssertionResult Matches(const char* name, const std::vector<std::uint32_t>& frame) {
-    return test::MatchesReference(name, Quarter(frame), kWidth / 4, kHeight / 4, {16, 0.002});
-  }
   // Pixels in the rectangle brighter than `level`.
   static int BrightIn(const std::vector<std::uint32_t>& frame, const math::Rect& r, int level) {
     int n = 0;
@@ -77,7 +56,7 @@ TEST_F(MenusGlTest, MainMenuShowsItsPictureButtonsAndGreetingInTheStrip) {
     EXPECT_GT(Channel(face, 0), Channel(face, 16) + 30) << base::WideToUtf8(button->name);
     EXPECT_GT(BrightIn(frame, {r.x, r.y, r.width, r.height}, 220), 80) << base::WideToUtf8(button->name);
   }
-  EXPECT_TRUE(Matches("menus_main_menu", frame));
+  EXPECT_TRUE(MatchesAtQuarter("menus_main_menu", frame));
 }
 
 TEST_F(MenusGlTest, ProfilesListTheNamesWithTheMarkerOnTheCurrentRow) {
@@ -97,7 +76,7 @@ TEST_F(MenusGlTest, ProfilesListTheNamesWithTheMarkerOnTheCurrentRow) {
   for (int row = 1; row <= 5; ++row) {
     EXPECT_GT(BrightIn(frame, list->textRects().at(L"profile" + std::to_wstring(row))->rect, 200), 40) << row;
   }
-  EXPECT_TRUE(Matches("menus_profiles", frame));
+  EXPECT_TRUE(MatchesAtQuarter("menus_profiles", frame));
 }
 
 TEST_F(MenusGlTest, NameInputWritesTheTypedNameFromTheLeftOfItsFieldAboveTheMenu) {
@@ -118,7 +97,7 @@ TEST_F(MenusGlTest, NameInputWritesTheTypedNameFromTheLeftOfItsFieldAboveTheMenu
   const int right = BrightIn(frame, {field.x + 260, field.y + 6, field.width - 270, field.height - 12}, 200);
   EXPECT_GT(left, 150);
   EXPECT_EQ(right, 0);
-  EXPECT_TRUE(Matches("menus_name_input", frame));
+  EXPECT_TRUE(MatchesAtQuarter("menus_name_input", frame));
 
   // Sixteen of the widest glyph fit the field.
   render::Font* font = board.font(HUDBoard::kMain32_2);
@@ -153,7 +132,7 @@ TEST_F(MenusGlTest, MessageShowsCaptionTextAndOneCentredButton) {
   EXPECT_GT(Channel(face, 0), Channel(face, 16) + 30);
   const std::uint32_t left = At(frame, r.x + 12, r.y + r.height - 12);
   EXPECT_LT(Channel(left, 0), Channel(left, 16) + 30);
-  EXPECT_TRUE(Matches("menus_message", frame));
+  EXPECT_TRUE(MatchesAtQuarter("menus_message", frame));
 }
 
 }  // namespace

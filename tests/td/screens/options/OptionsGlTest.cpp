@@ -14,7 +14,6 @@
 #include "Src/td/options/OptionsDialog.h"
 #include "Src/td/options/OptionsOpener.h"
 #include "Src/td/options/TamselSlider.h"
-#include "tests/support/ReferenceImage.h"
 #include "tests/td/screens/ScreenFixture.h"
 
 namespace {
@@ -36,27 +35,6 @@ class OptionsGlTest : public test::ScreenGlTest {
     ScreenGlTest::TearDown();
   }
 
-  static std::vector<std::uint32_t> Quarter(const std::vector<std::uint32_t>& frame) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(kWidth / 4) * (kHeight / 4));
-    for (std::uint32_t y = 0; y < kHeight / 4; ++y) {
-      for (std::uint32_t x = 0; x < kWidth / 4; ++x) {
-        int sum[3] = {0, 0, 0};
-        for (std::uint32_t dy = 0; dy < 4; ++dy) {
-          for (std::uint32_t dx = 0; dx < 4; ++dx) {
-            const std::uint32_t p = frame[(y * 4 + dy) * kWidth + x * 4 + dx];
-            for (int c = 0; c < 3; ++c) sum[c] += Channel(p, 16 - 8 * c);
-          }
-        }
-        out[y * (kWidth / 4) + x] = 0xFF000000u | static_cast<std::uint32_t>(sum[0] / 16) << 16 |
-                                    static_cast<std::uint32_t>(sum[1] / 16) << 8 |
-                                    static_cast<std::uint32_t>(sum[2] / 16);
-      }
-    }
-    return out;
-  }
-  ::testing::AssertionResult Matches(const char* name, const std::vector<std::uint32_t>& frame) {
-    return test::MatchesReference(name, Quarter(frame), kWidth / 4, kHeight / 4, {16, 0.002});
-  }
   // Within `tolerance` of an opaque colour on every channel.
   static ::testing::AssertionResult Near(std::uint32_t argb, int r, int g, int b, int tolerance = 24) {
     const int got[3] = {Channel(argb, 16), Channel(argb, 8), Channel(argb, 0)};
@@ -98,7 +76,7 @@ TEST_F(OptionsGlTest, TheDialogShowsItsControls) {
   OptionsDialog* dialog = Open();
   ASSERT_EQ(manager.Update(1.0f), QS_OK);  // hover and switch fades settled
   const std::vector<std::uint32_t> frame = DialogFrame();
-  EXPECT_TRUE(Matches("options_shown", frame));
+  EXPECT_TRUE(MatchesAtQuarter("options_shown", frame));
 
   // The panel inside, the backdrop outside.
   EXPECT_TRUE(Near(At(frame, 230, 150), 52, 44, 38));
@@ -131,7 +109,7 @@ TEST_F(OptionsGlTest, HalfWayInTheDialogIsSmallerAndFainter) {
   ASSERT_EQ(manager.Update(0.125f), QS_OK);
   EXPECT_TRUE(dialog->IsDisabled());
   const std::vector<std::uint32_t> frame = DialogFrame();
-  EXPECT_TRUE(Matches("options_halfway", frame));
+  EXPECT_TRUE(MatchesAtQuarter("options_halfway", frame));
   // The panel's full-size corner is still backdrop; its middle is a blend of panel and
   // backdrop.
   EXPECT_TRUE(Near(At(frame, 200, 64), 38, 64, 38));

@@ -44,12 +44,6 @@ class ResultsGlTest : public test::ScreenGlTest {
     }
     return part;
   }
-  void Click(const math::Rect& r) {
-    const int x = r.x + r.width / 2, y = r.y + r.height / 2;
-    map->onMouseMove(x, y);
-    map->onMouseDown(x, y);
-    map->onMouseUp(x, y);
-  }
   // The first sample level with its unlock message open.
   void StartLevel() {
     map->episodeIndex = 0;
@@ -58,21 +52,11 @@ class ResultsGlTest : public test::ScreenGlTest {
     ASSERT_EQ(map->state, TDMap::kUnlockMessage);
     Settle();
   }
-  // Presses the message's "ok" until play goes on.
-  void CloseUnlockMessage() {
-    for (int i = 0; i < 40 && map->state == TDMap::kUnlockMessage; ++i) {
-      auto* message = dynamic_cast<HUDUnlockMessage*>(hud->topWindow());
-      ASSERT_NE(message, nullptr);
-      Click(message->findButton(L"ok")->rect);
-      Settle();
-    }
-    ASSERT_EQ(map->state, TDMap::kPlaying);
-  }
 };
 
 TEST_F(ResultsGlTest, AWonLevelsResultCountedToTheEnd) {
   StartLevel();
-  CloseUnlockMessage();
+  CloseUnlockMessages();
   map->lives = 15.0f;
   map->livesAtStart = 20.0f;  // two stars
   map->scoreKeeper().killScore = 135;
@@ -107,7 +91,7 @@ TEST_F(ResultsGlTest, AWonLevelsResultCountedToTheEnd) {
 
 TEST_F(ResultsGlTest, TheInGameMenuOverTheLevel) {
   StartLevel();
-  CloseUnlockMessage();
+  CloseUnlockMessages();
   const std::vector<std::uint32_t> play = Screen();
   map->pause();
   Settle();

@@ -73,26 +73,13 @@ class ResultsTest : public test::SampleScreenTest {
     ADD_FAILURE() << "no frame " << base::WideToUtf8(name);
     return false;
   }
-  // Presses and releases at the centre of a rectangle, as the board hands it on.
-  void Click(const math::Rect& r) {
-    const int x = r.x + r.width / 2, y = r.y + r.height / 2;
-    map->onMouseMove(x, y);
-    map->onMouseDown(x, y);
-    map->onMouseUp(x, y);
-  }
   // The first sample level, playing, its unlock message closed by its "ok"s.
   void StartLevel() {
     map->episodeIndex = 0;
     map->levelIndex = 0;
     ASSERT_EQ(map->loadLevel(), QS_OK);
     Settle();
-    for (int i = 0; i < 40 && map->state == TDMap::kUnlockMessage; ++i) {
-      auto* message = dynamic_cast<HUDUnlockMessage*>(hud->topWindow());
-      ASSERT_NE(message, nullptr);
-      Click(message->findButton(L"ok")->rect);
-      Settle();
-    }
-    ASSERT_EQ(map->state, TDMap::kPlaying);
+    CloseUnlockMessages();
   }
 
   RecordingShell shell;

@@ -31,23 +31,6 @@ class SelectGlTest : public ScreenGlTest {
       root.DrawTree(&g);
     });
   }
-  // A quarter-size copy (4 x 4 averages) keeps the committed reference small.
-  static std::vector<std::uint32_t> Quarter(const std::vector<std::uint32_t>& frame) {
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(kWidth / 4) * (kHeight / 4));
-    for (std::uint32_t y = 0; y < kHeight / 4; ++y) {
-      for (std::uint32_t x = 0; x < kWidth / 4; ++x) {
-        std::uint32_t sum[3] = {0, 0, 0};
-        for (std::uint32_t dy = 0; dy < 4; ++dy) {
-          for (std::uint32_t dx = 0; dx < 4; ++dx) {
-            const std::uint32_t p = frame[(y * 4 + dy) * kWidth + x * 4 + dx];
-            for (int c = 0; c < 3; ++c) sum[c] += (p >> (16 - 8 * c)) & 0xFF;
-          }
-        }
-        out[y * (kWidth / 4) + x] = 0xFF000000u | ((sum[0] / 16) << 16) | ((sum[1] / 16) << 8) | (sum[2] / 16);
-      }
-    }
-    return out;
-  }
   static int Channel(std::uint32_t p, int c) { return static_cast<int>((p >> (16 - 8 * c)) & 0xFF); }
   template <class Window>
   Window* Top() {
@@ -82,7 +65,7 @@ TEST_F(SelectGlTest, TheSelectionsShowPlatesLocksStarsAndTheModeTabs) {
   int white = 0;
   for (int x = 280; x < 500; ++x) white += Channel(At(frame, x, 484), 0) > 230 && Channel(At(frame, x, 484), 2) > 230;
   EXPECT_GT(white, 5);
-  EXPECT_TRUE(MatchesReference("select_episodes", Quarter(frame), kWidth / 4, kHeight / 4, {16, 0.002}));
+  EXPECT_TRUE(MatchesAtQuarter("select_episodes", frame));
 
   map->onMouseUp(400, 300);  // the first episode
   Settle();
@@ -101,7 +84,7 @@ TEST_F(SelectGlTest, TheSelectionsShowPlatesLocksStarsAndTheModeTabs) {
   EXPECT_GT(Channel(open, 2), Channel(open, 0) + 60) << std::hex << open;
   const std::uint32_t locked = At(frame, 727 + 12, 448 + 90);
   EXPECT_LT(std::abs(Channel(locked, 0) - Channel(locked, 2)), 30) << std::hex << locked;
-  EXPECT_TRUE(MatchesReference("select_levels", Quarter(frame), kWidth / 4, kHeight / 4, {16, 0.002}));
+  EXPECT_TRUE(MatchesAtQuarter("select_levels", frame));
 
   // A press on the hard tab brings its records (none) up.
   map->onMouseDown(716, 150);

@@ -11,18 +11,8 @@ namespace {
 class ShopGlTest : public ScreenGlTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(EnterWorld());
-    ASSERT_TRUE(OpenGl(kWidth, kHeight));
-    source = std::make_unique<TDRenderImageSource>(*render);
-    setImageSource(source.get());
-    board.loadFonts(render.get());
+    ScreenGlTest::SetUp();
     board.rootLayer = &root;
-    hud = std::make_unique<HUD>(board);
-    TDPorts ports;
-    ports.hud = hud.get();
-    ports.sounds = &sounds;
-    map = std::make_unique<TDMap>(ports);
-    hud->bind(*map);
   }
 
   std::vector<std::uint32_t> ShopFrame() {
