@@ -36,34 +36,6 @@ class QuadrantBoard : public StepBoard {
   }
 };
 
-// The GL device, told that the fullscreen window has the focus: headless windows never get
-// it, and a fullscreen device without it counts as lost.
-class FocusedGlFactory final : public gpu::Factory {
- public:
-  FocusedGlFactory() : mInner(gpu::CreateGlFactory()) {}
-  gpu::Result GetAdapterDisplayMode(std::uint32_t adapter, gpu::DisplayMode& out) override {
-    return mInner->GetAdapterDisplayMode(adapter, out);
-  }
-  gpu::Result CheckDeviceFormat(std::uint32_t adapter, gpu::Format display, std::uint32_t usage,
-                                gpu::Format check) override {
-    return mInner->CheckDeviceFormat(adapter, display, usage, check);
-  }
-
- protected:
-  gpu::Result DoCreateDevice(SDL_Window* window, std::uint32_t behaviour, gpu::PresentParameters& params,
-                             std::unique_ptr<gpu::Device>& out) override {
-    const gpu::Result result = mInner->CreateDevice(0, window, behaviour, params, out);
-    if (out) {
-      out->ForceResult(gpu::HookedCall::TestCooperativeLevel, gpu::Result::Ok);
-      out->ForceResult(gpu::HookedCall::Present, gpu::Result::Ok);
-    }
-    return result;
-  }
-
- private:
-  std::unique_ptr<gpu::Factory> mInner;
-};
-
 class GameGlTest : public AppFixture {};
 
 TEST_F(GameGlTest, FullscreenOnAFiveByFourMonitorLetterboxesTheScaledFrameAndEndsCleanly) {
@@ -71,7 +43,7 @@ TEST_F(GameGlTest, FullscreenOnAFiveByFourMonitorLetterboxesTheScaledFrameAndEnd
   monitors.monitors = {{0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight - 40, true}};
   framework::GameApplication::Environment environment;  // SDL windows, the GL device
   environment.monitorSource = &monitors;
-  environment.deviceFactory = [] { return std::make_unique<FocusedGlFactory>(); };
+  environment.deviceFactory = [] { return gputest::FocusedGlFactory(); };
   environment.singleInstance = false;
   app->SetEnvironment(environment);
   app->realRender = true;

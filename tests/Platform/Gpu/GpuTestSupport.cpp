@@ -324,4 +324,40 @@ std::string GlFixture::FramePath(const std::string& name) const {
   return std::string(TD_GPU_FRAME_DIR) + "/" + name + ".png";
 }
 
+namespace {
+
+class FocusedFactory final : public gpu::Factory {
+ public:
+  explicit FocusedFactory(bool resetsSucceed) : mInner(gpu::CreateGlFactory()), mResetsSucceed(resetsSucceed) {}
+  gpu::Result GetAdapterDisplayMode(std::uint32_t adapter, gpu::DisplayMode& out) override {
+    return mInner->GetAdapterDisplayMode(adapter, out);
+  }
+  gpu::Result CheckDeviceFormat(std::uint32_t adapter, gpu::Format display, std::uint32_t usage,
+                                gpu::Format check) override {
+    return mInner->CheckDeviceFormat(adapter, display, usage, check);
+  }
+
+ protected:
+  gpu::Result DoCreateDevice(SDL_Window* window, std::uint32_t behaviour, gpu::PresentParameters& params,
+                             std::unique_ptr<gpu::Device>& out) override {
+    const gpu::Result result = mInner->CreateDevice(0, window, behaviour, params, out);
+    if (out) {
+      out->ForceResult(gpu::HookedCall::TestCooperativeLevel, gpu::Result::Ok);
+      out->ForceResult(gpu::HookedCall::Present, gpu::Result::Ok);
+      if (mResetsSucceed) out->ForceResult(gpu::HookedCall::Reset, gpu::Result::Ok);
+    }
+    return result;
+  }
+
+ private:
+  std::unique_ptr<gpu::Factory> mInner;
+  bool mResetsSucceed;
+};
+
+}  // namespace
+
+std::unique_ptr<gpu::Factory> FocusedGlFactory(bool resetsSucceed) {
+  return std::make_unique<FocusedFactory>(resetsSucceed);
+}
+
 }  // namespace gputest

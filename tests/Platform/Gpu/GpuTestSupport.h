@@ -56,6 +56,11 @@ std::vector<std::uint32_t> ReferenceDecode(gpu::Format format, const std::vector
 bool SavePng(const std::string& path, const std::vector<std::uint32_t>& pixels, std::uint32_t width,
              std::uint32_t height);
 
+// The GL device factory, its devices told that the fullscreen window has the focus: offscreen
+// windows never get it, and a fullscreen device without it counts as lost. With
+// `resetsSucceed` a device reset is reported done as well.
+std::unique_ptr<gpu::Factory> FocusedGlFactory(bool resetsSucceed = false);
+
 // A device on a hidden window with the test pair compiled and bound.
 class GlFixture : public ::testing::Test {
  protected:

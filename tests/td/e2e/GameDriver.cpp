@@ -30,38 +30,6 @@
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 
 namespace e2e {
-namespace {
-
-// The GL device, told that the fullscreen window has the focus: offscreen windows never get
-// it, and a fullscreen device without it counts as lost.
-class FocusedGlFactory final : public gpu::Factory {
- public:
-  FocusedGlFactory() : mInner(gpu::CreateGlFactory()) {}
-  gpu::Result GetAdapterDisplayMode(std::uint32_t adapter, gpu::DisplayMode& out) override {
-    return mInner->GetAdapterDisplayMode(adapter, out);
-  }
-  gpu::Result CheckDeviceFormat(std::uint32_t adapter, gpu::Format display, std::uint32_t usage,
-                                gpu::Format check) override {
-    return mInner->CheckDeviceFormat(adapter, display, usage, check);
-  }
-
- protected:
-  gpu::Result DoCreateDevice(SDL_Window* window, std::uint32_t behaviour, gpu::PresentParameters& params,
-                             std::unique_ptr<gpu::Device>& out) override {
-    const gpu::Result result = mInner->CreateDevice(0, window, behaviour, params, out);
-    if (out) {
-      out->ForceResult(gpu::HookedCall::TestCooperativeLevel, gpu::Result::Ok);
-      out->ForceResult(gpu::HookedCall::Present, gpu::Result::Ok);
-      out->ForceResult(gpu::HookedCall::Reset, gpu::Result::Ok);
-    }
-    return result;
-  }
-
- private:
-  std::unique_ptr<gpu::Factory> mInner;
-};
-
-}  // namespace
 
 GameDriver::GameDriver() {
   char cwd[4096];
@@ -126,7 +94,7 @@ bool GameDriver::Start(const Options& options) {
   mGame = static_cast<Game*>(app::Application::Instance());
   framework::GameApplication::Environment environment;  // SDL windows, the GL device
   environment.monitorSource = &mMonitors;
-  environment.deviceFactory = [] { return std::make_unique<FocusedGlFactory>(); };
+  environment.deviceFactory = [] { return gputest::FocusedGlFactory(/*resetsSucceed=*/true); };
   environment.singleInstance = false;
   mGame->SetEnvironment(environment);
   mGame->SetArguments({});
