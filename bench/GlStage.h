@@ -5,10 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 
+#include "bench/AllocationCounter.h"
 #include "bench/TempFolder.h"
 #include "Core/App/Window.h"
 #include "Core/Base/Encoding.h"
@@ -17,6 +19,7 @@
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Input/InputWin32.h"
 #include "Core/Render/DX9/RenderDX9.h"
+#include "Core/Render/Graphics.h"
 #include "Platform/Gpu/GlDevice.h"
 #include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDResources.h"
@@ -82,6 +85,54 @@ struct GlStage {
 
  private:
   std::uint32_t mPixel = 0;
+};
+
+// The figures of a GL benchmark per frame: wall time, device draws and the heap allocations of
+// the update.
+struct FrameMeter {
+  double totalMs = 0.0;
+  std::uint64_t draws = 0, frames = 0, updateAllocations = 0;
+
+  // One frame: `input` (false when it told the state why it cannot go on), `update` with its
+  // allocations counted, `draw` into the cleared target, then the frame closed, presented and
+  // read back. False when the benchmark has to stop.
+  template <class Input, class Update, class Draw>
+  bool Frame(benchmark::State& state, GlStage& gl, Input&& input, Update&& update, Draw&& draw) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::uint64_t drawsBefore = gl.device->Stats().draws;
+    if (!input()) return false;
+    const std::uint64_t before = AllocationCount();
+    update();
+    updateAllocations += AllocationCount() - before;
+    if (!gl.BeginFrame()) {
+      state.SkipWithError("the device cannot draw");
+      return false;
+    }
+    {
+      render::Graphics graphics(gl.render.get());
+      graphics.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+      draw(graphics);
+    }
+    if (!gl.EndFrame()) {
+      state.SkipWithError("the frame failed");
+      return false;
+    }
+    gl.ReadBack();
+    draws += gl.device->Stats().draws - drawsBefore;
+    ++frames;
+    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return true;
+  }
+
+  // ms_mean, draws_per_frame and update_allocs_per_frame; false when no frame ran.
+  bool Report(benchmark::State& state) const {
+    if (frames == 0) return false;
+    const double n = static_cast<double>(frames);
+    state.counters["ms_mean"] = totalMs / n;
+    state.counters["draws_per_frame"] = static_cast<double>(draws) / n;
+    state.counters["update_allocs_per_frame"] = static_cast<double>(updateAllocations) / n;
+    return true;
+  }
 };
 
 }  // namespace bench

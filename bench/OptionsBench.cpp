@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -81,41 +80,22 @@ void BM_OptionsDialogAnimatingGl(benchmark::State& state) {
     state.SkipWithError("no GL device or no options dialog");
     return;
   }
-  double total = 0.0;
-  std::uint64_t draws = 0, frames = 0, updateAllocations = 0;
+  bench::FrameMeter meter;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t drawsBefore = world.gl.device->Stats().draws;
-    if (frames % kShowFrames == 0 && frames > 0 && !world.Restart()) {
-      state.SkipWithError("the effect cannot restart");
-      return;
-    }
-    world.manager.OnMouseMove({340.0f + static_cast<float>(frames % 60) * 6.0f, 254.0f});
-    const std::uint64_t before = bench::AllocationCount();
-    world.manager.Update(kFrame);
-    updateAllocations += bench::AllocationCount() - before;
-    if (!world.gl.BeginFrame()) {
-      state.SkipWithError("the device cannot draw");
-      return;
-    }
-    {
-      render::Graphics graphics(world.gl.render.get());
-      graphics.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
-      world.manager.Draw(&graphics);
-    }
-    if (!world.gl.EndFrame()) {
-      state.SkipWithError("the frame failed");
-      return;
-    }
-    world.gl.ReadBack();
-    draws += world.gl.device->Stats().draws - drawsBefore;
-    ++frames;
-    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const bool ok = meter.Frame(
+        state, world.gl,
+        [&] {
+          if (meter.frames % kShowFrames == 0 && meter.frames > 0 && !world.Restart()) {
+            state.SkipWithError("the effect cannot restart");
+            return false;
+          }
+          world.manager.OnMouseMove({340.0f + static_cast<float>(meter.frames % 60) * 6.0f, 254.0f});
+          return true;
+        },
+        [&] { world.manager.Update(kFrame); }, [&](render::Graphics& graphics) { world.manager.Draw(&graphics); });
+    if (!ok) return;
   }
-  if (frames == 0) return;
-  state.counters["ms_mean"] = total / static_cast<double>(frames);
-  state.counters["draws_per_frame"] = static_cast<double>(draws) / static_cast<double>(frames);
-  state.counters["update_allocs_per_frame"] = static_cast<double>(updateAllocations) / static_cast<double>(frames);
+  meter.Report(state);
 }
 BENCHMARK(BM_OptionsDialogAnimatingGl)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,6 @@
 // frame, and the heap allocations of an update.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -75,44 +74,27 @@ void BM_ShopFrameGl(benchmark::State& state) {
     state.SkipWithError("no GL device or no shop");
     return;
   }
-  double total = 0.0;
-  std::uint64_t draws = 0, frames = 0, updateAllocations = 0;
+  bench::FrameMeter meter;
   int wheel = -40;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t drawsBefore = world.gl.device->Stats().draws;
-    // Down to the end and back up, the pointer sweeping over the first buy button.
-    if (frames % 26 == 0) wheel = -wheel;
-    world.hud->onMouseWheel(wheel);
-    world.hud->onMouseMove(700 + static_cast<int>(frames % 60), 228);
-    const std::uint64_t before = bench::AllocationCount();
-    world.hud->update(kFrame);
-    updateAllocations += bench::AllocationCount() - before;
-    if (!world.gl.BeginFrame()) {
-      state.SkipWithError("the device cannot draw");
-      return;
-    }
-    {
-      render::Graphics graphics(world.gl.render.get());
-      graphics.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
-      world.hud->drawWindows(graphics, 0);
-      world.hud->drawWindows(graphics, 1);
-      world.root.DrawTree(&graphics);
-    }
-    if (!world.gl.EndFrame()) {
-      state.SkipWithError("the frame failed");
-      return;
-    }
-    world.gl.ReadBack();
-    draws += world.gl.device->Stats().draws - drawsBefore;
-    ++frames;
-    total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const bool ok = meter.Frame(
+        state, world.gl,
+        [&] {
+          // Down to the end and back up, the pointer sweeping over the first buy button.
+          if (meter.frames % 26 == 0) wheel = -wheel;
+          world.hud->onMouseWheel(wheel);
+          world.hud->onMouseMove(700 + static_cast<int>(meter.frames % 60), 228);
+          return true;
+        },
+        [&] { world.hud->update(kFrame); },
+        [&](render::Graphics& graphics) {
+          world.hud->drawWindows(graphics, 0);
+          world.hud->drawWindows(graphics, 1);
+          world.root.DrawTree(&graphics);
+        });
+    if (!ok) return;
   }
-  if (frames == 0) return;
-  state.counters["ms_mean"] = total / static_cast<double>(frames);
-  state.counters["draws_per_frame"] = static_cast<double>(draws) / static_cast<double>(frames);
-  state.counters["update_allocs_per_frame"] = static_cast<double>(updateAllocations) / static_cast<double>(frames);
-  state.counters["plates"] = kPlates;
+  if (meter.Report(state)) state.counters["plates"] = kPlates;
 }
 BENCHMARK(BM_ShopFrameGl)->Unit(benchmark::kMillisecond);
 
