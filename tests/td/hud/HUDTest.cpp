@@ -247,7 +247,7 @@ TEST_F(HUDTest, OverButtonWindowsBuildOneButtonPerSubGroupAndShareTheirInput) {
   ASSERT_EQ(window.overButtons.size(), 3u);
   std::vector<std::wstring> names;
   for (const auto& button : window.overButtons) names.push_back(button->name);
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"cloze", L"shop", L"play"}));  // by spec
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"cloze", L"shop", L"play"}));  // by sub-group name
   EXPECT_EQ(fontsAsked, (std::vector<std::wstring>{L"b1_cloze", L"b1_shop", L"b2_play"}));
   EXPECT_EQ(window.findOverButton(L"shop"), window.overButtons[1].get());
   EXPECT_EQ(window.findOverButton(L"nothing"), nullptr);
