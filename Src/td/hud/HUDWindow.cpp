@@ -79,15 +79,19 @@ void HUDWindow::loadLayout(const std::wstring& name) {
   mLayout = std::move(layout);
 }
 
+void HUDWindow::drawFrame(render::Graphics& graphics, const TDFrameEntry& frame) const {
+  if (!frame.image) return;
+  math::Transform2D transform;
+  transform.Translate(static_cast<float>(frame.rect.x) + offsetX - kHudCentreX,
+                      static_cast<float>(frame.rect.y) + offsetY - kHudCentreY);
+  transform.Scale(scale, scale);
+  transform.Translate(kHudCentreX, kHudCentreY);
+  graphics.DrawImage(frame.image).Transform(transform);
+}
+
 void HUDWindow::draw(render::Graphics& graphics) {
   for (const auto& frame : mFrames) {
-    if (!frame->visible || !frame->image) continue;
-    math::Transform2D transform;
-    transform.Translate(static_cast<float>(frame->rect.x) + offsetX - kHudCentreX,
-                        static_cast<float>(frame->rect.y) + offsetY - kHudCentreY);
-    transform.Scale(scale, scale);
-    transform.Translate(kHudCentreX, kHudCentreY);
-    graphics.DrawImage(frame->image).Transform(transform);
+    if (frame->visible) drawFrame(graphics, *frame);
   }
   for (const auto& button : mButtons) {
     if (button->visible) button->draw(graphics, scale);

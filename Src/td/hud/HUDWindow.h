@@ -80,6 +80,9 @@ class HUDWindow {
   // The value centred in the key's text rectangle, in main_80 for "caption" and
   // "levelResult", else in the window font; nothing without a rectangle.
   void drawText(render::Graphics& graphics, const std::wstring& key, const std::wstring& value);
+  // A frame's picture with its top-left corner at its rectangle's origin, under the window's
+  // offset and scale, visible or not; nothing without a picture.
+  void drawFrame(render::Graphics& graphics, const TDFrameEntry& frame) const;
   // Where a design point lands under the window's offset and scale.
   float windowX(float x) const { return (x + offsetX - kHudCentreX) * scale + kHudCentreX; }
   float windowY(float y) const { return (y + offsetY - kHudCentreY) * scale + kHudCentreY; }

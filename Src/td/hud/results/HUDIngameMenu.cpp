@@ -1,7 +1,6 @@
 #include "Src/td/hud/results/HUDIngameMenu.h"
 
 #include "Core/File/ImageContainer.h"
-#include "Core/Math/Transform2D.h"
 #include "Core/Render/Graphics.h"
 #include "Src/td/LocalStrings.h"
 
@@ -33,12 +32,6 @@ void HUDIngameMenu::loadLayout(const std::wstring& name) {
 void HUDIngameMenu::draw(render::Graphics& graphics) {
   HUDOverButtonWindow::draw(graphics);
   for (const auto& frame : mFrames) {
-    if (frame->name != kIcon || !frame->image) continue;
-    math::Transform2D transform;
-    transform.Translate(static_cast<float>(frame->rect.x) + offsetX - kHudCentreX,
-                        static_cast<float>(frame->rect.y) + offsetY - kHudCentreY);
-    transform.Scale(scale, scale);
-    transform.Translate(kHudCentreX, kHudCentreY);
-    graphics.DrawImage(frame->image).Transform(transform);
+    if (frame->name == kIcon) drawFrame(graphics, *frame);
   }
 }
