@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "bench/AllocationCounter.h"
+#include "bench/GlMain.h"
 #include "bench/GlStage.h"
 #include "Core/Math/Random.h"
 #include "Core/Render/BMFont.h"
@@ -136,22 +135,5 @@ BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Headless unless the environment names a video driver.
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  int result = 0;
-  {
-    Bench bench;
-    if (!bench.Start()) {
-      std::fprintf(stderr, "bench_frame: no GL 3.3 renderer, or the sample level did not start\n");
-      result = 1;
-    } else {
-      gBench = &bench;
-      benchmark::RunSpecifiedBenchmarks();
-      gBench = nullptr;
-    }
-  }
-  benchmark::Shutdown();
-  return result;
+  return bench::RunOnStage(argc, argv, gBench, "bench_frame: no GL 3.3 renderer, or the sample level did not start");
 }

@@ -6,13 +6,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
 
 #include "bench/AllocationCounter.h"
+#include "bench/GlMain.h"
 #include "Core/App/Window.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/Input/InputWin32.h"
@@ -128,22 +127,5 @@ BENCHMARK(BM_Sprites)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Headless unless the environment names a video driver.
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  int result = 0;
-  {
-    Bench bench;
-    if (!bench.Start()) {
-      std::fprintf(stderr, "bench_sprites: no GL 3.3 renderer\n");
-      result = 1;
-    } else {
-      gBench = &bench;
-      benchmark::RunSpecifiedBenchmarks();
-      gBench = nullptr;
-    }
-  }
-  benchmark::Shutdown();
-  return result;
+  return bench::RunOnStage(argc, argv, gBench, "bench_sprites: no GL 3.3 renderer");
 }
