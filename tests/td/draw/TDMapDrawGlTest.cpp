@@ -81,11 +81,7 @@ class TDMapDrawGlTest : public test::TDLevelTest, protected test::GlRenderer {
     EXPECT_EQ(render->RecordEndScene(), QS_OK);
     EXPECT_EQ(render->RecordPresent(), QS_OK);
     EXPECT_EQ(render->Replay(), QS_OK);
-    std::vector<std::uint32_t> pixels(kWidth * kHeight);
-    gpu::Ref<gpu::Surface> back;
-    EXPECT_EQ(render->GetDevice()->GetRenderTarget(0, back), gpu::Result::Ok);
-    EXPECT_EQ(render->GetDevice()->ReadSurface(back.Get(), {0, 0, kWidth, kHeight}, pixels.data()), gpu::Result::Ok);
-    return pixels;
+    return ReadBack();
   }
 
   std::unique_ptr<TDRenderImageSource> source;
