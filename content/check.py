@@ -7,7 +7,8 @@ that are not 48 columns, ids that name nothing (parents, ammo, pre-built towers,
 upgrade targets, wave units, spell projectiles), sprite sets the game asks for and cannot find,
 spots on a road or out of the towers' reach, the level features the sample is meant to show,
 every string key and sound tag the game asks for (and each sheet line's sound file), and
-the header of every sound (sound/headers.py), and the bitmap fonts (art/fonts.py).
+the header of every sound (sound/headers.py), the bitmap fonts (art/fonts.py), and every name
+the table layer_names.csv says the code asks for (with no layout button the code does not handle).
 Exit status 1 when anything is wrong.
 """
 import math
@@ -872,6 +873,7 @@ def run(root):
     check_unlocks(root, err, protos, levels)
     check_campaign(root, err, protos, levels)
     check_strings(root, err, levels)
+    check_layer_names(root, err, levels)
     check_tutorial(root, err)
     check_sound_sheet(root, err, protos, spell_ids)
     sound_headers.check_tree(root, err)
@@ -952,6 +954,213 @@ def check_hud(root, err):
     for n in HUD_LAYERS:
         if n not in names:
             err("td/ui", "%s missing" % n)
+
+
+# ------------------------------------------------------------------ the names the code asks for
+
+LAYER_NAMES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "layer_names.csv")
+NAME_KINDS = {"layer", "group", "button", "overbutton", "picture", "file", "string", "sound", "particle"}
+PICTURE_EXTENSIONS = ("", ".png", ".jpg", ".dds", ".gif", ".bmp", ".tga")
+
+
+def read_name_table(path, err):
+    """(line, document, kind, name, optional) of every row of the table of asked-for names."""
+    rows = []
+    if not os.path.isfile(path):
+        err(path, "missing")
+        return rows
+    for n, line in enumerate(open(path, encoding="utf-8").read().split("\n"), 1):
+        line = line.strip(" \t\r")
+        if not line or line.startswith("#"):
+            continue
+        cells = [c.strip(" \t") for c in line.split(";")]
+        if len(cells) != 4 or cells[1] not in NAME_KINDS or cells[3] not in ("", "optional"):
+            err("%s line %d" % (os.path.basename(path), n), "not document;kind;name;optional with a known kind")
+            continue
+        rows.append((n, cells[0], cells[1], cells[2], cells[3] == "optional"))
+    return rows
+
+
+def spec_name(spec):
+    """The name a button sub-group "<style>_<name>" reports, and its style (the game's split)."""
+    parts = [p.strip(" \t") for p in spec.strip(" \t").split("_")]
+    parts = [p for p in parts if p][:2]
+    return (parts + ["", ""])[1], (parts + [""])[0]
+
+
+def name_values(root, levels):
+    """The values of the table's data placeholders, read from the output tree."""
+    quiet = lambda where, text: None  # noqa: E731 (broken files are reported by their own checks)
+    values = {"episode": sorted({str(e) for e, _ in levels}, key=int)}
+    unlocks = os.path.join(root, "td/unlocks.csv")
+    ids = []
+    for line in open(unlocks).read().split("\n") if os.path.isfile(unlocks) else []:
+        c = line.replace(" ", "").strip("\t\r").split(";")
+        if len(c) == 3 and c[2]:
+            ids += [i for i in c[2].split(",") if i and i != "-1" and i not in ids]
+    values["unlock"] = ids
+    try:
+        ups = ET.parse(os.path.join(root, "td/upgrades.xml")).getroot().findall("upgrade")
+    except (ET.ParseError, OSError):
+        ups = []
+    values["upgrade"] = [u.get("id") for u in ups]
+    values["upgrade_icon"] = [u.get("icon") for u in ups if u.get("icon")]
+    values["upgrade_step"] = ["%s_step%d" % (u.get("id"), i) for u in ups for i in range(len(u.findall("steps/step")))]
+    for sheet in ("towers", "units", "ammo"):
+        path = os.path.join(root, "td", sheet + "_sheet.csv")
+        rows = read_sheet(path, quiet) if os.path.isfile(path) else []
+        values[sheet[:-1] if sheet != "ammo" else "ammo"] = [str(r["id"]) for r in rows]
+    spells = os.path.join(root, "td/spells_sheet.csv")
+    values["spell"] = []
+    for line in open(spells).read().split("\n") if os.path.isfile(spells) else []:
+        c = line.strip(" \t\r").split(";")
+        if len(c) == 5 and c[0] != "#":
+            values["spell"].append(c[4].strip())
+    sheets = [os.path.join(root, "td", s + "_sheet.csv") for s in effects_ptc.SHEETS]
+    values["sheet_effect"] = effects_ptc.sheet_effects([p for p in sheets if os.path.isfile(p)])
+    values["logo"] = []
+    ini = os.path.join(root, "logo/logo.ini")
+    for line in open(ini, encoding="utf-8").read().split("\n") if os.path.isfile(ini) else []:
+        fields = line.replace(" ", "").strip("\t\r").split(";")
+        if len(fields) >= 2:
+            values["logo"] += [f for f in fields[1].split(",") if f]
+    values["tutorial_folder"], values["tutorial_place"], values["tutorial_string"] = [], [], []
+    try:
+        steps = ET.parse(os.path.join(root, "td/tutorial.xml")).getroot().findall("step")
+    except (ET.ParseError, OSError):
+        steps = []
+    for step in steps:
+        show = step.find("show")
+        if show is None:
+            continue
+        values["tutorial_folder"].append(show.get("folder", ""))
+        for text in show.findall("text"):
+            values["tutorial_place"].append(text.get("place", ""))
+            values["tutorial_string"].append(text.get("string", ""))
+    return {k: list(dict.fromkeys(v)) for k, v in values.items()}
+
+
+def expand_name(name, values):
+    """Every name a table entry stands for; None for an unknown placeholder."""
+    m = re.search(r"\{([^}]*)\}", name)
+    if not m:
+        return [name]
+    r = re.fullmatch(r"(\d+)\.\.(\d+)", m.group(1))
+    if r:
+        options = [str(i) for i in range(int(r.group(1)), int(r.group(2)) + 1)]
+    elif m.group(1) in values:
+        options = values[m.group(1)]
+    else:
+        return None
+    out = []
+    for o in options:
+        rest = expand_name(name[m.end():], values)
+        if rest is None:
+            return None
+        out += [name[:m.start()] + o + tail for tail in rest]
+    return out
+
+
+def layer_names_of(root, doc):
+    """The entry names of a layer folder in file order; None when it has no layers.xml."""
+    path = os.path.join(root, doc, "layers.xml")
+    if not os.path.isfile(path):
+        return None
+    try:
+        return [l.get("name", "") for l in ET.parse(path).getroot() if l.tag == "Layer"]
+    except ET.ParseError:
+        return []  # reported with every XML file
+
+
+def check_layer_names(root, err, levels, table=LAYER_NAMES):
+    """Everything the table of asked-for names lists is in the data; no layout has a button the
+    code does not handle; group names are lower-case and no name's last part holds a '.'."""
+    rows = read_name_table(table, err)
+    values = name_values(root, levels)
+    strings_path = os.path.join(root, "td/strings.csv")
+    strings = read_strings(strings_path, lambda where, text: None) if os.path.isfile(strings_path) else {}
+    sounds = set()
+    sheet = os.path.join(root, "td/sounds_sheet.csv")
+    if os.path.isfile(sheet):
+        with open(sheet, "rb") as f:
+            for line in game_text(f.read()).decode("utf-8", "replace").split("\n"):
+                c = line.replace(" ", "").strip("\t\r").split(";")
+                if len(c) == 5 and c[1] and not c[0].startswith("#"):
+                    sounds.add(c[0])
+    emitters = set()
+    try:
+        emitters = {e.get("name") for e in ET.parse(os.path.join(root, effects_ptc.PTC)).getroot().iter("emitter")}
+    except (ET.ParseError, OSError):
+        pass  # reported by check_particles
+    docs, buttons, overbuttons = {}, {}, {}
+
+    def entries(doc):
+        if doc not in docs:
+            docs[doc] = layer_names_of(root, doc)
+            if docs[doc] is None and doc not in ("game", "logo"):
+                err(doc, "no layers.xml (the game reads names from it)")
+        return docs[doc] or []
+
+    for n, doc, kind, name, optional in rows:
+        names = expand_name(name, values)
+        if names is None:
+            err("layer_names.csv line %d" % n, "unknown placeholder in %s" % name)
+            continue
+        if kind == "button":
+            buttons.setdefault(doc, set()).update(names)
+        if kind == "overbutton":
+            overbuttons.setdefault(doc, set()).update(names)
+        for one in names:
+            missing = None
+            if kind == "layer" and one not in entries(doc):
+                missing = "layer %s" % one
+            elif kind == "group" and not any(e.startswith(one + "/") for e in entries(doc)):
+                missing = "group %s (no layer under it)" % one
+            elif kind == "button" and not any(e.startswith("button/") and e.rpartition("/")[2] == one
+                                              for e in entries(doc)):
+                missing = "button %s (a layer button/.../%s)" % (one, one)
+            elif kind == "overbutton" and not any(spec_name(s)[0] == one for s in subfolders(
+                    [{"name": e[len("button/"):]} for e in entries(doc) if e.startswith("button/")])):
+                missing = "button %s (a group button/<style>_%s)" % (one, one)
+            elif kind == "picture" and not any(os.path.isfile(os.path.join(root, doc, one) + x if one else
+                                                              os.path.join(root, doc) + x) for x in PICTURE_EXTENSIONS):
+                missing = "picture %s" % (doc + "/" + one if one else doc)
+            elif kind == "file" and not os.path.isfile(os.path.join(root, doc, one)):
+                missing = "file %s/%s" % (doc, one)
+            elif kind == "string" and (one not in strings or not strings[one].strip() or strings[one] == "???"):
+                missing = "string %s (no text in td/strings.csv)" % one
+            elif kind == "sound" and one not in sounds:
+                missing = "sound tag %s (no line in td/sounds_sheet.csv)" % one
+            elif kind == "particle" and one not in emitters:
+                missing = "particle effect %s (no emitter in %s)" % (one, effects_ptc.PTC)
+            if missing and not optional:
+                err(doc, "%s missing: the game asks for it" % missing)
+
+    for doc in sorted(docs):
+        listed = entries(doc)
+        for e in listed:
+            parts = e.split("/")
+            if any(p != p.lower() for p in parts[:-1]):
+                err(doc, "%s: group names must be lower-case" % e)
+            if "." in parts[-1]:
+                err(doc, "%s: no '.' in a layer's name (the game reads it as an extension)" % e)
+        if doc in buttons:
+            for e in listed:
+                if e.startswith("button/") and e.rpartition("/")[2] not in buttons[doc]:
+                    err(doc, "%s: a button the game does not handle" % e)
+        if doc in overbuttons:
+            under = [e[len("button/"):] for e in listed if e.startswith("button/")]
+            for spec in subfolders([{"name": u} for u in under]):
+                name, style = spec_name(spec)
+                if name not in overbuttons[doc]:
+                    err(doc, "button/%s: a button the game does not handle" % spec)
+                if "button/%s/pos" % spec not in listed:
+                    err(doc, "button/%s: no pos layer (the button has no place)" % spec)
+                for suffix in ("_normal", "_over"):
+                    if "button/%s%s" % (style, suffix) not in listed:
+                        err(doc, "button/%s: its style's picture button/%s%s missing" % (spec, style, suffix))
+                if spec not in strings:
+                    err(doc, "button/%s: no text for its label key %s in td/strings.csv" % (spec, spec))
 
 
 def main(argv):
