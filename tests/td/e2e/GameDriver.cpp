@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -24,8 +27,23 @@
 #include "Platform/Window/Window.h"
 #include "Src/td/Game.h"
 #include "Src/td/GameWindow.h"
+#include "Src/td/LocalStrings.h"
+#include "Src/td/TDContextMenu.h"
+#include "Src/td/TDContextMenuItem.h"
+#include "Src/td/TDLink.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDPrototypes.h"
+#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpot.h"
+#include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDTowerSpecial.h"
+#include "Src/td/TDUnitProto.h"
+#include "Src/td/TDUnlocks.h"
+#include "Src/td/TDWaveHint.h"
+#include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUD.h"
+#include "Src/td/hud/HUDOverButtonWindow.h"
 #include "Src/td/hud/results/HUDUnlockMessage.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 
@@ -67,8 +85,15 @@ std::string GameDriver::profilesXml() const {
 
 bool GameDriver::Start(const Options& options) {
   base::SingletoneRegistry::DestroyAll();
+  if (!options.programFolder.empty()) {
+    mSystem.executablePath = options.programFolder + "/towerdefence";
+    if (chdir(options.programFolder.c_str()) != 0) {
+      error = "no program folder " + options.programFolder;
+      return false;
+    }
+  }
   // The profile first, through the store the game reads.
-  {
+  if (options.writeProfile) {
     std::filesystem::create_directories(userFolder());
     file::UserDataFileContainer::CreateInstance()->SetRoot(base::ToWide(userFolder() + "/", base::EncodingUtf8));
     file::Profiles* profiles = file::Profiles::Instance();
@@ -126,10 +151,15 @@ bool GameDriver::Start(const Options& options) {
   return true;
 }
 
+bool GameDriver::SkipLogos() {
+  // The game opens on its logos: a click skips each, and the main menu follows the last.
+  for (int i = 0; i < 8 && map().state == TDMap::kSplash; ++i) ClickDesign(512.0f, 384.0f);
+  return map().state == TDMap::kMainMenu;
+}
+
 bool GameDriver::ReachLevel(int episode, int level) {
   TDMap& level_ = map();
-  // The game opens on its logos: a click skips each, and the main menu follows the last.
-  for (int i = 0; i < 8 && level_.state == TDMap::kSplash; ++i) ClickDesign(512.0f, 384.0f);
+  SkipLogos();
   const bool playing = level_.state == TDMap::kPlaying || level_.state == TDMap::kUnlockMessage;
   if (level_.episodeIndex != episode || level_.levelIndex != level || !playing) {
     hud().deleteActiveWindows();
@@ -249,6 +279,171 @@ void GameDriver::ClickDesign(float x, float y) {
 void GameDriver::ClickCentre(const math::Rect& r, float offsetX) {
   ClickDesign(static_cast<float>(r.x) + static_cast<float>(r.width) / 2.0f + offsetX,
               static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
+}
+
+bool GameDriver::Press(const HUDOverButtonWindow& window, const std::wstring& name) {
+  const HUDButtonOver* button = window.findOverButton(name);
+  if (!button) return false;
+  ClickCentre(button->normalFrame().rect, button->offsetX);
+  Step(2);
+  return true;
+}
+
+void GameDriver::Type(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  e.text.windowID = WindowId();
+  std::strncpy(e.text.text, utf8, sizeof(e.text.text) - 1);
+  Push(e);
+  Step();
+}
+
+void GameDriver::Erase(int count) {
+  for (int i = 0; i < count; ++i) {
+    Key(SDLK_BACKSPACE);
+    Step();
+  }
+}
+
+void GameDriver::Wheel(int notches, float x, float y) {
+  const math::Vector2 at = ToWindow(x, y);
+  SDL_Event e{};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = WindowId();
+  e.wheel.y = notches;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  e.wheel.mouseX = static_cast<int>(at.x);
+  e.wheel.mouseY = static_cast<int>(at.y);
+  Push(e);
+  Step();
+}
+
+bool GameDriver::PressMenuItem(int value) {
+  // Drawn frames until the menu stands open (its opening runs on the level's clock).
+  if (!StepUntil([&] { return map().contextMenu && map().contextMenu->state == TDContextMenu::kOpen; }, 30)) {
+    return false;
+  }
+  const TDContextMenu& menu = *map().contextMenu;
+  for (std::size_t i = 0; i < menu.items.size(); ++i) {
+    if (menu.items[i]->value == value) {
+      const math::Vector2 at = menu.itemPosition(i);
+      ClickDesign(at.x, at.y);
+      WaitMenuGone();
+      return true;
+    }
+  }
+  return false;
+}
+
+void GameDriver::WaitMenuGone() {
+  for (int i = 0; i < 60 && map().contextMenu; ++i) Step();
+}
+
+std::vector<TDSpotFrame*> GameDriver::SpotsByRoad() const {
+  std::vector<TDSpotFrame*> spots;
+  for (const auto& frame : map().spotLayer()->frames()) {
+    if (frame->spot) spots.push_back(frame.get());
+  }
+  std::vector<math::Vector2> road;
+  for (const auto& link : map().links()) {
+    for (int k = 0; k <= 24; ++k) road.push_back(map().linkPoint(*link, static_cast<float>(k) / 24.0f));
+  }
+  auto key = [&](const TDSpotFrame* frame) {
+    float nearest = 1e9f;
+    int covered = 0;
+    for (const math::Vector2& p : road) {
+      const float d = std::hypot(p.x - frame->spot->x, p.y - frame->spot->y);
+      nearest = std::min(nearest, d);
+      covered += d < 140.0f ? 1 : 0;
+    }
+    return nearest - 1000.0f * static_cast<float>(covered);
+  };
+  std::stable_sort(spots.begin(), spots.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+  return spots;
+}
+
+TDTower* GameDriver::TowerOn(const TDSpotFrame& frame) const {
+  for (const auto& tower : map().towers) {
+    if (tower->spotFrame == &frame) return tower.get();
+  }
+  return nullptr;
+}
+
+TDTower* GameDriver::BuildOn(TDSpotFrame& frame, int wish) {
+  const math::Vector2 centre{static_cast<float>(frame.rect.x) + static_cast<float>(frame.rect.width) / 2.0f,
+                             static_cast<float>(frame.rect.y) + static_cast<float>(frame.rect.height) / 2.0f};
+  TDScoreKeeper& score = map().scoreKeeper();
+  if (!frame.spot->bought) {
+    if (score.gold < frame.spot->costGold) return nullptr;
+    ClickDesign(centre.x, centre.y);
+    if (!PressMenuItem(1) || !frame.spot->bought) return nullptr;
+  }
+  ClickDesign(centre.x, centre.y);
+  if (!StepUntil([&] { return map().contextMenu && map().contextMenu->state == TDContextMenu::kOpen; }, 30) ||
+      map().contextMenu->kind != TDContextMenu::kBuildMenu) {
+    WaitMenuGone();
+    return nullptr;
+  }
+  const TDUnitProto* chosen = nullptr;
+  for (const auto& item : map().contextMenu->items) {
+    const TDUnitProto* proto = map().prototypes().find(item->value);
+    if (!proto) continue;
+    if (item->value == wish) {
+      chosen = proto;
+      break;
+    }
+    if (!chosen || proto->cost < chosen->cost) chosen = proto;
+  }
+  if (!chosen || score.gold < static_cast<int>(chosen->cost)) {
+    ClickDesign(centre.x, centre.y);  // closes the menu
+    WaitMenuGone();
+    return nullptr;
+  }
+  if (!PressMenuItem(chosen->id)) return nullptr;
+  return TowerOn(frame);
+}
+
+std::pair<int, int> GameDriver::NextStep(const TDTower& tower) const {
+  if (!tower.baseProto) return {-1, 0};
+  if (tower.tier < tower.baseProto->tierUpdates) return {1, static_cast<int>(tower.currentProto()->tierCost)};
+  for (const auto& child : tower.baseProto->children) {
+    if (child->req == tower.levelid && map().unlocks().isUnlocked(child->id, map().profile())) {
+      return {child->levelid, static_cast<int>(child->cost)};
+    }
+  }
+  return {-1, 0};
+}
+
+bool GameDriver::ClickGem() {
+  for (const auto& pickup : map().pickups) {
+    if (pickup->state != TDTowerSpecial::kLying) continue;
+    const int x = static_cast<int>(pickup->position.x), y = static_cast<int>(pickup->position.y);
+    if (map().waveHint().hitTest(x, y) || map().spotLayer()->frameAt(x, y) ||
+        map().findTowerAt(pickup->position.x, pickup->position.y) ||
+        map().waves().unitAt(pickup->position.x, pickup->position.y)) {
+      continue;
+    }
+    ClickDesign(static_cast<float>(x), static_cast<float>(y));
+    return pickup->state == TDTowerSpecial::kCollected;
+  }
+  return false;
+}
+
+bool GameDriver::RunToEnd(int limit) {
+  for (int i = 0; i < limit; ++i) {
+    if (mGame->IsFinished() && mGame->HasNoChildren()) return true;
+    (void)mGame->Update(kFrame);
+  }
+  return mGame->IsFinished() && mGame->HasNoChildren();
+}
+
+int GameDriver::MissingStrings() {
+  // A key the table lacks is remembered with the stand-in text.
+  LocalStrings* strings = LocalStrings::Existing();
+  if (!strings) return 0;
+  int missing = 0;
+  for (const auto& [key, text] : strings->table()) missing += text == LocalStrings::kMissing ? 1 : 0;
+  return missing;
 }
 
 std::vector<std::uint32_t> GameDriver::ReadBack() {

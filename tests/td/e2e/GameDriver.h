@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/Math/Rect.h"
@@ -21,7 +22,11 @@
 
 class Game;
 class HUD;
+class HUDOverButtonWindow;
 class TDMap;
+class TDSpotFrame;
+class TDTower;
+class TDUnitProto;
 
 namespace e2e {
 
@@ -37,6 +42,11 @@ class GameDriver {
     int fullscreenValue = 0;
     // The tutorial of the first levels (off: the player skipped it before).
     bool tutorial = false;
+    // False: no profile is written, the per-user folder starts empty as on a first start (the
+    // three fields above then do nothing).
+    bool writeProfile = true;
+    // The program's folder (its loose files, "data.dat"); empty: the built content.
+    std::string programFolder;
   };
 
   GameDriver();
@@ -49,6 +59,8 @@ class GameDriver {
   bool Start(const Options& options);
   std::string error;
 
+  // A click skips each logo; whether the main menu followed.
+  bool SkipLogos();
   // The way from the start to a level being played: the logos are clicked away, then the level
   // is loaded directly.
   bool ReachLevel(int episode, int level);
@@ -75,6 +87,40 @@ class GameDriver {
   void ClickDesign(float x, float y);
   // ClickDesign at the centre of a design rectangle, moved right by `offsetX`.
   void ClickCentre(const math::Rect& r, float offsetX = 0.0f);
+  // The window's button of that name clicked where it is drawn, then two frames; false
+  // without one.
+  bool Press(const HUDOverButtonWindow& window, const std::wstring& name);
+  // Text as the keyboard's text events bring it, a frame after it.
+  void Type(const char* utf8);
+  // Backspace pressed `count` times, a frame after each.
+  void Erase(int count);
+  // Notches of the wheel as SDL sends them (up is positive) over a design point, then a frame.
+  void Wheel(int notches, float x, float y);
+
+  // The level's ring menu: waits for it to open and presses its item of that value, then
+  // waits for it to go; false without an open menu or such an item.
+  bool PressMenuItem(int value);
+  void WaitMenuGone();
+  // The level's build spots, those with the most road within a dart's reach first, then the
+  // nearest to a road.
+  std::vector<TDSpotFrame*> SpotsByRoad() const;
+  TDTower* TowerOn(const TDSpotFrame& frame) const;
+  // Through the ring menus: the spot bought when it is still to buy, then the tower of the
+  // id `wish` built there when the build menu offers it, else the cheapest offered. The tower,
+  // or null (nothing bought, the menu closed) when the gold does not reach.
+  TDTower* BuildOn(TDSpotFrame& frame, int wish = -1);
+  // What the tower's menu offers next: a tier while there are tiers, else the next unlocked
+  // child; {item value, price}, value -1 for nothing.
+  std::pair<int, int> NextStep(const TDTower& tower) const;
+  // A lying gem clicked where the press is no marker's, spot's, tower's or unit's; whether
+  // one was.
+  bool ClickGem();
+
+  // The application's main loop at the fixed step until it ends (as after the quit path);
+  // whether it ended within `limit` frames.
+  bool RunToEnd(int limit);
+  // How many keys the game asked the string table for that it lacks.
+  static int MissingStrings();
 
   // The presented back buffer as A8R8G8B8 rows from the top (its size in width/height).
   std::vector<std::uint32_t> ReadBack();

@@ -36,12 +36,7 @@ class MenusE2eTest : public ::testing::Test {
   HUDProfiles* List() { return dynamic_cast<HUDProfiles*>(driver.hud().topWindow()); }
   HUDModalInput* Input() { return dynamic_cast<HUDModalInput*>(driver.hud().topWindow()); }
   void Press(const HUDOverButtonWindow& window, const std::wstring& name) {
-    const HUDButtonOver* button = window.findOverButton(name);
-    ASSERT_NE(button, nullptr) << base::WideToUtf8(name);
-    const math::Rect& r = button->normalFrame().rect;
-    driver.ClickDesign(static_cast<float>(r.x) + static_cast<float>(r.width) / 2.0f + button->offsetX,
-                       static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
-    driver.Step(2);
+    ASSERT_TRUE(driver.Press(window, name)) << base::WideToUtf8(name);
   }
   void PressRow(int row) {
     const math::Rect& r = List()->textRects().at(L"profile" + std::to_wstring(row))->rect;
@@ -49,21 +44,8 @@ class MenusE2eTest : public ::testing::Test {
                        static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
     driver.Step(2);
   }
-  // Typed as the keyboard's text events bring it.
-  void Type(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = SDL_GetWindowID(driver.game().GetWindow()->GetHandle()->SdlHandle());
-    std::strncpy(e.text.text, utf8, sizeof(e.text.text) - 1);
-    SDL_PushEvent(&e);
-    driver.Step(1);
-  }
-  void Erase(int count) {
-    for (int i = 0; i < count; ++i) {
-      driver.Key(SDLK_BACKSPACE);
-      driver.Step(1);
-    }
-  }
+  void Type(const char* utf8) { driver.Type(utf8); }
+  void Erase(int count) { driver.Erase(count); }
   // A new player named `name` through "create", the input and "ok".
   void Create(const char* name) {
     Press(*List(), L"create");

@@ -31,19 +31,7 @@ class ShopE2eTest : public ::testing::Test {
   }
 
   TDMap& map() { return driver.map(); }
-  // One notch of the wheel as SDL sends it (up is positive), over a design point.
-  void Wheel(int notches, float x, float y) {
-    const math::Vector2 at = driver.ToWindow(x, y);
-    SDL_Event e{};
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.windowID = SDL_GetWindowID(driver.game().GetWindow()->GetHandle()->SdlHandle());
-    e.wheel.y = notches;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    e.wheel.mouseX = static_cast<int>(at.x);
-    e.wheel.mouseY = static_cast<int>(at.y);
-    SDL_PushEvent(&e);
-    driver.Step(1);
-  }
+  void Wheel(int notches, float x, float y) { driver.Wheel(notches, x, y); }
   // The level of an upgrade as "profiles.xml" holds it; -100 when it is not there.
   int SavedLevel(int id) {
     tinyxml2::XMLDocument doc;
