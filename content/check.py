@@ -964,7 +964,7 @@ PICTURE_EXTENSIONS = ("", ".png", ".jpg", ".dds", ".gif", ".bmp", ".tga")
 
 
 def read_name_table(path, err):
-    """(line, document, kind, name, optional) of every row of the table of asked-for names."""
+    """(line, document, kind, name, flag) of every row of the table of asked-for names."""
     rows = []
     if not os.path.isfile(path):
         err(path, "missing")
@@ -974,10 +974,11 @@ def read_name_table(path, err):
         if not line or line.startswith("#"):
             continue
         cells = [c.strip(" \t") for c in line.split(";")]
-        if len(cells) != 4 or cells[1] not in NAME_KINDS or cells[3] not in ("", "optional"):
-            err("%s line %d" % (os.path.basename(path), n), "not document;kind;name;optional with a known kind")
+        if (len(cells) != 4 or cells[1] not in NAME_KINDS or cells[3] not in ("", "optional", "ordered")
+                or (cells[3] == "ordered" and cells[1] not in ("button", "overbutton"))):
+            err("%s line %d" % (os.path.basename(path), n), "not document;kind;name;flag with a known kind and flag")
             continue
-        rows.append((n, cells[0], cells[1], cells[2], cells[3] == "optional"))
+        rows.append((n, cells[0], cells[1], cells[2], cells[3]))
     return rows
 
 
@@ -1092,7 +1093,7 @@ def check_layer_names(root, err, levels, table=LAYER_NAMES):
         emitters = {e.get("name") for e in ET.parse(os.path.join(root, effects_ptc.PTC)).getroot().iter("emitter")}
     except (ET.ParseError, OSError):
         pass  # reported by check_particles
-    docs, buttons, overbuttons = {}, {}, {}
+    docs, buttons, overbuttons, ordered = {}, {}, {}, {}
 
     def entries(doc):
         if doc not in docs:
@@ -1101,7 +1102,8 @@ def check_layer_names(root, err, levels, table=LAYER_NAMES):
                 err(doc, "no layers.xml (the game reads names from it)")
         return docs[doc] or []
 
-    for n, doc, kind, name, optional in rows:
+    for n, doc, kind, name, flag in rows:
+        optional = flag == "optional"
         names = expand_name(name, values)
         if names is None:
             err("layer_names.csv line %d" % n, "unknown placeholder in %s" % name)
@@ -1110,6 +1112,8 @@ def check_layer_names(root, err, levels, table=LAYER_NAMES):
             buttons.setdefault(doc, set()).update(names)
         if kind == "overbutton":
             overbuttons.setdefault(doc, set()).update(names)
+        if flag == "ordered":
+            ordered.setdefault(doc, []).extend(names)
         for one in names:
             missing = None
             if kind == "layer" and one not in entries(doc):
@@ -1144,6 +1148,14 @@ def check_layer_names(root, err, levels, table=LAYER_NAMES):
                 err(doc, "%s: group names must be lower-case" % e)
             if "." in parts[-1]:
                 err(doc, "%s: no '.' in a layer's name (the game reads it as an extension)" % e)
+        if doc in ordered:
+            # the game's button lists: plain buttons in file order, style groups sorted by name
+            plain = [e.rpartition("/")[2] for e in listed if e.startswith("button/")]
+            groups = sorted(subfolders([{"name": e[len("button/"):].lower()} for e in listed if e.startswith("button/")]))
+            shown = [n for n in (plain if doc in buttons else [spec_name(g)[0] for g in groups]) if n in ordered[doc]]
+            if shown != [n for n in ordered[doc] if n in shown]:
+                err(doc, "buttons in the order %s; the game tells them apart by place: %s"
+                    % (", ".join(shown), ", ".join(ordered[doc])))
         if doc in buttons:
             for e in listed:
                 if e.startswith("button/") and e.rpartition("/")[2] not in buttons[doc]:

@@ -1,6 +1,6 @@
 #pragma once
 // The table of names the game's code asks of its data ("content/layer_names.csv": document;
-// kind;name;optional) and its check against a content tree, read through the engine's file
+// kind;name;flag) and its check against a content tree, read through the engine's file
 // manager and layer containers the way the game reads them. The current directory is the
 // content tree's root. Every fault comes back as one line naming the document and the name.
 
@@ -35,6 +35,7 @@ struct NameRow {
   std::string kind;
   std::string name;
   bool optional = false;
+  bool ordered = false;  // a button told apart by its place in the game's list
 };
 
 // Placeholder -> every value the data gives it.
@@ -74,11 +75,13 @@ inline std::vector<NameRow> ReadNameTable(const std::string& text, std::vector<s
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> cells = NameSplit(line, ';');
     for (std::string& c : cells) c = NameTrim(c);
-    if (cells.size() != 4 || !IsNameKind(cells[1]) || (!cells[3].empty() && cells[3] != "optional")) {
-      problems.push_back("layer_names.csv line " + std::to_string(n) + ": not document;kind;name;optional");
+    const bool button = cells.size() == 4 && (cells[1] == "button" || cells[1] == "overbutton");
+    if (cells.size() != 4 || !IsNameKind(cells[1]) ||
+        (!cells[3].empty() && cells[3] != "optional" && !(cells[3] == "ordered" && button))) {
+      problems.push_back("layer_names.csv line " + std::to_string(n) + ": not document;kind;name;flag");
       continue;
     }
-    rows.push_back({n, cells[0], cells[1], cells[2], cells[3] == "optional"});
+    rows.push_back({n, cells[0], cells[1], cells[2], cells[3] == "optional", cells[3] == "ordered"});
   }
   return rows;
 }
@@ -217,6 +220,7 @@ class NameTableCheck {
  public:
   std::vector<std::string> run(const std::vector<NameRow>& rows, const NameValues& values) {
     std::map<std::string, std::set<std::string>> buttons, overButtons;
+    std::map<std::string, std::vector<std::string>> ordered;
     for (const NameRow& row : rows) {
       const auto names = ExpandName(row.name, values);
       if (!names) {
@@ -225,6 +229,7 @@ class NameTableCheck {
       }
       if (row.kind == "button") buttons[row.document].insert(names->begin(), names->end());
       if (row.kind == "overbutton") overButtons[row.document].insert(names->begin(), names->end());
+      if (row.ordered) ordered[row.document].insert(ordered[row.document].end(), names->begin(), names->end());
       for (const std::string& name : *names) {
         const std::string missing = lacks(row.document, row.kind, name);
         if (!missing.empty() && !row.optional) mProblems.push_back(row.document + ": " + missing + " missing");
@@ -240,6 +245,7 @@ class NameTableCheck {
         if (entry.find('.', slash == std::string::npos ? 0 : slash) != std::string::npos)
           mProblems.push_back(document + ": " + entry + ": a '.' in a layer's name");
       }
+      if (const auto order = ordered.find(document); order != ordered.end()) checkOrder(document, doc, order->second, overButtons.contains(document));
       if (const auto listed = buttons.find(document); listed != buttons.end()) {
         for (const std::string& entry : doc.entries) {
           if (entry.rfind("button/", 0) == 0 && !listed->second.contains(entry.substr(entry.rfind('/') + 1)))
@@ -274,6 +280,38 @@ class NameTableCheck {
     std::unique_ptr<file::ImageContainer> container;
     std::vector<std::string> entries;
   };
+
+  // The ordered buttons stand in the table's order in the game's list: plain buttons in file
+  // order, style groups as the layout lists its sub-groups.
+  void checkOrder(const std::string& name, Document& doc, const std::vector<std::string>& expected, bool groups) {
+    std::vector<std::wstring> listed;
+    std::vector<std::string> shown;
+    const auto wanted = [&](const std::string& n) {
+      return std::find(expected.begin(), expected.end(), n) != expected.end();
+    };
+    if (!groups) {
+      doc.container->FindFiles(L"button", true, listed, false);
+      for (const std::wstring& entry : listed) {
+        const std::string leaf = base::WideToUtf8(entry.substr(entry.rfind(L'/') + 1));
+        if (wanted(leaf)) shown.push_back(leaf);
+      }
+    } else {
+      doc.container->FindFolders(L"button", listed, false);
+      for (const std::wstring& spec : listed) {
+        const std::string button = base::WideToUtf8(HUDButtonOver::parseSpec(spec).name);
+        if (wanted(button)) shown.push_back(button);
+      }
+    }
+    std::vector<std::string> order;
+    for (const std::string& n : expected) {
+      if (std::find(shown.begin(), shown.end(), n) != shown.end()) order.push_back(n);
+    }
+    if (shown != order) {
+      std::string got;
+      for (const std::string& n : shown) got += (got.empty() ? "" : ", ") + n;
+      mProblems.push_back(name + ": buttons in the order " + got + "; the game tells them apart by place");
+    }
+  }
 
   Document& document(const std::string& name) {
     auto [at, added] = mDocuments.try_emplace(name);

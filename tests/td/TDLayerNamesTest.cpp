@@ -104,6 +104,13 @@ const TableCase kTableCases[] = {
     {"a sound tag without a sheet line", "game;sound;buildTower;\n", "", "", "", "game: sound tag buildTower missing"},
     {"an unknown placeholder", "td/plain;layer;{nothing};\n", "", "", "", "unknown placeholder in {nothing}"},
     {"a layout that does not open", "td/absent;layer;x;\n", "", "", "", "td/absent: the layer folder does not open"},
+    {"plain buttons out of the order the code counts on", "td/plain;button;close;ordered\ntd/plain;button;ok;ordered\n",
+     "button/close", "", "", "td/plain: buttons in the order ok, close; the game tells them apart by place"},
+    {"plain buttons in that order", "td/plain;button;ok;ordered\ntd/plain;button;close;ordered\n", "button/close", "", "",
+     ""},
+    {"style groups sort out of the order the code counts on",
+     "td/over;overbutton;quit;ordered\ntd/over;overbutton;play;ordered\n", "", "button/b1_quit/pos", "",
+     "td/over: buttons in the order play, quit; the game tells them apart by place"},
 };
 
 class LayerNameTableCheck : public test::LayeredImageTest, public ::testing::WithParamInterface<TableCase> {
@@ -167,7 +174,9 @@ TEST(LayerNameTableRead, MalformedRowsAreProblemsNotRows) {
       {"td/ui;picture;;", true},
       {"td/ui;layers;text/mana;", false},   // unknown kind
       {"td/ui;layer;text/mana", false},     // three cells
-      {"td/ui;layer;text/mana;maybe", false},  // neither empty nor optional
+      {"td/ui;layer;text/mana;maybe", false},  // no such flag
+      {"td/ui;button;ok;ordered", true},
+      {"td/ui;layer;text/mana;ordered", false},  // only buttons have a place
   };
   for (const auto& c : cases) {
     std::vector<std::string> problems;
