@@ -1114,6 +1114,8 @@ def check_layer_names(root, err, levels, table=LAYER_NAMES):
             overbuttons.setdefault(doc, set()).update(names)
         if flag == "ordered":
             ordered.setdefault(doc, []).extend(names)
+        if kind in ("layer", "group", "button", "overbutton") and not entries(doc) and docs[doc] is None:
+            continue  # reported once: the layout has no index
         for one in names:
             missing = None
             if kind == "layer" and one not in entries(doc):
