@@ -429,6 +429,7 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
     ASSERT_EQ(Top<HUDIngameMenu>(), menu);
     Press(menu, L"mmenu");
     ASSERT_EQ(map().state, TDMap::kMainMenu);
+    Shot("main_menu_again");
   }
 
   // ---- The shop from the main menu and back.
@@ -481,8 +482,10 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
     EXPECT_EQ(driver.game().GetExitCode(), 0);
   }
 
-  // ---- What the run left behind.
+  // ---- What the run left behind, once the program ended as it does after its loop.
   EXPECT_EQ(e2e::GameDriver::MissingStrings(), 0);
+  driver.End();
+  EXPECT_TRUE(driver.opened().empty()) << "quitting opens nothing: " << driver.opened().front();
   {
     SCOPED_TRACE("log");
     std::size_t start = 0;

@@ -437,6 +437,11 @@ bool GameDriver::RunToEnd(int limit) {
   return mGame->IsFinished() && mGame->HasNoChildren();
 }
 
+void GameDriver::End() {
+  base::SingletoneRegistry::DestroyAll();
+  mGame = nullptr;
+}
+
 int GameDriver::MissingStrings() {
   // A key the table lacks is remembered with the stand-in text.
   LocalStrings* strings = LocalStrings::Existing();

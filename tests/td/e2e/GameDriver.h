@@ -119,6 +119,11 @@ class GameDriver {
   // The application's main loop at the fixed step until it ends (as after the quit path);
   // whether it ended within `limit` frames.
   bool RunToEnd(int limit);
+  // What the program does once its loop ended: every singleton goes, the game with them (no
+  // game afterwards; the log and the per-user folder stay readable).
+  void End();
+  // The files the game asked the desktop to open.
+  const std::vector<std::string>& opened() const { return mSystem.opened; }
   // How many keys the game asked the string table for that it lacks.
   static int MissingStrings();
 

@@ -117,13 +117,6 @@ class GameE2eTest : public ::testing::Test {
     ASSERT_EQ(map().state, TDMap::kPlaying);
   }
 
-  std::vector<TDSpotFrame*> SpotFrames() {
-    std::vector<TDSpotFrame*> out;
-    for (const auto& frame : map().spotLayer()->frames()) {
-      if (frame->spot) out.push_back(frame.get());
-    }
-    return out;
-  }
   static math::Vector2 Centre(const TDSpotFrame& frame) {
     return {frame.rect.x + frame.rect.width / 2.0f, frame.rect.y + frame.rect.height / 2.0f};
   }
@@ -148,12 +141,7 @@ class GameE2eTest : public ::testing::Test {
     for (int i = 0; i < 60 && map().contextMenu; ++i) driver.Advance(1);
   }
 
-  TDTower* TowerOn(const TDSpotFrame& frame) {
-    for (const auto& tower : map().towers) {
-      if (tower->spotFrame == &frame) return tower.get();
-    }
-    return nullptr;
-  }
+  TDTower* TowerOn(const TDSpotFrame& frame) { return driver.TowerOn(frame); }
 
   // The cheapest tower the build menu offers.
   const TDUnitProto* CheapestTower(const TDSpotFrame& frame) {
@@ -306,38 +294,10 @@ TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
   }
 
   // Spots by how much road lies within a dart's reach, then by the nearest road.
-  std::vector<TDSpotFrame*> spots = SpotFrames();
+  std::vector<TDSpotFrame*> spots = driver.SpotsByRoad();
   ASSERT_FALSE(spots.empty());
-  {
-    std::vector<math::Vector2> road;
-    for (const auto& link : map().links()) {
-      for (int k = 0; k <= 24; ++k) road.push_back(map().linkPoint(*link, static_cast<float>(k) / 24.0f));
-    }
-    auto key = [&](const TDSpotFrame* frame) {
-      float nearest = 1e9f;
-      int covered = 0;
-      for (const math::Vector2& p : road) {
-        const float d = std::hypot(p.x - frame->spot->x, p.y - frame->spot->y);
-        nearest = std::min(nearest, d);
-        covered += d < 140.0f ? 1 : 0;
-      }
-      return nearest - 1000.0f * static_cast<float>(covered);
-    };
-    std::stable_sort(spots.begin(), spots.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
-  }
   auto usable = [&](const TDSpotFrame* f) {
     return f->active && !TowerOn(*f) && (f->spot->bought || f->spot->costGems <= map().scoreKeeper().gems);
-  };
-  // What the tower menu offers next: a tier while there are tiers, else the next child.
-  auto nextStep = [&](const TDTower& tower) -> std::pair<int, int> {  // (item value, price)
-    if (!tower.baseProto) return {-1, 0};
-    if (tower.tier < tower.baseProto->tierUpdates) return {1, static_cast<int>(tower.currentProto()->tierCost)};
-    for (const auto& child : tower.baseProto->children) {
-      if (child->req == tower.levelid && map().unlocks().isUnlocked(child->id, map().profile())) {
-        return {child->levelid, static_cast<int>(child->cost)};
-      }
-    }
-    return {-1, 0};
   };
 
   // The best spot's first tower is taken back at once, for the sell ratio of its price.
@@ -419,7 +379,7 @@ TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
     bool upgrading = false;
     if (built >= 3 || !next) {
       for (const auto& tower : map().towers) {
-        const auto [value, price] = nextStep(*tower);
+        const auto [value, price] = driver.NextStep(*tower);
         if (value < 0) continue;
         upgrading = true;
         if (gold() >= price) {
