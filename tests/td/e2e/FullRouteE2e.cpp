@@ -9,6 +9,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -349,7 +350,7 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
   }
 
   // ---- Played at the fast speed to a win, a gem picked up on the way; the result counted.
-  int gemsClicked = 0, gemsWon = 0, gemsSpent = 0;
+  int gemsClicked = 0, gemsWon = 0, gemsSpent = 0, stars = 0;
   {
     SCOPED_TRACE("first level");
     const TDButtonFrame* fast = hud().findButton(L"speed_btn");
@@ -365,7 +366,8 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
     ASSERT_NE(result, nullptr);
     for (int i = 0; i < 10 && result->phase != HUDLevelResultWindow::kDone; ++i) driver.Step(60);
     ASSERT_EQ(result->phase, HUDLevelResultWindow::kDone);
-    EXPECT_GE(result->stars(), 1);
+    stars = result->stars();
+    EXPECT_GE(stars, 1);
     // Clicked, or picked up for the player when they lay long or the level ended.
     gemsWon = map().scoreKeeper().gemsCollected;
     EXPECT_GE(gemsWon, gemsClicked);
@@ -486,6 +488,13 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
   EXPECT_EQ(e2e::GameDriver::MissingStrings(), 0);
   driver.End();
   EXPECT_TRUE(driver.opened().empty()) << "quitting opens nothing: " << driver.opened().front();
+  // The game writes nothing beside itself.
+  {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) entries.push_back(entry.path().filename());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"data", "data.dat", "logo", "website.url"}));
+  }
   {
     SCOPED_TRACE("log");
     std::size_t start = 0;
@@ -522,7 +531,7 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
       if (l->IntAttribute("episode", -1) == 0 && l->IntAttribute("n", -1) == 0) record = l;
     }
     ASSERT_NE(record, nullptr);
-    EXPECT_GE(record->IntAttribute("stars"), 1);
+    EXPECT_EQ(record->IntAttribute("stars"), stars);
     EXPECT_GT(record->IntAttribute("high"), 0);
     recordGems = record->IntAttribute("gems", -1);
     EXPECT_GE(recordGems, 0);
