@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -90,7 +91,7 @@ struct GlStage {
 // The figures of a GL benchmark per frame: wall time, device draws and the heap allocations of
 // the update.
 struct FrameMeter {
-  double totalMs = 0.0;
+  double totalMs = 0.0, bestMs = 0.0;
   std::uint64_t draws = 0, frames = 0, updateAllocations = 0;
 
   // One frame: `input` (false when it told the state why it cannot go on), `update` with its
@@ -119,16 +120,19 @@ struct FrameMeter {
     }
     gl.ReadBack();
     draws += gl.device->Stats().draws - drawsBefore;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    bestMs = frames == 0 ? ms : std::min(bestMs, ms);
     ++frames;
-    totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    totalMs += ms;
     return true;
   }
 
-  // ms_mean, draws_per_frame and update_allocs_per_frame; false when no frame ran.
+  // ms_mean, ms_best, draws_per_frame and update_allocs_per_frame; false when no frame ran.
   bool Report(benchmark::State& state) const {
     if (frames == 0) return false;
     const double n = static_cast<double>(frames);
     state.counters["ms_mean"] = totalMs / n;
+    state.counters["ms_best"] = bestMs;
     state.counters["draws_per_frame"] = static_cast<double>(draws) / n;
     state.counters["update_allocs_per_frame"] = static_cast<double>(updateAllocations) / n;
     return true;

@@ -171,8 +171,8 @@ BENCHMARK(BM_HudGlDevice)->Unit(benchmark::kMicrosecond);
 // The level selection of the sample content over a profile of 120 records (both episodes in
 // all three modes) on the GL device with the content's pictures: building the window (twenty
 // plates, title and tabs read from the layout), and one frame of it (update, the window passes
-// and the board's layer tree drawn, recorded, replayed and presented) with the heap
-// allocations of an update.
+// and the board's layer tree drawn, recorded, replayed, presented and read back): milliseconds
+// and device draws per frame, with the heap allocations of an update.
 struct SelectWorld {
   explicit SelectWorld(render::Render& render) : source(render) {
     bench::UseEmptyPlayerFolder(folder);
@@ -229,36 +229,31 @@ void BM_LevelSelectBuild(benchmark::State& state) {
 BENCHMARK(BM_LevelSelectBuild)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelSelectFrameGl(benchmark::State& state) {
-  WithGl(state, L"bench_level_select", [&](render::RenderDX9& render) {
-    SelectWorld world(render);
+  bench::GlStage gl;
+  if (!gl.Open(L"bench_level_select")) {
+    state.SkipWithError("no GL 3.3 renderer");
+    gl.Close();
+    return;
+  }
+  {
+    SelectWorld world(*gl.render);
     world.map->showLevelSelect();
     world.hud->update(kFrame);
     world.hud->onMouseMove(160, 250);  // one plate grows
-    std::uint64_t updateAllocations = 0, frames = 0;
+    bench::FrameMeter meter;
     for (auto _ : state) {
-      const std::uint64_t before = bench::AllocationCount();
-      world.hud->update(kFrame);
-      updateAllocations += bench::AllocationCount() - before;
-      if (!render.CheckDeviceReady() || render.RecordBeginScene() != QS_OK) {
-        state.SkipWithError("the device cannot draw");
-        return;
-      }
-      {
-        render::Graphics graphics(&render);
-        world.hud->drawWindows(graphics, 0);
-        world.hud->drawWindows(graphics, 1);
-        world.root.DrawTree(&graphics);
-      }
-      if (render.RecordEndScene() != QS_OK || render.RecordPresent() != QS_OK || render.Replay() != QS_OK) {
-        state.SkipWithError("the frame failed");
-        return;
-      }
-      ++frames;
+      const bool ok = meter.Frame(
+          state, gl, [] { return true; }, [&] { world.hud->update(kFrame); },
+          [&](render::Graphics& graphics) {
+            world.hud->drawWindows(graphics, 0);
+            world.hud->drawWindows(graphics, 1);
+            world.root.DrawTree(&graphics);
+          });
+      if (!ok) break;
     }
-    state.counters["update_allocs_per_frame"] =
-        frames ? static_cast<double>(updateAllocations) / static_cast<double>(frames) : 0.0;
-    state.counters["layers"] = static_cast<double>(world.root.GetChildren().size());
-  });
+    if (meter.Report(state)) state.counters["layers"] = static_cast<double>(world.root.GetChildren().size());
+  }
+  gl.Close();
 }
 BENCHMARK(BM_LevelSelectFrameGl)->Unit(benchmark::kMicrosecond);
 

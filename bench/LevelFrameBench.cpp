@@ -1,5 +1,6 @@
-// One full frame of the game's largest sample level in the middle of a wave, a tower on every
-// spot and a ring menu open, with the real HUD over it as the board has it: the level's update,
+// One full frame of the game's busiest sample level (the most spots, then the most units in its
+// waves) in the middle of a wave, a top-level tower on every spot and a ring menu open, with the
+// real HUD over it as the board has it: the level's update,
 // its drawing (the HUD's with it), the replay into the GL device
 // (SDL's offscreen driver unless the environment names another) and the present, with one
 // pixel read back so that the GPU's work is counted. Milliseconds per frame and device draws
@@ -8,7 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "bench/AllocationCounter.h"
 #include "bench/GlMain.h"
@@ -34,6 +39,34 @@ constexpr std::uint32_t kWidth = 1024;
 constexpr std::uint32_t kHeight = 768;
 constexpr float kStep = 1.0f / 60.0f;
 
+// The top level of each tower family, built straight away: two of each on sixteen spots.
+constexpr int kTopTowers[] = {10100, 20100, 30100, 40100, 10200, 20200, 30200, 40200};
+
+struct LevelPick {
+  int episode = 0, level = 0, spots = -1, units = -1;
+};
+
+// The sample level with the most spots, and of those the one with the most units in its waves.
+LevelPick BusiestLevel() {
+  const auto count = [](const std::string& text, const char* tag) {
+    int n = 0;
+    for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) ++n;
+    return n;
+  };
+  LevelPick best;
+  for (int episode = 0; episode < 2; ++episode) {
+    for (int level = 0; level < 20; ++level) {
+      char path[512];
+      std::snprintf(path, sizeof path, "%s/td/level_%02d_%02d.xml", TD_CONTENT_DIR, episode + 1, level + 1);
+      std::ifstream file(path);
+      const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+      const LevelPick pick{episode, level, count(text, "<spot "), count(text, "<unit ")};
+      if (pick.spots > best.spots || (pick.spots == best.spots && pick.units > best.units)) best = pick;
+    }
+  }
+  return best;
+}
+
 struct Bench {
   bench::TempFolder folder{"td-frame-", TD_CONTENT_DIR};
   bench::GlStage gl;
@@ -41,12 +74,13 @@ struct Bench {
   HUDBoard board;
   std::unique_ptr<HUD> hud;
   std::unique_ptr<TDMap> map;
+  LevelPick pick = BusiestLevel();
 
   bool Start() {
     bench::UseEmptyPlayerFolder(folder);
     if (!gl.Open(L"bench_frame", kWidth, kHeight)) return false;
 
-    // The largest sample level: episode 2, level 17 (17 spots).
+    if (pick.spots <= 0) return false;
     math::SetRandomSeed(7);
     board.loadFonts(gl.render.get());
     hud = std::make_unique<HUD>(board);
@@ -56,27 +90,50 @@ struct Bench {
     hud->bind(*map);
     map->menuFont = board.font(HUDBoard::kMain32_2);
     map->hintFont = board.font(HUDBoard::kMain42_3);
-    map->episodeIndex = 1;
-    map->levelIndex = 16;
+    map->episodeIndex = pick.episode;
+    map->levelIndex = pick.level;
     if (map->loadLevel() != QS_OK) return false;
     map->state = TDMap::kPlaying;
     map->speed = 1.0f;
     map->scoreKeeper().addGold(100000);
-    // A tower on every free spot, darts and cannons in turn.
-    int n = 0;
+    // A top-level tower on every spot, the families in turn.
+    std::size_t n = 0;
     for (const auto& frame : map->spotLayer()->frames()) {
       if (!frame->spot || !frame->active) continue;
-      const TDUnitProto* proto = map->prototypes().find(n++ % 2 == 0 ? 10000 : 20000);
+      const TDUnitProto* proto = map->prototypes().find(kTopTowers[n++ % std::size(kTopTowers)]);
       if (!proto) return false;
       frame->spot->bought = true;
       if (!map->buildTower(*proto, *frame)) return false;
     }
-    // Into the waves, then a tower's ring menu opened with a click.
-    for (int i = 0; i < 60 * 40 && map->state == TDMap::kPlaying; ++i) map->update(kStep);
+    // Into the waves until one is on the map (a wave brings five to seven units), then a
+    // tower's ring menu opened with a click.
+    for (int i = 0; i < 60 * 60 && map->waves().units().size() < 5 && map->state == TDMap::kPlaying; ++i)
+      map->update(kStep);
     const TDTower& tower = *map->towers.front();
     map->onMouseDown(static_cast<int>(tower.position.x), static_cast<int>(tower.position.y));
     map->onMouseUp(static_cast<int>(tower.position.x), static_cast<int>(tower.position.y));
-    return map->state == TDMap::kPlaying && map->contextMenu != nullptr;
+    if (map->state != TDMap::kPlaying || !map->contextMenu) return false;
+    // What happens once (the text table read at the first hint, the driver's first shader
+    // builds) stays out of the figures.
+    for (int i = 0; i < 10; ++i)
+      if (!Frame(nullptr)) return false;
+    return true;
+  }
+
+  // The level's update and drawing (their heap allocations added to `allocations`), then the
+  // frame closed, replayed and presented.
+  bool Frame(std::uint64_t* allocations) {
+    const std::uint64_t before = bench::AllocationCount();
+    map->update(kStep);
+    if (!gl.BeginFrame()) return false;
+    {
+      render::Graphics g(gl.render.get());
+      g.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+      g.SetBlendMode(render::BlendAlpha);
+      map->draw(g);
+    }
+    if (allocations) *allocations += bench::AllocationCount() - before;
+    return gl.EndFrame();
   }
 
   ~Bench() {
@@ -92,43 +149,38 @@ Bench* gBench = nullptr;
 void BM_LevelFrame(benchmark::State& state) {
   Bench& b = *gBench;
   double total = 0.0, best = 1e30;
-  std::uint64_t draws = 0, frames = 0, allocations = 0;
+  std::uint64_t draws = 0, frames = 0, gameAllocations = 0, allocations = 0, units = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t drawsBefore = b.gl.device->Stats().draws;
     const std::uint64_t allocationsBefore = bench::AllocationCount();
-    b.map->update(kStep);
-    // Keeps the menu open (the level may close it when a wave ends).
-    if (!b.gl.BeginFrame()) {
-      state.SkipWithError("the device cannot draw");
-      return;
-    }
-    {
-      render::Graphics g(b.gl.render.get());
-      g.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
-      g.SetBlendMode(render::BlendAlpha);
-      b.map->draw(g);
-    }
-    if (!b.gl.EndFrame()) {
+    if (!b.Frame(&gameAllocations)) {
       state.SkipWithError("the frame failed");
       return;
     }
     allocations += bench::AllocationCount() - allocationsBefore;
     b.gl.ReadBack();
     draws += b.gl.device->Stats().draws - drawsBefore;
+    units += b.map->waves().units().size();
     ++frames;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     total += ms;
     best = std::min(best, ms);
   }
   if (frames == 0) return;
-  state.counters["ms_mean"] = total / static_cast<double>(frames);
+  const double n = static_cast<double>(frames);
+  state.counters["ms_mean"] = total / n;
   state.counters["ms_best"] = best;
-  state.counters["draws_per_frame"] = static_cast<double>(draws) / static_cast<double>(frames);
-  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+  state.counters["draws_per_frame"] = static_cast<double>(draws) / n;
+  // The game's (update and drawing) and all, the GL driver's shader compiles included.
+  state.counters["game_allocs_per_frame"] = static_cast<double>(gameAllocations) / n;
+  state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
   state.counters["towers"] = static_cast<double>(b.map->towers.size());
-  state.counters["units"] = static_cast<double>(b.map->waves().units().size());
+  state.counters["units_mean"] = static_cast<double>(units) / n;
   state.counters["menu_open"] = b.map->contextMenu ? 1.0 : 0.0;
+  state.counters["playing"] = b.map->state == TDMap::kPlaying ? 1.0 : 0.0;
+  state.counters["level"] = (b.pick.episode + 1) * 100 + b.pick.level + 1;  // 220: episode 2, level 20
+  state.counters["spots"] = b.pick.spots;
 }
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -208,6 +208,7 @@ QSResultEnum GameApplication::UpdateFrame(float dt) {
       mFirstFrameLogged = true;
       QS_LOG(L"the first frame is drawn\n");
     }
+    OnFramePresented();
   }
   return result;
 }

@@ -82,6 +82,8 @@ class GameApplication : public app::Application,
   virtual QSResultEnum DrawOverlay(render::Graphics* graphics);
   // One frame: audio pump, device check, input, game, frames, deferred deletions, drawing.
   virtual QSResultEnum UpdateFrame(float dt);
+  // After each frame that was drawn, presented and replayed without a failure.
+  virtual void OnFramePresented() {}
   virtual void OnActivate() {}
   virtual void OnDeactivate() {}
   // Between windowed and fullscreen; the windowed request that does not fit changes nothing.

@@ -19,6 +19,8 @@
 #include "Src/td/TDApplicationImageSource.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDResources.h"
+#include "Src/td/hud/HUD.h"
+#include "Src/td/hud/menus/HUDMainMenu.h"
 #include "Src/td/options/OptionsOpener.h"
 
 Game* gGame = nullptr;
@@ -167,6 +169,17 @@ QSResultEnum Game::SwitchScreenMode() {
 QSResultEnum Game::OnKeyDown(int code) { return mBoard ? mBoard->OnKeyDown(code) : QS_OK; }
 QSResultEnum Game::OnKeyUp(int code) { return mBoard ? mBoard->OnKeyUp(code) : QS_OK; }
 QSResultEnum Game::OnChar(wchar_t character) { return mBoard ? mBoard->OnChar(character) : QS_OK; }
+
+void Game::OnFramePresented() {
+  if (mMainMenuShown || !mBoard || !mBoard->hud()) return;
+  // Only the first frames of a start walk the stack; the menu may lie under another window.
+  for (HUDWindow* window : mBoard->hud()->activeWindows()) {
+    if (!dynamic_cast<HUDMainMenu*>(window)) continue;
+    mMainMenuShown = true;
+    QS_LOG(L"the main menu is on the screen\n");
+    return;
+  }
+}
 
 bool Game::isFullscreen() const { return mWindow && !mWindow->IsWindowed(); }
 

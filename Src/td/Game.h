@@ -40,6 +40,9 @@ class Game : public framework::GameApplication, public TDScreenMode, public TDSh
   void OnDeactivate() override;
   // The engine's switch; a change of the windowed state is written to the profile.
   QSResultEnum SwitchScreenMode() override;
+  // Logs once when a presented frame first held the main menu: start-up is timed up to
+  // that line.
+  void OnFramePresented() override;
 
   // Keys and characters go straight to the board (none without one).
   QSResultEnum OnKeyDown(int code) override;
@@ -68,6 +71,7 @@ class Game : public framework::GameApplication, public TDScreenMode, public TDSh
   std::unique_ptr<render::Image> mRight;
   std::unique_ptr<render::Image> mLoading;
   GameWindow* mBoard = nullptr;  // the frame manager owns it
+  bool mMainMenuShown = false;
   // The game's pictures as textures of the renderer, installed before anything makes one.
   std::unique_ptr<TDImageSource> mImageSource;
 };

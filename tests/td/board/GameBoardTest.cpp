@@ -1,7 +1,8 @@
 // The game's board headless: the real Game (its own createGame) on scripted windows and the
 // null device over the built sample content. The profile's screen mode at the start, the
 // routing of mouse events between the level and a modal dialog, the developer keys, the
-// screen-mode switch and the profile, and the lifetime of replaced dialogs.
+// screen-mode switch and the profile, the lifetime of replaced dialogs and the log line of the
+// first presented frame with the main menu.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -28,6 +29,7 @@
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDSpellButton.h"
 #include "Src/td/hud/HUDWindow.h"
+#include "Src/td/hud/menus/HUDMainMenu.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -360,6 +362,37 @@ TEST_F(GameBoardTest, AClosedOrReplacedDialogGoesAtTheNextUpdateNotInsideItsOwnH
   EXPECT_TRUE(nextGone);
   EXPECT_EQ(slot.modalDialog, nullptr);
   EXPECT_TRUE(log.empty()) << log.front();
+}
+
+// Start-up is timed up to one log line: it comes with the first presented frame that holds
+// the main menu, not while the logos show, and once in a run.
+TEST_F(GameBoardTest, TheFirstPresentedFrameWithTheMainMenuIsLoggedOnce) {
+  ASSERT_EQ(Start(), QS_OK) << fakeSystem.debugOutput;
+  const auto lines = [&] {
+    int n = 0;
+    for (std::size_t at = 0; (at = fakeSystem.debugOutput.find("the main menu is on the screen\n", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  const auto menuShown = [&] {
+    for (HUDWindow* window : hud().activeWindows())
+      if (dynamic_cast<HUDMainMenu*>(window)) return true;
+    return false;
+  };
+  int frames = 0;
+  do {
+    ASSERT_EQ(lines(), 0) << "after " << frames << " frames without the menu";
+    ASSERT_EQ(game->UpdateFrame(0.1f), QS_OK);
+  } while (!menuShown() && ++frames < 1000);
+  EXPECT_GT(frames, 1) << "the logos took no frame";
+  EXPECT_EQ(lines(), 1);
+
+  // Away and back to a new main menu: no second line.
+  map().showEpisodeSelect();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(game->UpdateFrame(0.1f), QS_OK);
+  map().showMainMenu();
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(game->UpdateFrame(0.1f), QS_OK);
+  EXPECT_TRUE(menuShown());
+  EXPECT_EQ(lines(), 1);
 }
 
 // Without a board (a start that never made one) keys, characters and deactivation reach
