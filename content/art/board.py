@@ -1,10 +1,9 @@
 """The board's own pictures: the loading frame "td/data/loading" (1024 x 768: the game's name and
 "loading" on the HUD's panel colours) and the two side pictures "td/data/sides/l" and
 "td/data/sides/r" (768 high) that fill the bars beside the picture on wide screens."""
-from .draw import Canvas, OUTLINE, centred_text, shade, truetype
-from .fonts import SANS_BOLD, SERIF_BOLD
-from .hud import PANEL, RIM
-from .ui import GOLD
+from .draw import (DISPLAY_PX, GOLD, HEADING_PX, INK, PANEL, RIM, TITLE_INK, Canvas, OUTLINE, centred_text, shade,
+                   truetype)
+from .fonts import SANS_BOLD
 
 LOADING = "td/data/loading.png"
 SIDES = {"l": "td/data/sides/l.png", "r": "td/data/sides/r.png"}
@@ -32,9 +31,9 @@ def loading():
     cv.rect(312, 520, 712, 552, shade(PANEL[:3], 0.7), RIM, 3, radius=14)
     cv.rect(318, 526, 452, 546, GOLD, None, radius=10)
     im = cv.image()
-    centred_text(im, "TOWER", truetype(SANS_BOLD, 96), 180, GOLD, shadow=OUTLINE)
-    centred_text(im, "DEFENCE", truetype(SANS_BOLD, 96), 290, GOLD, shadow=OUTLINE)
-    centred_text(im, "loading", truetype(SERIF_BOLD, 40), 408, (240, 232, 214))
+    centred_text(im, "TOWER", truetype(SANS_BOLD, DISPLAY_PX), 186, TITLE_INK, shadow=OUTLINE, drop=3)
+    centred_text(im, "DEFENCE", truetype(SANS_BOLD, DISPLAY_PX), 286, TITLE_INK, shadow=OUTLINE, drop=3)
+    centred_text(im, "loading", truetype(SANS_BOLD, HEADING_PX), 404, INK)
     return im
 
 

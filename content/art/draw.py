@@ -9,10 +9,38 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image, ImageDraw, ImageFont
 
-from .fonts import DEJAVU
+from .fonts import DEJAVU, SANS_BOLD
 
 SS = 2
-OUTLINE = (34, 28, 24, 255)
+
+# The palette every screen draws with. Buttons: at rest BUTTON; pointed at, the same colour
+# lighter under a GOLD rim; switched off, BUTTON_OFF under a dim rim and flat.
+OUTLINE = (34, 28, 24, 255)   # the dark edge of every shape
+PANEL = (52, 44, 38, 225)     # window panels
+WELL = (30, 26, 22, 235)      # sunken places on a panel: rows, grooves, the input, tracks
+RIM = (196, 160, 96)          # panel and button borders
+GOLD = (250, 204, 60)         # the accent: gold, stars, bars, lit rims
+GEM = (90, 200, 250)          # gems
+BUTTON = (70, 110, 170)       # a button
+BUTTON_OFF = (96, 96, 104)    # a button that cannot be pressed
+CONFIRM = (92, 150, 70)       # chosen, done, buy, go on
+SPECIAL = (128, 84, 160)      # the extras: upgrades, the developer keys
+DANGER = (190, 64, 52)        # close, defeat, leave the tutorial
+EMPTY = (64, 56, 50)          # an empty star place
+KNOB = (232, 228, 220)        # what a slider's hand takes
+TITLE_INK = GOLD              # the game's name and window titles drawn into pictures
+INK = (250, 240, 220)         # text drawn into pictures
+INK_DIM = (214, 204, 184)     # hints
+LABEL_INK = (255, 255, 255)   # captions and symbols on buttons
+BACKDROP = ((58, 86, 122), (28, 36, 54))  # the full-frame screens' gradient, top to bottom
+
+# The type scale: pixel sizes of DejaVu Sans for texts drawn into pictures, matching the em
+# sizes of the fonts the game draws its own texts with (main_80, main_42_*, main_32_*).
+DISPLAY_PX = 84   # the game's name
+TITLE_PX = 67     # window titles (main_80)
+HEADING_PX = 35   # headings, big buttons' labels (main_42_*)
+BODY_PX = 26      # body lines, small buttons' labels (main_32_*)
+SMALL_PX = 20     # hints
 
 
 def rgba(c, a=255):
@@ -223,3 +251,79 @@ def read_layers(root, rel, err):
 def layer_boxes(layers):
     """Layer name -> (x, y, width, height)."""
     return {l.get("name"): tuple(int(l.get(k, "0")) for k in ("x", "y", "width", "height")) for l in layers or []}
+
+
+# ------------------------------------------------------------------ the screens' buttons
+
+def key(w, h, fill=BUTTON, state="normal", radius=12):
+    """The one button face: raised on a darker lower edge, bordered, a light band across its upper
+    half. "over" is lighter with a gold rim; "off" is grey, flat and dimly rimmed. Returns the
+    canvas, for a symbol or caption on top."""
+    cv = Canvas(w, h)
+    if state == "off":
+        cv.rect(1, 3, w - 2, h - 2, BUTTON_OFF, shade(RIM, 0.55), 2, radius=radius)
+        return cv
+    over = state == "over"
+    base = shade(fill, 1.28) if over else fill
+    cv.rect(1, 4, w - 2, h - 1, shade(base, 0.5), None, radius=radius)
+    cv.rect(1, 1, w - 2, h - 4, base, GOLD if over else RIM, 3 if over else 2, radius=radius)
+    band = cv.layer()
+    band.rect(6, 5, w - 7, (h - 4) * 0.45, (255, 255, 255, 70 if over else 48), None, radius=max(2, radius - 4))
+    cv.over(band)
+    return cv
+
+
+def tab(w, h, lit):
+    """A tab standing on the panel below it: the chosen one in the button colour under a gold
+    rim, the others dark."""
+    cv = Canvas(w, h)
+    fill = shade(BUTTON, 1.2) if lit else shade(BUTTON, 0.62)
+    cv.rect(2, 2, w - 3, h + 12, fill, GOLD if lit else RIM, 3 if lit else 2, radius=14)
+    band = cv.layer()
+    band.rect(9, 6, w - 10, h * 0.45, (255, 255, 255, 56 if lit else 30), None, radius=9)
+    cv.over(band)
+    return cv.image()
+
+
+def close_key(size, lit):
+    """The corner cross that closes a window."""
+    cv = Canvas(size, size)
+    c = size / 2
+    cv.circle(c, c + 1.5, c - 2, shade(DANGER, 0.5), None)
+    cv.circle(c, c, c - 2.5, shade(DANGER, 1.25) if lit else DANGER, GOLD if lit else RIM, 3 if lit else 2)
+    d = size * 0.19
+    cv.line([(c - d, c - d), (c + d, c + d)], LABEL_INK, max(3, size * 0.09))
+    cv.line([(c - d, c + d), (c + d, c - d)], LABEL_INK, max(3, size * 0.09))
+    return cv.image()
+
+
+def caption(im, text, size=BODY_PX, cy=None, fill=LABEL_INK):
+    """`text` in bold sans centred on a button picture (a little above the middle: the raised
+    edge takes the bottom pixels), with a soft shadow."""
+    d = ImageDraw.Draw(im)
+    font = truetype(SANS_BOLD, size)
+    x0, y0, x1, y1 = d.textbbox((0, 0), text, font=font)
+    cy = (im.height - 3) / 2 if cy is None else cy
+    x, y = (im.width - (x1 - x0)) / 2 - x0, cy - (y1 - y0) / 2 - y0
+    d.text((x + 1, y + 2), text, font=font, fill=(0, 0, 0, 150))
+    d.text((x, y), text, font=font, fill=fill)
+    return im
+
+
+def panel(w, h, radius=10, fill=PANEL, rim=RIM, inner=False):
+    """A panel: the dark fill inside a border; a dialog's (`inner`) has a thicker border and a
+    fine line inside it."""
+    cv = Canvas(w, h)
+    cv.rect(1, 1, w - 2, h - 2, fill, rim, 3 if inner else 2, radius=radius)
+    if inner:
+        cv.rect(9, 9, w - 10, h - 10, None, shade(rim, 0.7), 1.2, radius=max(2, radius - 6))
+    return cv.image()
+
+
+def gradient(w, h, top=BACKDROP[0], bottom=BACKDROP[1], y0=0, full=768):
+    """Rows y0..y0+h of a vertical gradient over `full` rows (so that slices of it meet)."""
+    im = Image.new("RGBA", (w, h))
+    d = ImageDraw.Draw(im)
+    for y in range(h):
+        d.line([(0, y), (w, y)], fill=mix(top, bottom, (y0 + y) / (full - 1)))
+    return im

@@ -2,11 +2,8 @@
 "_ac" twins, the spell slots, the places of the lives, gold, gems and waves texts)."""
 from PIL import Image
 
-from .draw import Canvas, LayerFolder, OUTLINE, shade
-from .ui import GEM, GOLD, coin, gem
-
-PANEL = (52, 44, 38, 225)
-RIM = (196, 160, 96)
+from .draw import BUTTON, CONFIRM, GEM, LABEL_INK, Canvas, LayerFolder, OUTLINE, key, panel
+from .ui import coin, gem
 
 # Own buttons: pairs share a place, the lit ("_ac") one is shown while its mode is on.
 BUTTONS = ["pause_btn", "play_btn", "speed_btn", "options_btn"]
@@ -21,12 +18,6 @@ TEXTS = {
     "crystals": (152, 38, 110, 40),
     "waves": (470, 0, 220, 44),
 }
-
-
-def panel(w, h, radius=10):
-    cv = Canvas(w, h)
-    cv.rect(1, 1, w - 2, h - 2, PANEL, RIM, 2, radius=radius)
-    return cv.image()
 
 
 def heart(size):
@@ -57,12 +48,10 @@ def symbol(size, draw):
 
 
 def own_button(name, lit):
-    """A rounded key with its symbol; the lit twin is plainly brighter with a gold rim."""
-    cv = Canvas(BUTTON_W, BUTTON_H)
-    fill = (92, 150, 70) if lit else (70, 72, 84)
-    cv.rect(1, 1, BUTTON_W - 2, BUTTON_H - 2, fill, GOLD if lit else OUTLINE, 2.5 if lit else 1.5, radius=8)
-    c, m = BUTTON_W / 2.0, BUTTON_H / 2.0
-    white = (255, 255, 255)
+    """A key with its symbol; the lit twin (its mode is on) is green under a gold rim."""
+    cv = key(BUTTON_W, BUTTON_H, CONFIRM if lit else BUTTON, "over" if lit else "normal", radius=8)
+    c, m = BUTTON_W / 2.0, (BUTTON_H - 3) / 2.0
+    white = LABEL_INK
     if name == "pause_btn":
         cv.rect(c - 8, m - 10, c - 3, m + 10, white, None)
         cv.rect(c + 3, m - 10, c + 8, m + 10, white, None)

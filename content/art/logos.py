@@ -6,10 +6,8 @@ import os
 
 from PIL import Image, ImageDraw
 
-from .draw import Canvas, OUTLINE, centred_text, truetype
-from .fonts import SANS, SANS_BOLD, SERIF_BOLD
-from .hud import PANEL, RIM
-from .ui import GOLD
+from .draw import BODY_PX, DISPLAY_PX, INK, PANEL, RIM, TITLE_INK, Canvas, OUTLINE, centred_text, truetype
+from .fonts import SANS, SANS_BOLD
 
 INI = "logo/logo.ini"
 # Name (as the list gives it, without extension) -> size.
@@ -51,9 +49,9 @@ def title_card():
     rim = Canvas(w, h)
     rim.rect(2, 2, w - 3, h - 3, None, RIM, 4, radius=24)
     im.alpha_composite(rim.image())
-    centred_text(im, "TOWER", truetype(SANS_BOLD, 84), 40, GOLD, shadow=OUTLINE, drop=3)
-    centred_text(im, "DEFENCE", truetype(SANS_BOLD, 84), 134, GOLD, shadow=OUTLINE, drop=3)
-    centred_text(im, "hold the road", truetype(SERIF_BOLD, 30), 246, (240, 232, 214))
+    centred_text(im, "TOWER", truetype(SANS_BOLD, DISPLAY_PX), 40, TITLE_INK, shadow=OUTLINE, drop=3)
+    centred_text(im, "DEFENCE", truetype(SANS_BOLD, DISPLAY_PX), 134, TITLE_INK, shadow=OUTLINE, drop=3)
+    centred_text(im, "hold the road", truetype(SANS_BOLD, BODY_PX), 250, INK)
     return im
 
 

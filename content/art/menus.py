@@ -5,16 +5,13 @@ import os
 
 from PIL import Image, ImageDraw
 
-from .draw import Canvas, LayerFolder, OUTLINE, layer_boxes, mix, read_layers, shade, truetype
-from .fonts import SANS, SANS_BOLD, SERIF_BOLD
-from .hud import PANEL, RIM, panel
+from .draw import (BODY_PX, BUTTON, CONFIRM, DISPLAY_PX, GOLD, INK, INK_DIM, PANEL, RIM, SMALL_PX, TITLE_INK, WELL,
+                   Canvas, LayerFolder, OUTLINE, key, layer_boxes, mix, panel, read_layers, shade, truetype)
+from .fonts import SANS, SANS_BOLD
 
 W, H = 1024, 768
 STRIP_TOP = 721  # the home screen's bottom strip opens the profiles
 
-BUTTON_FILL = (70, 110, 170)
-MARKER_FILL = (92, 150, 70)
-INK = (250, 240, 220, 255)
 WEBSITE = "https://www.example.com/tower-defence\n"
 
 # Home screen: the big play button, then a column of smaller ones.
@@ -41,9 +38,9 @@ MM_CANCEL_X = 632 - MM_BUTTON[0] // 2
 MM_BUTTON_Y = 462
 
 
-def _text(im, xy, text, name, size, fill=INK, anchor="mm"):
+def _text(im, xy, text, name, size, fill=INK, anchor="mm", stroke=2):
     d = ImageDraw.Draw(im)
-    d.text(xy, text, font=truetype(name, size), fill=fill, anchor=anchor, stroke_width=2, stroke_fill=OUTLINE)
+    d.text(xy, text, font=truetype(name, size), fill=fill, anchor=anchor, stroke_width=stroke, stroke_fill=OUTLINE)
 
 
 def marker(w, h):
@@ -58,13 +55,8 @@ def place_button(f, spec, x, y, size):
 
 
 def button(w, h, fill, lit):
-    """A raised key: a darker lower edge, a light upper rim; the lit one is brighter with a gold rim."""
-    cv = Canvas(w, h)
-    base = shade(fill, 1.25) if lit else fill
-    cv.rect(1, 3, w - 2, h - 2, shade(base, 0.55), None, radius=12)
-    cv.rect(1, 1, w - 2, h - 5, base, (250, 204, 60) if lit else RIM, 2.5, radius=12)
-    cv.rect(8, 5, w - 9, h * 0.45, shade(base, 1.15), None, radius=8)
-    return cv.image()
+    """The screens' key; the lit one is what the pointer is over."""
+    return key(w, h, fill, "over" if lit else "normal").image()
 
 
 def _sky():
@@ -82,22 +74,22 @@ def _sky():
     cv.rect(820, 380, 900, 470, (60, 58, 66), OUTLINE, 2)
     for x in range(820, 900, 16):
         cv.rect(x, 368, x + 9, 382, (60, 58, 66), OUTLINE, 1.5)
-    cv.rect(852, 430, 868, 470, (250, 204, 60), None)
+    cv.rect(852, 430, 868, 470, GOLD, None)
     # The strip: plainly a bar one can click.
     cv.rect(0, STRIP_TOP, W - 1, H - 1, PANEL, RIM, 2)
     im.alpha_composite(cv.image())
-    _text(im, (512, 120), "Tower Defence", SERIF_BOLD, 84)
-    _text(im, (W - 24, STRIP_TOP + 23), "change player \u25b8", SANS_BOLD, 26, (250, 204, 60, 255), "rm")
+    _text(im, (512, 120), "Tower Defence", SANS_BOLD, DISPLAY_PX, TITLE_INK, stroke=4)
+    _text(im, (W - 24, STRIP_TOP + 23), "change player \u25b8", SANS_BOLD, BODY_PX, GOLD, "rm")
     return im
 
 
 def build_main_menu(out):
     f = LayerFolder(out, "td/main_menu")
     f.add("background", _sky(), 0, 0)
-    f.add("button/b2_normal", button(*MAIN_BIG, BUTTON_FILL, False), 0, 0)
-    f.add("button/b2_over", button(*MAIN_BIG, BUTTON_FILL, True), 0, 0)
-    f.add("button/b1_normal", button(*MAIN_SMALL, BUTTON_FILL, False), 0, 0)
-    f.add("button/b1_over", button(*MAIN_SMALL, BUTTON_FILL, True), 0, 0)
+    f.add("button/b2_normal", button(*MAIN_BIG, BUTTON, False), 0, 0)
+    f.add("button/b2_over", button(*MAIN_BIG, BUTTON, True), 0, 0)
+    f.add("button/b1_normal", button(*MAIN_SMALL, BUTTON, False), 0, 0)
+    f.add("button/b1_over", button(*MAIN_SMALL, BUTTON, True), 0, 0)
     for spec, x, y in MAIN_BUTTONS:
         size = MAIN_BIG if spec.startswith("b2_") else MAIN_SMALL
         place_button(f, spec, x, y, size)
@@ -107,22 +99,22 @@ def build_main_menu(out):
 
 def _profiles_picture():
     x, y, w, h = PROF_PANEL
-    im = panel(w, h, 18)
+    im = panel(w, h, 18, inner=True)
     for i in range(5):
         cv = Canvas(ROW_W, ROW_H)
-        cv.rect(1, 1, ROW_W - 2, ROW_H - 2, (36, 30, 26, 235), shade(RIM, 0.7), 1.5, radius=10)
+        cv.rect(1, 1, ROW_W - 2, ROW_H - 2, WELL, shade(RIM, 0.7), 1.5, radius=10)
         im.alpha_composite(cv.image(), (ROW_X - x, ROW_Y + i * ROW_STEP - y))
-    _text(im, (w // 2, 115), "click a name to play as that player", SANS, 20, (230, 220, 200, 255))
+    _text(im, (w // 2, 115), "click a name to play as that player", SANS, SMALL_PX, INK_DIM)
     return im
 
 
 def build_profiles(out):
     f = LayerFolder(out, "td/data/profiles")
     f.add("panel", _profiles_picture(), PROF_PANEL[0], PROF_PANEL[1])
-    f.add("button/b1_normal", button(*PROF_SMALL, BUTTON_FILL, False), 0, 0)
-    f.add("button/b1_over", button(*PROF_SMALL, BUTTON_FILL, True), 0, 0)
-    f.add("button/m_normal", button(ROW_W, ROW_H, MARKER_FILL, False), 0, 0)
-    f.add("button/m_over", button(ROW_W, ROW_H, MARKER_FILL, True), 0, 0)
+    f.add("button/b1_normal", button(*PROF_SMALL, BUTTON, False), 0, 0)
+    f.add("button/b1_over", button(*PROF_SMALL, BUTTON, True), 0, 0)
+    f.add("button/m_normal", button(ROW_W, ROW_H, CONFIRM, False), 0, 0)
+    f.add("button/m_over", button(ROW_W, ROW_H, CONFIRM, True), 0, 0)
     for spec, bx, by in PROF_BUTTONS:
         place_button(f, spec, bx, by, PROF_SMALL)
     for i in range(5):
@@ -139,13 +131,13 @@ def build_profiles(out):
 def build_mm(out):
     f = LayerFolder(out, "td/data/mm")
     x, y, w, h = MM_PANEL
-    f.add("panel", panel(w, h, 18), x, y)
+    f.add("panel", panel(w, h, 18, inner=True), x, y)
     ix, iy, iw, ih = MM_INPUT
     cv = Canvas(iw, ih)
-    cv.rect(1, 1, iw - 2, ih - 2, (24, 20, 18, 245), RIM, 2, radius=8)
+    cv.rect(1, 1, iw - 2, ih - 2, WELL, RIM, 2, radius=8)
     f.add("input", cv.image(), ix, iy)
-    f.add("button/b1_normal", button(*MM_BUTTON, BUTTON_FILL, False), 0, 0)
-    f.add("button/b1_over", button(*MM_BUTTON, BUTTON_FILL, True), 0, 0)
+    f.add("button/b1_normal", button(*MM_BUTTON, BUTTON, False), 0, 0)
+    f.add("button/b1_over", button(*MM_BUTTON, BUTTON, True), 0, 0)
     place_button(f, "b1_cancel", MM_CANCEL_X, MM_BUTTON_Y, MM_BUTTON)
     place_button(f, "b1_ok", MM_OK_X, MM_BUTTON_Y, MM_BUTTON)
     f.add("text/caption", marker(w, 80), x, y + 16)

@@ -6,18 +6,14 @@ import os
 
 from PIL import Image
 
-from .draw import Canvas, LayerFolder, OUTLINE, read_layers, shade
-from .hud import RIM, panel
-from .ui import GOLD
+from .draw import (BUTTON, CONFIRM, GOLD, INK, KNOB, LABEL_INK, RIM, SPECIAL, WELL, Canvas, LayerFolder, OUTLINE, close_key,
+                   panel, read_layers, shade)
+from .draw import key as face
 
 W, H = 1024, 768
 PANEL_RECT = (192, 56, 640, 656)
 
-BUTTON_FILL = (70, 110, 170)   # the menus' buttons
-LIT_FILL = (92, 150, 70)       # hovered / selected, as the HUD's lit buttons
-GROOVE = (30, 26, 24, 235)
-BAR_FILL = (250, 204, 60)
-INK = (255, 255, 255)
+
 
 # Headings: (entry, x, y, w, h).
 TEXTS = [("main_options/options_title", 192, 70, 640, 96),
@@ -34,7 +30,8 @@ ROW_LEFT, ROW_RIGHT = 232, 792
 GROOVE_X, GROOVE_W, ROW_H = 288, 448, 56
 BAR_X, BAR_W, BAR_H = 340, 380, 20
 KNOB_W, KNOB_H = 28, 44
-SWITCHES = {"window": (262, 540, 230, 64), "fullscreen": (532, 540, 230, 64)}
+# Tall enough for the window switch's two lines ("Window", and "mode" under it).
+SWITCHES = {"window": (262, 536, 230, 72), "fullscreen": (532, 536, 230, 72)}
 
 
 def blank(w, h):
@@ -42,66 +39,54 @@ def blank(w, h):
 
 
 def key(w, h, fill, lit, radius=10):
-    """A raised key: the lit twin is brighter with a gold rim."""
-    cv = Canvas(w, h)
-    cv.rect(1, 1, w - 2, h - 2, shade(fill, 1.2) if lit else fill, GOLD if lit else OUTLINE,
-            3 if lit else 1.5, radius=radius)
-    cv.rect(5, 4, w - 6, h * 0.45, shade(fill, 1.45 if lit else 1.2), None, radius=radius - 3)
-    return cv
-
-
-def cross_key(w, h, lit):
-    cv = key(w, h, (170, 70, 60), lit, radius=8)
-    m = 13
-    cv.line([(m, m), (w - m, h - m)], INK, 4)
-    cv.line([(w - m, m), (m, h - m)], INK, 4)
-    return cv.image()
+    """The screens' key: the lit ("_ac") twin is what the pointer is over."""
+    return face(w, h, fill, "over" if lit else "normal", radius=radius)
 
 
 def step_key(plus, lit):
-    cv = key(STEP, STEP, BUTTON_FILL, lit, radius=10)
-    c = STEP / 2.0
-    cv.rect(c - 12, c - 3, c + 12, c + 3, INK, None)
+    cv = key(STEP, STEP, BUTTON, lit, radius=10)
+    c, m = STEP / 2.0, (STEP - 3) / 2.0
+    cv.rect(c - 12, m - 3, c + 12, m + 3, LABEL_INK, None)
     if plus:
-        cv.rect(c - 3, c - 12, c + 3, c + 12, INK, None)
+        cv.rect(c - 3, m - 12, c + 3, m + 12, LABEL_INK, None)
     return cv.image()
 
 
 def cheat_key(lit):
     """The developer keys: a key symbol on the button."""
     w, h = CHEAT[2], CHEAT[3]
-    cv = key(w, h, (110, 84, 150), lit, radius=10)
-    cx, cy = w / 2.0, h / 2.0
-    cv.circle(cx - 18, cy, 9, None, INK, 4)
-    cv.rect(cx - 9, cy - 3, cx + 26, cy + 3, INK, None)
-    cv.rect(cx + 14, cy, cx + 19, cy + 10, INK, None)
-    cv.rect(cx + 21, cy, cx + 26, cy + 8, INK, None)
+    cv = key(w, h, SPECIAL, lit, radius=10)
+    cx, cy = w / 2.0, (h - 3) / 2.0
+    cv.circle(cx - 18, cy, 9, None, LABEL_INK, 4)
+    cv.rect(cx - 9, cy - 3, cx + 26, cy + 3, LABEL_INK, None)
+    cv.rect(cx + 14, cy, cx + 19, cy + 10, LABEL_INK, None)
+    cv.rect(cx + 21, cy, cx + 26, cy + 8, LABEL_INK, None)
     return cv.image()
 
 
 def ok_key(lit):
-    return key(OK[2], OK[3], LIT_FILL if lit else BUTTON_FILL, lit, radius=16).image()
+    return key(OK[2], OK[3], BUTTON, lit, radius=16).image()
 
 
 def groove(music):
     """The row's back: a dark groove with a symbol at its left end (a note or a speaker)."""
     cv = Canvas(GROOVE_W, ROW_H)
-    cv.rect(1, 1, GROOVE_W - 2, ROW_H - 2, GROOVE, RIM, 2, radius=14)
+    cv.rect(1, 1, GROOVE_W - 2, ROW_H - 2, WELL, RIM, 2, radius=14)
     cx, cy = 26, ROW_H / 2.0
     if music:
-        cv.circle(cx - 4, cy + 8, 6, INK, None)
-        cv.rect(cx + 1, cy - 14, cx + 4, cy + 8, INK, None)
-        cv.poly([(cx + 4, cy - 14), (cx + 14, cy - 8), (cx + 4, cy - 6)], INK, None)
+        cv.circle(cx - 4, cy + 8, 6, LABEL_INK, None)
+        cv.rect(cx + 1, cy - 14, cx + 4, cy + 8, LABEL_INK, None)
+        cv.poly([(cx + 4, cy - 14), (cx + 14, cy - 8), (cx + 4, cy - 6)], LABEL_INK, None)
     else:
-        cv.rect(cx - 12, cy - 6, cx - 4, cy + 6, INK, None)
-        cv.poly([(cx - 4, cy - 6), (cx + 6, cy - 14), (cx + 6, cy + 14), (cx - 4, cy + 6)], INK, None)
-        cv.arc(cx + 8, cy, 9, -45, 45, INK, 2.5)
+        cv.rect(cx - 12, cy - 6, cx - 4, cy + 6, LABEL_INK, None)
+        cv.poly([(cx - 4, cy - 6), (cx + 6, cy - 14), (cx + 6, cy + 14), (cx - 4, cy + 6)], LABEL_INK, None)
+        cv.arc(cx + 8, cy, 9, -45, 45, LABEL_INK, 2.5)
     return cv.image()
 
 
 def bar():
     cv = Canvas(BAR_W, BAR_H)
-    cv.rect(0, 0, BAR_W - 1, BAR_H - 1, BAR_FILL, None, radius=8)
+    cv.rect(0, 0, BAR_W - 1, BAR_H - 1, GOLD, None, radius=8)
     cv.rect(3, 2, BAR_W - 4, BAR_H * 0.4, (255, 232, 150), None, radius=5)
     return cv.image()
 
@@ -109,30 +94,26 @@ def bar():
 def bar_frame():
     """The track's outline, drawn over the filled bar."""
     cv = Canvas(BAR_W + 8, BAR_H + 8)
-    cv.rect(2, 2, BAR_W + 5, BAR_H + 5, None, (240, 230, 210), 2, radius=11)
+    cv.rect(2, 2, BAR_W + 5, BAR_H + 5, None, INK, 2, radius=11)
     return cv.image()
 
 
 def knob():
     cv = Canvas(KNOB_W, KNOB_H)
-    cv.rect(1, 1, KNOB_W - 2, KNOB_H - 2, (236, 236, 240), OUTLINE, 2, radius=8)
+    cv.rect(1, 1, KNOB_W - 2, KNOB_H - 2, KNOB, OUTLINE, 2, radius=8)
     for dx in (-5, 0, 5):
         x = KNOB_W / 2.0 + dx
-        cv.line([(x, 14), (x, KNOB_H - 14)], (120, 120, 130), 2)
+        cv.line([(x, 14), (x, KNOB_H - 14)], shade(KNOB, 0.5), 2)
     return cv.image()
 
 
-def switch_plate(state):
-    """not selected: dim; hovered: lighter; selected: lit with a gold rim and a tick."""
-    w, h = 230, 64
-    cv = Canvas(w, h)
-    if state == "off":
-        cv.rect(1, 1, w - 2, h - 2, (70, 72, 84), OUTLINE, 1.5, radius=14)
-    elif state == "hover":
-        cv.rect(1, 1, w - 2, h - 2, shade(BUTTON_FILL, 1.15), (240, 230, 210), 2.5, radius=14)
+def switch_plate(state, w, h):
+    """not selected: a key; hovered: the key lit; selected: green under a gold rim."""
+    if state == "on":
+        cv = face(w, h, CONFIRM, radius=14)
+        cv.rect(1, 1, w - 2, h - 4, None, GOLD, 3, radius=14)
     else:
-        cv.rect(1, 1, w - 2, h - 2, LIT_FILL, GOLD, 3, radius=14)
-        cv.line([(14, 32), (22, 42), (36, 22)], INK, 4)
+        cv = face(w, h, BUTTON, "over" if state == "hover" else "normal", radius=14)
     return cv.image()
 
 
@@ -145,13 +126,13 @@ def shadow(w, h):
 def build_options(out):
     f = LayerFolder(out, "td/options")
     x, y, w, h = PANEL_RECT
-    f.add("title", panel(w, h, 18), x, y)
+    f.add("title", panel(w, h, 18, inner=True), x, y)
     for name, tx, ty, tw, th in TEXTS:
         f.add(name, blank(tw, th), tx, ty)
 
     cx, cy, cw, ch = CLOSE
-    f.add("buttons/menu/menu_in", cross_key(cw, ch, False), cx, cy)
-    f.add("buttons/menu/menu_ac", cross_key(cw, ch, True), cx, cy)
+    f.add("buttons/menu/menu_in", close_key(cw, False), cx, cy)
+    f.add("buttons/menu/menu_ac", close_key(cw, True), cx, cy)
     # Every button of the dialog names this shadow: it is left empty so that it does not stack.
     f.add("buttons/menu/menu_sh", blank(2, 2), cx, cy)
     ox, oy, ow, oh = OK
@@ -179,9 +160,9 @@ def build_options(out):
     for kind, (sx, sy, sw, sh) in SWITCHES.items():
         off, hover, on, sh_name = names[kind]
         f.add("main_options/" + sh_name, shadow(sw, sh), sx, sy)
-        f.add("main_options/" + off, switch_plate("off"), sx, sy)
-        f.add("main_options/" + hover, switch_plate("hover"), sx, sy)
-        f.add("main_options/" + on, switch_plate("on"), sx, sy)
+        f.add("main_options/" + off, switch_plate("off", sw, sh), sx, sy)
+        f.add("main_options/" + hover, switch_plate("hover", sw, sh), sx, sy)
+        f.add("main_options/" + on, switch_plate("on", sw, sh), sx, sy)
     f.write()
 
 

@@ -5,18 +5,13 @@ Window texts are written into "text/<key>" places whose leaf keeps its capitals 
 the texts by it); only the folder parts of a name must be lower-case."""
 import os
 
-from PIL import Image, ImageDraw
+from PIL import Image
 
-from .draw import Canvas, LayerFolder, OUTLINE, fit, shade, truetype
-from .fonts import SANS_BOLD
-from .hud import PANEL, RIM, panel
-from .ui import GOLD, hammer, spell_button
+from .draw import (BUTTON, CONFIRM, DANGER, EMPTY, GOLD, INK, PANEL, RIM, Canvas, LayerFolder, OUTLINE, caption,
+                   close_key, fit, key, panel, shade)
+from .ui import hammer, spell_button
 
-WHITE = (255, 255, 255)
-BUTTON_FILL = (70, 110, 170)
-WIN_RIM = GOLD
-LOSE_PANEL = (70, 36, 36, 230)
-LOSE_RIM = (200, 80, 70)
+LOSE_PANEL = shade(DANGER, 0.37, 230)
 
 # The result window: the panel, the ribbon behind the difficulty, three star places, the texts,
 # and the buttons along the bottom.
@@ -65,10 +60,6 @@ MESSAGE_TEXTS = {
 }
 
 
-def _font(size):
-    return truetype(SANS_BOLD, size)
-
-
 class _Folder(LayerFolder):
     """A layer folder whose text places may carry capitals in their leaf."""
 
@@ -83,30 +74,13 @@ class _Folder(LayerFolder):
 
 
 def _panel(w, h, fill, rim):
-    cv = Canvas(w, h)
-    cv.rect(1, 1, w - 2, h - 2, fill, rim, 3, radius=18)
-    cv.rect(9, 9, w - 10, h - 10, None, shade(rim, 0.7), 1.2, radius=12)
-    return cv.image()
+    return panel(w, h, 18, fill, rim, inner=True)
 
 
-def _key(w, h, fill, rim, label=None, lit=False):
-    """A raised key with an optional word on it; the lit one is brighter with a gold rim."""
-    cv = Canvas(w, h)
-    cv.rect(2, 4, w - 2, h - 1, (0, 0, 0, 90), None, radius=12)
-    cv.rect(1, 1, w - 3, h - 4, shade(fill, 1.25) if lit else fill, GOLD if lit else rim, 2.5, radius=12)
-    g = cv.layer()
-    g.rect(6, 5, w - 8, h * 0.45, (255, 255, 255, 45), None, radius=9)
-    cv.over(g)
-    im = cv.image()
-    if label:
-        draw = ImageDraw.Draw(im)
-        font = _font(int(h * 0.42))
-        box = draw.textbbox((0, 0), label, font=font)
-        tx = (w - (box[2] - box[0])) / 2 - box[0]
-        ty = (h - 3 - (box[3] - box[1])) / 2 - box[1]
-        draw.text((tx + 1, ty + 2), label, font=font, fill=(0, 0, 0, 150))
-        draw.text((tx, ty), label, font=font, fill=WHITE)
-    return im
+def _key(w, h, fill, label=None, lit=False):
+    """The screens' key with an optional word on it; the lit one is what the pointer is over."""
+    im = key(w, h, fill, "over" if lit else "normal").image()
+    return caption(im, label) if label else im
 
 
 def _star(size, fill, outline=OUTLINE):
@@ -124,31 +98,27 @@ def _ribbon(w, h, fill):
 
 
 def _label(w, h, text, fill):
-    im = _ribbon(w, h, fill)
-    draw = ImageDraw.Draw(im)
-    font = _font(int(h * 0.5))
-    box = draw.textbbox((0, 0), text, font=font)
-    draw.text(((w - (box[2] - box[0])) / 2 - box[0], (h - (box[3] - box[1])) / 2 - box[1]), text, font=font, fill=WHITE)
-    return im
+    return caption(_ribbon(w, h, fill), text, cy=h / 2)
 
 
 def build_result(out):
     f = _Folder(out, "td/ui_levelresult")
     x, y, w, h = RESULT_PANEL
-    f.add("back_win", _panel(w, h, PANEL, WIN_RIM), x, y)
-    f.add("back_lose", _panel(w, h, LOSE_PANEL, LOSE_RIM), x, y)
-    f.add("diffictly", _ribbon(300, 46, (70, 140, 80)), 362, 204)
-    f.add("diffictly_lose", _ribbon(300, 46, (120, 60, 60)), 362, 204)
-    f.add("victory_label", _label(260, 48, "VICTORY", (70, 140, 80)), 382, 40)
-    f.add("defeat_label", _label(260, 48, "DEFEAT", (150, 60, 50)), 382, 40)
+    f.add("back_win", _panel(w, h, PANEL, GOLD), x, y)
+    f.add("back_lose", _panel(w, h, LOSE_PANEL, DANGER), x, y)
+    f.add("diffictly", _ribbon(300, 46, CONFIRM), 362, 204)
+    f.add("diffictly_lose", _ribbon(300, 46, shade(DANGER, 0.7)), 362, 204)
+    f.add("victory_label", _label(260, 48, "VICTORY", CONFIRM), 382, 40)
+    f.add("defeat_label", _label(260, 48, "DEFEAT", DANGER), 382, 40)
     for i, sx in enumerate(STAR_X):
-        f.add("star_place%d" % i, _star(STAR, (60, 56, 52, 200), (120, 110, 96)), sx, STAR_Y)
+        f.add("star_place%d" % i, _star(STAR, EMPTY + (200,), shade(RIM, 0.62)), sx, STAR_Y)
     for i, sx in enumerate(STAR_X):
         f.add("star%d" % i, _star(STAR, GOLD), sx, STAR_Y)
     for i, (name, label) in enumerate(RESULT_BUTTONS):
         bx = 512 - (len(RESULT_BUTTONS) * (RESULT_BUTTON_W + 20) - 20) // 2 + i * (RESULT_BUTTON_W + 20)
-        lit = name == "done"
-        f.add("button/" + name, _key(RESULT_BUTTON_W, RESULT_BUTTON_H, BUTTON_FILL, RIM, label, lit), bx, RESULT_BUTTON_Y)
+        # Going on is the green one.
+        fill = CONFIRM if name == "done" else BUTTON
+        f.add("button/" + name, _key(RESULT_BUTTON_W, RESULT_BUTTON_H, fill, label), bx, RESULT_BUTTON_Y)
     for key, (tx, ty, tw, th) in RESULT_TEXTS.items():
         f.add_place("text/" + key, tw, th, tx, ty)
     f.write()
@@ -164,25 +134,15 @@ def _home(size):
     return cv.image()
 
 
-def _cross(size, lit):
-    cv = Canvas(size, size)
-    c = size / 2
-    cv.circle(c, c, c - 2, (170, 60, 50) if not lit else (215, 80, 65), GOLD if lit else OUTLINE, 2)
-    d = size * 0.2
-    cv.line([(c - d, c - d), (c + d, c + d)], WHITE, 4)
-    cv.line([(c - d, c + d), (c + d, c - d)], WHITE, 4)
-    return cv.image()
-
-
 def build_ingame(out):
     f = _Folder(out, "td/data/ingame")
     x, y, w, h = INGAME_PANEL
     f.add("panel", _panel(w, h, PANEL, RIM), x, y)
-    f.add("button/%s_normal" % INGAME_STYLE, _key(INGAME_W, INGAME_H, BUTTON_FILL, RIM), 0, 0)
-    f.add("button/%s_over" % INGAME_STYLE, _key(INGAME_W, INGAME_H, BUTTON_FILL, RIM, lit=True), 0, 0)
+    f.add("button/%s_normal" % INGAME_STYLE, _key(INGAME_W, INGAME_H, BUTTON), 0, 0)
+    f.add("button/%s_over" % INGAME_STYLE, _key(INGAME_W, INGAME_H, BUTTON, lit=True), 0, 0)
     cx, cy, cw, ch = CLOSE
-    f.add("button/%s_normal" % CLOSE_STYLE, _cross(cw, False), 0, 0)
-    f.add("button/%s_over" % CLOSE_STYLE, _cross(cw, True), 0, 0)
+    f.add("button/%s_normal" % CLOSE_STYLE, close_key(cw, False), 0, 0)
+    f.add("button/%s_over" % CLOSE_STYLE, close_key(cw, True), 0, 0)
     blank = Image.new("RGBA", (INGAME_W, INGAME_H), (0, 0, 0, 0))
     for i, name in enumerate(INGAME_BUTTONS):
         group = "button/%s_%s/" % (INGAME_STYLE, name)
@@ -231,7 +191,7 @@ def unlock_ids(here):
 def _icon(picture):
     cv = Canvas(ICON, ICON)
     c = ICON / 2
-    cv.circle(c, c, c - 3, (236, 222, 186), GOLD, 3)
+    cv.circle(c, c, c - 3, INK, GOLD, 3)
     im = cv.image()
     pic = fit(picture, ICON - 24, ICON - 24)
     if pic.width < ICON - 24:
@@ -256,7 +216,7 @@ def build_message(out, here, portraits):
             picture = cv.image()
         f.add("icons/id%d" % uid, _icon(picture), ICON_X, ICON_Y)
     bx, by, bw, bh = MESSAGE_TEXTS["button"]
-    f.add("button/ok", _key(bw, bh, BUTTON_FILL, RIM), bx, by)
+    f.add("button/ok", _key(bw, bh, BUTTON), bx, by)
     for key, (tx, ty, tw, th) in MESSAGE_TEXTS.items():
         f.add_place("text/" + key, tw, th, tx, ty)
     f.write()

@@ -7,15 +7,15 @@ the caption, the episode title and the gems into the "text" places."""
 import math
 import os
 
-from PIL import Image, ImageDraw
+from PIL import Image
 
-from .draw import Canvas, LayerFolder, OUTLINE, layer_boxes, mix, read_layers, shade, truetype
-from .fonts import SANS_BOLD
-from .hud import PANEL, RIM
-from .ui import GEM, GOLD, gem, padlock
+from .draw import (BUTTON, CONFIRM, EMPTY, GEM, GOLD, PANEL, RIM, SPECIAL, WELL, Canvas, LayerFolder, OUTLINE,
+                   caption, gradient, key, layer_boxes, mix, read_layers, shade)
+from .draw import tab as tab_face
+from .ui import gem, padlock
 
 W, H = 1024, 768
-WHITE = (255, 255, 255)
+WHITE = (255, 255, 255)  # snow and light in the thumbnails
 
 # Episode plates: the thumbnail fills the plate's step; its card is inset so the plates do not
 # touch, and its title band lies about y 280 where the game writes the episode's name.
@@ -34,25 +34,9 @@ GEM_X, GEM_Y = 372, 698
 GEMS_TEXT = (412, 676, 240, 84)
 
 
-def _font(size):
-    return truetype(SANS_BOLD, size)
-
-
-def _label(im, text, size, cx, cy, fill=WHITE, shadow=(0, 0, 0, 160)):
-    d = ImageDraw.Draw(im)
-    f = _font(size)
-    x0, y0, x1, y1 = d.textbbox((0, 0), text, font=f)
-    x, y = cx - (x1 - x0) / 2 - x0, cy - (y1 - y0) / 2 - y0
-    d.text((x + 2, y + 2), text, font=f, fill=shadow)
-    d.text((x, y), text, font=f, fill=fill)
-
-
-def backdrop(top, bottom):
-    """The full-frame picture behind a selection: a calm gradient with a framed panel."""
-    im = Image.new("RGBA", (W, H))
-    d = ImageDraw.Draw(im)
-    for y in range(H):
-        d.line([(0, y), (W, y)], fill=mix(top, bottom, y / (H - 1)))
+def backdrop():
+    """The full-frame picture behind a selection: the screens' gradient with a framed panel."""
+    im = gradient(W, H)
     cv = Canvas(W, H)
     cv.rect(14, 110, W - 14, 668, shade(PANEL, 1.0, 150), RIM, 2.5, radius=18)
     im.alpha_composite(cv.image())
@@ -69,22 +53,9 @@ def gem_icon(size=40):
     return cv.image()
 
 
-def gloss(cv, x0, y0, x1, y1, radius):
-    """A soft light band blended over what is drawn (drawing it straight would cut a hole)."""
-    g = cv.layer()
-    g.rect(x0, y0, x1, y1, (255, 255, 255, 56), None, radius=radius)
-    cv.over(g)
-
-
 def button(text, fill):
-    """A raised key with its caption: plainly a button."""
-    cv = Canvas(BUTTON_W, BUTTON_H)
-    cv.rect(2, 4, BUTTON_W - 2, BUTTON_H - 1, (0, 0, 0, 110), None, radius=14)
-    cv.rect(2, 1, BUTTON_W - 3, BUTTON_H - 5, fill, GOLD, 2.5, radius=14)
-    gloss(cv, 8, 5, BUTTON_W - 9, BUTTON_H / 2 - 2, 10)
-    im = cv.image()
-    _label(im, text, 26, BUTTON_W / 2, BUTTON_H / 2 - 2)
-    return im
+    """The screens' key with its caption."""
+    return caption(key(BUTTON_W, BUTTON_H, fill).image(), text)
 
 
 # ------------------------------------------------------------------ episode thumbnails
@@ -94,11 +65,11 @@ def _card(scene):
     cv = Canvas(THUMB_W, THUMB_H)
     x0, y0, x1, y1 = CARD_INSET, CARD_INSET, THUMB_W - CARD_INSET, THUMB_H - CARD_INSET
     cv.rect(x0 + 3, y0 + 5, x1 + 3, y1 + 4, (0, 0, 0, 110), None, radius=16)
-    cv.rect(x0, y0, x1, y1, (92, 70, 48), RIM, 3, radius=16)
+    cv.rect(x0, y0, x1, y1, mix(PANEL[:3], RIM, 0.28), RIM, 3, radius=16)
     art = scene(x1 - x0 - 20, 220)
     cv.paste(art, x0 + 10, y0 + 10)
     cv.rect(x0 + 10, y0 + 10, x1 - 10, y0 + 230, None, OUTLINE, 2, radius=6)
-    cv.rect(x0 + 14, 254, x1 - 14, 306 - CARD_INSET, (40, 30, 24), RIM, 2, radius=10)
+    cv.rect(x0 + 14, 254, x1 - 14, 306 - CARD_INSET, WELL[:3], RIM, 2, radius=10)
     return cv.image()
 
 
@@ -145,14 +116,14 @@ def _winter(w, h):
 
 def lock_picture():
     cv = Canvas(LOCK_W, LOCK_H)
-    cv.circle(LOCK_W / 2, LOCK_H / 2, LOCK_W / 2 - 2, (20, 20, 28, 170), RIM, 2.5)
+    cv.circle(LOCK_W / 2, LOCK_H / 2, LOCK_W / 2 - 2, WELL[:3] + (190,), RIM, 2.5)
     padlock(cv, LOCK_W / 2, LOCK_H / 2 + 8, 40)
     return cv.image()
 
 
 def build_episode_select(out):
     f = LayerFolder(out, "td/episode_select")
-    f.add("background", backdrop((58, 96, 132), (30, 40, 58)), 0, 0)
+    f.add("background", backdrop(), 0, 0)
     f.add("gem_icon", gem_icon(), GEM_X, GEM_Y)
     f.add("text/campaign", text_place(600, 90), 212, 14)
     f.add("text/gems", text_place(*GEMS_TEXT[2:]), *GEMS_TEXT[:2])
@@ -160,7 +131,7 @@ def build_episode_select(out):
     f.add("plate_thumbs/e2", _card(_winter), THUMB_X + THUMB_STEP, THUMB_Y)
     f.add("plate_thumbs/e2_lock", lock_picture(), THUMB_X + THUMB_STEP + (THUMB_W - LOCK_W) // 2,
           THUMB_Y + (THUMB_H - LOCK_H) // 2)
-    f.add("button/back", button("Back", (70, 110, 170)), 40, BUTTON_Y)
+    f.add("button/back", button("Back", BUTTON), 40, BUTTON_Y)
     f.write()
 
 
@@ -169,12 +140,13 @@ def build_episode_select(out):
 def plate(kind):
     """A level plate face: open ("incomplete"), completed, completed with three stars ("super")
     or locked. The game writes the number over the open ones."""
-    fills = {"incomplete": (80, 140, 200), "complete": (86, 160, 84), "super": (214, 164, 48), "locked": (96, 98, 108)}
-    fill = fills[kind]
-    cv = Canvas(PLATE, PLATE)
-    cv.rect(3, 5, PLATE - 1, PLATE - 1, (0, 0, 0, 110), None, radius=18)
-    cv.rect(2, 2, PLATE - 4, PLATE - 5, fill, GOLD if kind == "super" else RIM, 3, radius=18)
-    gloss(cv, 10, 8, PLATE - 12, PLATE / 2 - 6, 12)
+    fills = {"incomplete": BUTTON, "complete": CONFIRM, "super": shade(GOLD, 0.86)}
+    if kind == "locked":
+        cv = key(PLATE, PLATE, state="off", radius=18)
+    else:
+        cv = key(PLATE, PLATE, fills[kind], radius=18)
+    if kind == "super":
+        cv.rect(1, 1, PLATE - 2, PLATE - 4, None, GOLD, 3, radius=18)
     if kind == "locked":
         padlock(cv, PLATE / 2, PLATE / 2 + 6, 30)
     elif kind == "super":
@@ -184,29 +156,25 @@ def plate(kind):
 
 def ribbon():
     cv = Canvas(RIBBON_W, RIBBON_H)
-    cv.rect(1, 2, RIBBON_W - 2, RIBBON_H - 2, (40, 30, 24, 230), RIM, 2, radius=10)
+    cv.rect(1, 2, RIBBON_W - 2, RIBBON_H - 2, WELL, RIM, 2, radius=10)
     for i in range(3):
-        cv.star(33 * i + STAR / 2, RIBBON_H / 2, 11, 5, fill=(90, 80, 70), outline=None)
+        cv.star(33 * i + STAR / 2, RIBBON_H / 2, 11, 5, fill=EMPTY, outline=None)
     return cv.image()
 
 
 def star():
     cv = Canvas(STAR, STAR)
-    cv.star(STAR / 2, STAR / 2, 14, 6, fill=(255, 214, 50), outline=OUTLINE, width=1.5)
+    cv.star(STAR / 2, STAR / 2, 14, 6, fill=GOLD, outline=OUTLINE, width=1.5)
     return cv.image()
 
 
 def tab(lit):
-    cv = Canvas(TAB_W, TAB_H)
-    fill = (196, 140, 60) if lit else (90, 80, 74)
-    cv.rect(2, 2, TAB_W - 3, TAB_H + 12, fill, GOLD if lit else RIM, 2.5, radius=16)
-    gloss(cv, 10, 6, TAB_W - 11, TAB_H / 2 - 2, 10)
-    return cv.image()
+    return tab_face(TAB_W, TAB_H, lit)
 
 
 def build_level_select(out):
     f = LayerFolder(out, "td/level_select")
-    f.add("background", backdrop((74, 110, 84), (34, 44, 40)), 0, 0)
+    f.add("background", backdrop(), 0, 0)
     f.add("gem_icon", gem_icon(), GEM_X, GEM_Y)
     f.add("text/episode", text_place(700, 90), 162, 10)
     f.add("text/gems", text_place(*GEMS_TEXT[2:]), *GEMS_TEXT[:2])
@@ -216,8 +184,8 @@ def build_level_select(out):
     f.add("stars_plate/star", star(), GRID_X + (PLATE - RIBBON_W) // 2, GRID_Y + PLATE - RIBBON_H + 16)
     f.add("tabs/up_button_ac", tab(True), TAB_X0 - TAB_W // 2, TAB_BOTTOM - TAB_H)
     f.add("tabs/up_button_in", tab(False), TAB_X0 - TAB_W // 2, TAB_BOTTOM - TAB_H)
-    f.add("button/back", button("Back", (70, 110, 170)), 40, BUTTON_Y)
-    f.add("button/upgrade", button("Upgrades", (150, 90, 170)), W - 40 - BUTTON_W, BUTTON_Y)
+    f.add("button/back", button("Back", BUTTON), 40, BUTTON_Y)
+    f.add("button/upgrade", button("Upgrades", SPECIAL), W - 40 - BUTTON_W, BUTTON_Y)
     f.write()
 
 

@@ -7,9 +7,10 @@ import xml.etree.ElementTree as ET
 
 from PIL import Image
 
-from .draw import Canvas, LayerFolder, OUTLINE, read_layers, shade
-from .hud import PANEL, RIM
-from .ui import GEM, GOLD, coin, gem
+from .draw import (BUTTON, CONFIRM, EMPTY, GEM, GOLD, KNOB, LABEL_INK, PANEL, RIM, WELL, Canvas, LayerFolder,
+                   OUTLINE, gradient, key, mix, read_layers, rgba, shade)
+from .draw import tab as tab_face
+from .ui import coin, gem
 
 W, H = 1024, 768
 BAND_TOP, BAND_BOTTOM = 170, 580
@@ -23,23 +24,22 @@ TAB_W, TAB_H, TAB_X = 180, 50, 246
 BAR_X, BAR_Y, BAR_W, BAR_H = 932, 222, 20, 302
 SLIDER_X, SLIDER_Y, SLIDER_W, SLIDER_H = 924, 228, 36, 40
 ARROW = 40
-BACKDROP = (38, 46, 64, 255)
-BAND = (30, 36, 50, 255)
 
 SECTION_COLOURS = {"0": (180, 120, 60), "1": (120, 90, 190), "2": (70, 150, 110)}
 
 
 def backdrop():
+    im = gradient(W, H)
     cv = Canvas(W, H, 1)
-    cv.rect(0, 0, W, H, BACKDROP, None)
-    cv.rect(100, BAND_TOP, 924, BAND_BOTTOM, BAND, None)
-    return cv.image()
+    cv.rect(100, BAND_TOP, 924, BAND_BOTTOM, rgba(WELL[:3], 200), None)
+    im.alpha_composite(cv.image())
+    return im
 
 
 def header():
     """The top band: the title plaque, the gem count's badge and a rim along the band."""
     cv = Canvas(W, BAND_TOP)
-    cv.rect(0, 0, W, BAND_TOP, BACKDROP, None)
+    cv.paste(gradient(W, BAND_TOP), 0, 0)
     # Opaque: the window's own texts lie under the header.
     cv.rect(280, 14, 744, 108, PANEL[:3], RIM, 3, radius=16)
     cv.rect(790, 34, 990, 102, PANEL[:3], RIM, 2, radius=12)
@@ -50,22 +50,19 @@ def header():
 
 def footer():
     cv = Canvas(W, H - BAND_BOTTOM)
-    cv.rect(0, 0, W, H - BAND_BOTTOM, BACKDROP, None)
+    cv.paste(gradient(W, H - BAND_BOTTOM, y0=BAND_BOTTOM), 0, 0)
     cv.line([(0, 1.5), (W, 1.5)], RIM, 3)
     return cv.image()
 
 
 def tab(lit):
-    cv = Canvas(TAB_W, TAB_H)
-    fill = (92, 120, 176) if lit else (60, 66, 84)
-    cv.rect(2, 2, TAB_W - 2, TAB_H + 12, fill, GOLD if lit else OUTLINE, 2.5 if lit else 1.5, radius=12)
-    return cv.image()
+    return tab_face(TAB_W, TAB_H, lit)
 
 
 def plate():
     cv = Canvas(PLATE_W, PLATE_H)
-    cv.rect(2, 2, PLATE_W - 2, PLATE_H - 2, (70, 62, 54, 240), RIM, 2, radius=14)
-    cv.circle(58, 60, 33, (44, 38, 34), None)
+    cv.rect(2, 2, PLATE_W - 2, PLATE_H - 2, rgba(mix(PANEL, RIM, 0.12)[:3], 240), RIM, 2, radius=14)
+    cv.circle(58, 60, 33, WELL[:3], None)
     return cv.image()
 
 
@@ -73,21 +70,19 @@ def stars(filled):
     """Five empty star places, or one lit star of the same size."""
     if filled:
         cv = Canvas(STAR, STAR)
-        cv.star(STAR / 2, STAR / 2 + 1, STAR / 2 - 1, STAR / 4.4, fill=(255, 214, 60))
+        cv.star(STAR / 2, STAR / 2 + 1, STAR / 2 - 1, STAR / 4.4, fill=GOLD)
         return cv.image()
     cv = Canvas(STAR_STEP * 4 + STAR, STAR)
     for i in range(5):
-        cv.star(i * STAR_STEP + STAR / 2, STAR / 2 + 1, STAR / 2 - 1, STAR / 4.4, fill=(60, 54, 48), outline=(120, 110, 96))
+        cv.star(i * STAR_STEP + STAR / 2, STAR / 2 + 1, STAR / 2 - 1, STAR / 4.4, fill=EMPTY, outline=shade(RIM, 0.62))
     return cv.image()
 
 
 def buy(lit):
-    """A key with a plus and a cart line: plainly pressable; the lit twin glows green."""
-    cv = Canvas(BUY_W, BUY_H)
-    fill = (96, 176, 72) if lit else (70, 120, 60)
-    cv.rect(2, 2, BUY_W - 2, BUY_H - 2, fill, GOLD if lit else OUTLINE, 2.5 if lit else 1.5, radius=10)
-    c, m = BUY_W / 2.0, BUY_H / 2.0
-    white = (255, 255, 255)
+    """A green key with a plus; the lit twin is what the pointer is over."""
+    cv = key(BUY_W, BUY_H, CONFIRM, "over" if lit else "normal", radius=10)
+    c, m = BUY_W / 2.0, (BUY_H - 3) / 2.0
+    white = LABEL_INK
     cv.rect(c - 12, m - 3, c + 12, m + 3, white, None)
     cv.rect(c - 3, m - 12, c + 3, m + 12, white, None)
     return cv.image()
@@ -101,35 +96,32 @@ def grem():
 
 def scroll_bar():
     cv = Canvas(BAR_W, BAR_H)
-    cv.rect(2, 2, BAR_W - 2, BAR_H - 2, (24, 28, 38), RIM, 1.5, radius=8)
+    cv.rect(2, 2, BAR_W - 2, BAR_H - 2, WELL, RIM, 1.5, radius=8)
     return cv.image()
 
 
 def slider():
     cv = Canvas(SLIDER_W, SLIDER_H)
-    cv.rect(2, 2, SLIDER_W - 2, SLIDER_H - 2, (150, 160, 190), OUTLINE, 1.5, radius=8)
+    cv.rect(2, 2, SLIDER_W - 2, SLIDER_H - 2, KNOB, OUTLINE, 2, radius=8)
     for dy in (-6, 0, 6):
-        cv.line([(10, SLIDER_H / 2 + dy), (SLIDER_W - 10, SLIDER_H / 2 + dy)], (80, 86, 110), 2)
+        cv.line([(10, SLIDER_H / 2 + dy), (SLIDER_W - 10, SLIDER_H / 2 + dy)], shade(KNOB, 0.5), 2)
     return cv.image()
 
 
 def arrow_button(up):
-    cv = Canvas(ARROW, ARROW)
-    cv.rect(2, 2, ARROW - 2, ARROW - 2, (70, 110, 170), RIM, 2, radius=8)
-    c = ARROW / 2.0
-    pts = [(c - 10, c + 5), (c, c - 7), (c + 10, c + 5)] if up else [(c - 10, c - 5), (c, c + 7), (c + 10, c - 5)]
-    cv.poly(pts, (255, 255, 255), None)
+    cv = key(ARROW, ARROW, BUTTON, radius=8)
+    c, m = ARROW / 2.0, (ARROW - 3) / 2.0
+    pts = [(c - 10, m + 5), (c, m - 7), (c + 10, m + 5)] if up else [(c - 10, m - 5), (c, m + 7), (c + 10, m - 5)]
+    cv.poly(pts, LABEL_INK, None)
     return cv.image()
 
 
 def way_out(forward):
     """The way out: a wide key with an arrow, "on" (green, to the next level) or "back"."""
     w, h = 150, 60
-    cv = Canvas(w, h)
-    fill = (80, 150, 70) if forward else (150, 90, 60)
-    cv.rect(2, 2, w - 2, h - 2, fill, GOLD, 2.5, radius=14)
-    c, m = w / 2.0, h / 2.0
-    white = (255, 255, 255)
+    cv = key(w, h, CONFIRM if forward else BUTTON, radius=14)
+    c, m = w / 2.0, (h - 3) / 2.0
+    white = LABEL_INK
     if forward:
         cv.rect(c - 30, m - 6, c + 10, m + 6, white, None)
         cv.poly([(c + 8, m - 16), (c + 32, m), (c + 8, m + 16)], white, None)
@@ -145,7 +137,7 @@ def icon(name, section):
     c = ICON / 2.0
     fill = SECTION_COLOURS.get(section, (120, 120, 120))
     cv.circle(c, c, c - 2, fill, RIM, 2.5)
-    white = (255, 255, 255)
+    white = LABEL_INK
     if "strength" in name or "fireball" in name:
         cv.poly([(c, c - 20), (c + 14, c - 2), (c + 6, c - 2), (c + 6, c + 18), (c - 6, c + 18), (c - 6, c - 2),
                  (c - 14, c - 2)], white, OUTLINE, 1.5)

@@ -4,7 +4,8 @@ picture (the game writes the step's texts there), and the skip button's containe
 "td/data/tutorial/skip" with its two frames "button/b4_over" and "button/b4_normal"."""
 from PIL import Image
 
-from .draw import Canvas, OUTLINE
+from .draw import DANGER, GOLD, LABEL_INK, Canvas, OUTLINE, key
+from .draw import PANEL as PANEL_FILL
 
 # Step id -> (the point the arrow shows, the panel's top-left corner). Level 1's free spot is
 # spot 0 at (105, 245), its waves come in at (2, 170) where the hint to call them early shows,
@@ -31,7 +32,7 @@ GAP = 16
 # ("Skip tutorial" is about 250 pixels).
 SKIP = (347, 708, 330, 52)
 
-ACCENT = (255, 200, 60)
+ACCENT = GOLD  # what asks for the player's eye
 
 
 def arrow(size=ARROW):
@@ -47,20 +48,18 @@ def arrow(size=ARROW):
 
 def panel(w, h):
     cv = Canvas(w, h)
-    cv.rect(1, 1, w - 2, h - 2, (28, 36, 58, 225), ACCENT, 3, radius=14)
-    cv.line([(20, TITLE[1] + TITLE[3] + 3), (w - 20, TITLE[1] + TITLE[3] + 3)], (255, 200, 60, 160), 1.5)
+    cv.rect(1, 1, w - 2, h - 2, PANEL_FILL, ACCENT, 3, radius=14)
+    cv.line([(20, TITLE[1] + TITLE[3] + 3), (w - 20, TITLE[1] + TITLE[3] + 3)], ACCENT + (160,), 1.5)
     return cv.image()
 
 
 def skip_frame(over):
     w, h = SKIP[2], SKIP[3]
-    cv = Canvas(w, h)
-    fill = (190, 80, 60) if over else (150, 60, 48)
-    cv.rect(1, 1, w - 2, h - 2, fill, (250, 236, 200) if over else OUTLINE, 2, radius=10)
+    cv = key(w, h, DANGER, "over" if over else "normal", radius=10)
     # a "skip" sign: two chevrons
-    cx, cy = w - 26, h / 2
+    cx, cy = w - 26, (h - 3) / 2
     for dx in (-7, 2):
-        cv.poly([(cx + dx, cy - 7), (cx + dx + 7, cy), (cx + dx, cy + 7)], (255, 255, 255), None)
+        cv.poly([(cx + dx, cy - 7), (cx + dx + 7, cy), (cx + dx, cy + 7)], LABEL_INK, None)
     return cv.image()
 
 

@@ -4,10 +4,7 @@ import math
 
 from PIL import Image
 
-from .draw import Canvas, Grid, LayerFolder, OUTLINE, dot, fade, fit, mix, shade
-
-GOLD = (250, 204, 60)
-GEM = (90, 200, 250)
+from .draw import BUTTON, DANGER, GEM, GOLD, INK, Canvas, Grid, LayerFolder, OUTLINE, dot, fade, fit, mix, shade
 
 
 # ------------------------------------------------------------------ small symbols
@@ -39,7 +36,7 @@ def hammer(cv, x, y, s, color=(150, 156, 170)):
     cv.poly(pts, color, OUTLINE, 1.3)
 
 
-def button(size, fill, ring=(250, 236, 200)):
+def button(size, fill, ring=INK):
     cv = Canvas(size, size)
     c = size / 2
     cv.circle(c, c + 1.5, c - 2, (0, 0, 0, 90), None)
@@ -182,19 +179,19 @@ def build_ui_parts(out, tower_icons):
     hammer(cv, c, c + 1, 17, (250, 250, 255))
     add("ui/power_buff", cv.image())
     for lv, n in (("lvl2", 2), ("lvl3", 3)):
-        cv = button(60, (60, 110, 190))
+        cv = button(60, BUTTON)
         for i in range(n):
             y = 30 + (n - 1) * 5 - i * 10
             cv.poly([(19, y + 5), (30, y - 5), (41, y + 5), (41, y + 10), (30, y), (19, y + 10)], (255, 214, 70), OUTLINE, 1.3)
         add("ui/" + lv, cv.image())
-    cv = button(60, (150, 60, 50))
+    cv = button(60, DANGER)
     coin(cv, 26, 28, 11)
     cv.poly([(36, 34), (46, 34), (46, 28), (54, 38), (46, 48), (46, 42), (36, 42)], (255, 255, 255), OUTLINE, 1.3)
     add("ui/sell", cv.image())
     cv = Canvas(32, 5, 1)
     cv.rect(0, 0, 31, 4, (255, 255, 255), None)
     add("ui/bar", cv.image())
-    for i, col in enumerate(((205, 127, 50), (200, 205, 215), (250, 210, 60)), 1):
+    for i, col in enumerate(((205, 127, 50), (200, 205, 215), GOLD), 1):
         cv = Canvas(12, 12)
         cv.star(6, 6.5, 5.6, 2.4, 5, fill=col, width=1)
         add("ui/l%d" % i, cv.image())
@@ -205,7 +202,7 @@ def build_ui_parts(out, tower_icons):
         add("ui/" + name, cv.image())
     for name in ABILITIES:
         add("ui/" + name, ability(name))
-    cv = button(44, (200, 50, 40))
+    cv = button(44, DANGER)
     for dx in (-7, 3):
         cv.poly([(16 + dx, 13), (28 + dx, 22), (16 + dx, 31)], (255, 255, 255), OUTLINE, 1.3)
     add("ui/wave_hint", cv.image())

@@ -87,15 +87,15 @@ TEST_F(OptionsGlTest, TheDialogShowsItsControls) {
   const int row = static_cast<int>(music->GetPosition().y);
   EXPECT_TRUE(Near(At(frame, knob - 60, row + 4), 250, 204, 60));
   EXPECT_FALSE(Near(At(frame, knob + 60, row + 4), 250, 204, 60, 60));
-  EXPECT_TRUE(Near(At(frame, knob - 6, row), 236, 236, 240, 30));
+  EXPECT_TRUE(Near(At(frame, knob - 6, row), 232, 228, 220, 30));
   // Sound at 1.0: filled to its end.
   const TamselSlider* sound = dialog->GetSoundSlider();
   EXPECT_TRUE(Near(At(frame, static_cast<int>(sound->GetPosition().x + sound->GetKnobX()) - 60,
                       static_cast<int>(sound->GetPosition().y) + 4),
                    250, 204, 60));
-  // Windowed: the window switch is lit, the fullscreen one is not.
-  EXPECT_TRUE(Near(At(frame, 300, 548), 92, 150, 70));
-  EXPECT_TRUE(Near(At(frame, 740, 548), 70, 72, 84));
+  // Windowed: the window switch is lit (green), the fullscreen one an ordinary key (blue).
+  EXPECT_TRUE(Near(At(frame, 300, 584), 92, 150, 70));
+  EXPECT_TRUE(Near(At(frame, 740, 584), 70, 110, 170));
 }
 
 TEST_F(OptionsGlTest, HalfWayInTheDialogIsSmallerAndFainter) {

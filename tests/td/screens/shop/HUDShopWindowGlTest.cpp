@@ -84,12 +84,12 @@ TEST_F(ShopGlTest, FivePlatesOneCompleteOneShort) {
   }
   // The footer covers the fifth plate below y 580.
   EXPECT_FALSE(Any(frame, 117 + 600, 590, 117 + 680, 640, green));
-  // ...but not the way back, which its hook draws over it: the key's warm fill, edge to edge.
+  // ...but not the way back, which its hook draws over it: the key's blue fill, edge to edge.
   const math::Rect back = shop->findButton(L"back_ac")->rect;
-  auto warm = [](int r, int g, int b) { return r > g + 30 && r > b + 40; };
-  EXPECT_TRUE(Any(frame, back.x + 8, back.y + 8, back.x + 16, back.y + 16, warm));
+  auto blue = [](int r, int g, int b) { return b > r + 40 && b > g + 20; };
+  EXPECT_TRUE(Any(frame, back.x + 8, back.y + 8, back.x + 16, back.y + 16, blue));
   EXPECT_TRUE(Any(frame, back.x + back.width - 16, back.y + back.height - 16, back.x + back.width - 8,
-                  back.y + back.height - 8, warm));
+                  back.y + back.height - 8, blue));
 }
 
 }  // namespace

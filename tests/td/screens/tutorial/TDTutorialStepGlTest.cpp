@@ -60,9 +60,9 @@ TEST_F(TutorialStepGlTest, TheFirstStepShowsItsPanelArrowTextsAndSkipButtonOverT
   // The skip button in its corner: its normal face (the over face waits for the pointer).
   const math::Vector3& button = tutorial.skipButton()->layer().GetPosition();
   const std::uint32_t face = At(shown, static_cast<int>(button.x) - 150, static_cast<int>(button.y));
-  EXPECT_NEAR(Channel(face, 16), 150, 12);
-  EXPECT_NEAR(Channel(face, 8), 60, 12);
-  EXPECT_NEAR(Channel(face, 0), 48, 12);
+  EXPECT_NEAR(Channel(face, 16), 190, 12);
+  EXPECT_NEAR(Channel(face, 8), 64, 12);
+  EXPECT_NEAR(Channel(face, 0), 52, 12);
   EXPECT_NE(At(bare, static_cast<int>(button.x) - 150, static_cast<int>(button.y)), face);
 }
 
