@@ -364,7 +364,9 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
     driver.Step(2);
     auto* result = Top<HUDLevelResultWindow>();
     ASSERT_NE(result, nullptr);
-    for (int i = 0; i < 10 && result->phase != HUDLevelResultWindow::kDone; ++i) driver.Step(60);
+    // The counting runs in the updates; a drawn frame once it is over.
+    for (int i = 0; i < 10 && result->phase != HUDLevelResultWindow::kDone; ++i) driver.Advance(60);
+    driver.Step(1);
     ASSERT_EQ(result->phase, HUDLevelResultWindow::kDone);
     stars = result->stars();
     EXPECT_GE(stars, 1);

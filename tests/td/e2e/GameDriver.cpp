@@ -318,11 +318,17 @@ void GameDriver::Wheel(int notches, float x, float y) {
   Step();
 }
 
-bool GameDriver::PressMenuItem(int value) {
-  // Drawn frames until the menu stands open (its opening runs on the level's clock).
-  if (!StepUntil([&] { return map().contextMenu && map().contextMenu->state == TDContextMenu::kOpen; }, 30)) {
-    return false;
+bool GameDriver::MenuOpen(int limit) {
+  // The opening runs in the updates; nothing needs drawing meanwhile.
+  for (int i = 0; i < limit; ++i) {
+    if (map().contextMenu && map().contextMenu->state == TDContextMenu::kOpen) return true;
+    Advance(1);
   }
+  return map().contextMenu && map().contextMenu->state == TDContextMenu::kOpen;
+}
+
+bool GameDriver::PressMenuItem(int value) {
+  if (!MenuOpen(30)) return false;
   const TDContextMenu& menu = *map().contextMenu;
   for (std::size_t i = 0; i < menu.items.size(); ++i) {
     if (menu.items[i]->value == value) {
@@ -336,7 +342,7 @@ bool GameDriver::PressMenuItem(int value) {
 }
 
 void GameDriver::WaitMenuGone() {
-  for (int i = 0; i < 60 && map().contextMenu; ++i) Step();
+  for (int i = 0; i < 60 && map().contextMenu; ++i) Advance(1);
 }
 
 std::vector<TDSpotFrame*> GameDriver::SpotsByRoad() const {
@@ -379,8 +385,7 @@ TDTower* GameDriver::BuildOn(TDSpotFrame& frame, int wish) {
     if (!PressMenuItem(1) || !frame.spot->bought) return nullptr;
   }
   ClickDesign(centre.x, centre.y);
-  if (!StepUntil([&] { return map().contextMenu && map().contextMenu->state == TDContextMenu::kOpen; }, 30) ||
-      map().contextMenu->kind != TDContextMenu::kBuildMenu) {
+  if (!MenuOpen(30) || map().contextMenu->kind != TDContextMenu::kBuildMenu) {
     WaitMenuGone();
     return nullptr;
   }

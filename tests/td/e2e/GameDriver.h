@@ -97,6 +97,8 @@ class GameDriver {
   // Notches of the wheel as SDL sends them (up is positive) over a design point, then a frame.
   void Wheel(int notches, float x, float y);
 
+  // Whether the level's ring menu stands open within `limit` updates.
+  bool MenuOpen(int limit);
   // The level's ring menu: waits for it to open and presses its item of that value, then
   // waits for it to go; false without an open menu or such an item.
   bool PressMenuItem(int value);
