@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr int kMenuWait = 15;  // frames: more than the ring menu's opening
 
 // A frame halved in both directions (2 x 2 averages): small committed references, and a
 // comparison that forgives single-pixel filtering differences.
@@ -117,74 +116,10 @@ class GameE2eTest : public ::testing::Test {
     ASSERT_EQ(map().state, TDMap::kPlaying);
   }
 
-  static math::Vector2 Centre(const TDSpotFrame& frame) {
-    return {frame.rect.x + frame.rect.width / 2.0f, frame.rect.y + frame.rect.height / 2.0f};
-  }
 
-  // Waits for the ring menu and presses its item of that value; false without one.
-  bool PressMenuItem(int value) {
-    driver.Advance(kMenuWait);
-    if (!map().contextMenu || map().contextMenu->state != TDContextMenu::kOpen) return false;
-    const TDContextMenu& menu = *map().contextMenu;
-    for (std::size_t i = 0; i < menu.items.size(); ++i) {
-      if (menu.items[i]->value == value) {
-        Click(menu.itemPosition(i));
-        WaitMenuGone();
-        return true;
-      }
-    }
-    return false;
-  }
-
-  // A closing menu goes within a few frames (nothing to draw meanwhile).
-  void WaitMenuGone() {
-    for (int i = 0; i < 60 && map().contextMenu; ++i) driver.Advance(1);
-  }
-
+  bool PressMenuItem(int value) { return driver.PressMenuItem(value); }
+  TDTower* BuildOn(TDSpotFrame& frame, int wish = -1) { return driver.BuildOn(frame, wish); }
   TDTower* TowerOn(const TDSpotFrame& frame) { return driver.TowerOn(frame); }
-
-  // The cheapest tower the build menu offers.
-  const TDUnitProto* CheapestTower(const TDSpotFrame& frame) {
-    Click(Centre(frame));
-    driver.Advance(kMenuWait);
-    const TDUnitProto* best = nullptr;
-    if (map().contextMenu && map().contextMenu->kind == TDContextMenu::kBuildMenu) {
-      for (const auto& item : map().contextMenu->items) {
-        const TDUnitProto* proto = map().prototypes().find(item->value);
-        if (proto && (!best || proto->cost < best->cost)) best = proto;
-      }
-    }
-    return best;
-  }
-
-  // Buys the spot when it is still to buy; builds the cheapest tower there. The tower or null.
-  TDTower* BuildOn(TDSpotFrame& frame, int wish = -1) {
-    if (!frame.spot->bought) {
-      if (gold() < frame.spot->costGold) return nullptr;
-      Click(Centre(frame));
-      if (!PressMenuItem(1) || !frame.spot->bought) return nullptr;
-    }
-    const TDUnitProto* proto = CheapestTower(frame);
-    if (wish >= 0 && map().contextMenu) {
-      for (const auto& item : map().contextMenu->items) {
-        if (item->value == wish) proto = map().prototypes().find(wish);
-      }
-    }
-    if (!proto || gold() < static_cast<int>(proto->cost)) {
-      Click(Centre(frame));  // closes the menu
-      WaitMenuGone();
-      return nullptr;
-    }
-    const TDContextMenu& menu = *map().contextMenu;
-    for (std::size_t i = 0; i < menu.items.size(); ++i) {
-      if (menu.items[i]->value == proto->id) {
-        Click(menu.itemPosition(i));
-        break;
-      }
-    }
-    WaitMenuGone();
-    return TowerOn(frame);
-  }
 
   // A unit with others near it, off towers and spots; null when there is none.
   const TDUnit* Crowd() {
