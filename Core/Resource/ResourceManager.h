@@ -113,6 +113,16 @@ class ResourceManager : public base::Singletone<ResourceManager> {
 
   // Types with a registry, in the order of their first use.
   std::size_t RegistryCount() const { return mDestroyers.size(); }
+  // Resources of type T registered now (0 without a manager or a registry of T).
+  template <class T>
+  static std::size_t Count() {
+    const ResourceManager* manager = Existing();
+    if (!manager) return 0;
+    for (const Slot& slot : manager->mDestroyers) {
+      if (slot.type == &kTypeKey<T>) return static_cast<const MapDestroyer<T>&>(*slot.destroyer).entries.size();
+    }
+    return 0;
+  }
 
  private:
   struct Slot {

@@ -156,6 +156,16 @@ Audio::Voice* Audio::FindVoice(Handle channel) {
   return &voice;
 }
 
+std::size_t Audio::LiveVoices() {
+  const std::lock_guard<std::mutex> hold(mLock);
+  return mVoices.size() - mFreeVoices.size();
+}
+
+std::size_t Audio::LiveSamples() {
+  const std::lock_guard<std::mutex> hold(mLock);
+  return mSamples.size() - mFreeSamples.size();
+}
+
 std::uint32_t Audio::NewVoice() {
   if (!mFreeVoices.empty()) {
     const std::uint32_t slot = mFreeVoices.back();

@@ -76,6 +76,10 @@ class Audio {
   // order they were reached. A sync whose channel has gone since is dropped.
   void Pump();
 
+  // Channels and streams not freed; samples not freed.
+  std::size_t LiveVoices();
+  std::size_t LiveSamples();
+
   // Mixes `frames` stereo frames into `out` (interleaved, clamped to [-1, 1]): the output's
   // callback, and the way offline tests listen. Silence while paused or after Shutdown.
   void Render(float* out, std::uint32_t frames);

@@ -41,6 +41,7 @@ class Slots {
     s.object = std::move(object);
     return (s.generation << kIndexBits) | int(index + 1);
   }
+  std::size_t Count() const { return mSlots.size() - mFree.size(); }
   void Remove(int handle) {
     if (!Get(handle)) return;
     const std::size_t index = std::size_t((handle & kMaxSlots) - 1);
@@ -159,6 +160,7 @@ class RealLibrary final : public Library {
     return AddEmitter(e->Duplicate(e->NextNumber()));
   }
   void Free(int emitter) override { mEmitters.Remove(emitter); }
+  std::size_t LiveEmitters() const override { return mEmitters.Count(); }
 
   void SetInterpolationMode(int emitter, bool on) override {
     if (Emitter* e = mEmitters.Get(emitter)) e->SetInterpolation(on);

@@ -99,6 +99,8 @@ class Library {
   virtual int DuplicateEmitter(int emitter) = 0;
   // Frees an emitter and its particles.
   virtual void Free(int emitter) = 0;
+  // Emitters made and not freed yet (a file's templates included).
+  virtual std::size_t LiveEmitters() const = 0;
   // With interpolation, Update advances by the time given in sub-steps no longer than the
   // update time; without, by one step of the time given.
   virtual void SetInterpolationMode(int emitter, bool on) = 0;

@@ -108,6 +108,7 @@ class RecordingLibrary final : public ptc::Library {
     s.live.erase(emitter);
     s.freed.push_back(emitter);
   }
+  std::size_t LiveEmitters() const override { return s.live.size(); }
   void SetInterpolationMode(int emitter, bool on) override {
     Note("SetInterpolationMode " + std::to_string(on), emitter);
   }
