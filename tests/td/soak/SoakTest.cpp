@@ -1,7 +1,7 @@
 // The soak runs: the real game cycles through its screens, headless on scripted windows and
 // the null device, and drawn on the GL device; after every cycle the live objects are the
-// same as after the first, and headless the heap in use stays within 64 KB of it (glibc's
-// per-thread cache off, as the suite's environment sets it).
+// same as after the first, and the heap in use stays within 64 KB of it (glibc's per-thread
+// cache off, as the suite's environment sets it).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <SDL.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -188,6 +189,9 @@ TEST(SoakGlTest, DrawnCyclesThroughEveryScreenKeepTheLiveObjectsAndTheHeapSteady
     // GL device, whose own tests run sanitized, at a cost CI cannot carry.
     GTEST_SKIP() << "the drawn soak runs in the plain build only";
   }
+  // Software rendering without its rasterizer threads: their memory pools grow run after run
+  // and would hide the game's own heap. Read when the driver loads, so set before that.
+  setenv("LP_NUM_THREADS", "0", 0);
   e2e::GameDriver driver;
   e2e::GameDriver::Options options;
   // A small screen: the frames draw the same, in fewer pixels.
@@ -200,9 +204,7 @@ TEST(SoakGlTest, DrawnCyclesThroughEveryScreenKeepTheLiveObjectsAndTheHeapSteady
   while (runner.frames() < 10'000) {
     ASSERT_TRUE(runner.Cycle()) << runner.error << "\n" << driver.log();
   }
-  // The heap here holds the GL driver's own memory (software rendering keeps its textures,
-  // caches and command queues there): it is reported, the live counts are held.
-  ExpectSteady(runner, false);
+  ExpectSteady(runner, true);
 }
 
 }  // namespace
