@@ -24,11 +24,13 @@
 #include "Framework/Widget/FrameManager.h"
 #include "Src/td/Game.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDPrototypes.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpot.h"
 #include "Src/td/TDSpotLayer.h"
 #include "Src/td/TDTower.h"
+#include "Src/td/TDUnitProto.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDBoard.h"
 #include "Src/td/hud/menus/HUDMainMenu.h"
@@ -186,9 +188,13 @@ class FullRouteE2eTest : public ::testing::Test {
           break;
         }
       }
-      if (!upgrading && next && gold() >= 60 + (next->spot->bought ? 0 : next->spot->costGold)) {
+      // Darts and cannons in turn.
+      const int wish = built % 3 == 1 ? 20000 : 10000;
+      const TDUnitProto* proto = map().prototypes().find(wish);
+      const int price = (proto ? static_cast<int>(proto->cost) : 0) + (next && !next->spot->bought ? next->spot->costGold : 0);
+      if (!upgrading && next && gold() >= price) {
         const bool boughtBefore = next->spot->bought;
-        if (driver.BuildOn(*next, built % 3 == 1 ? 20000 : 10000)) ++built;
+        if (driver.BuildOn(*next, wish)) ++built;
         if (!boughtBefore && next->spot->bought) gemsSpent += next->spot->costGems;
       }
       driver.Advance(10);
