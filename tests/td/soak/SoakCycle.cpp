@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "Core/Math/Random.h"
 #include "Core/Particles/ParticleSystem.h"
 #include "Core/Render/BMFont.h"
 #include "Core/Render/DX9/RenderDX9.h"
@@ -37,6 +38,7 @@ namespace {
 
 // Frames of a level before it is ended: long enough for the first wave to come on.
 constexpr int kPlayFrames = 240;
+constexpr std::uint32_t kSeed = 5;
 // Frames at the main menu before the sample: its fade and effects settle.
 constexpr int kSettleFrames = 30;
 // At most this many frames for a screen to come (a level load is one frame).
@@ -257,6 +259,9 @@ bool Runner::ToLevel() {
 }
 
 bool Runner::Cycle() {
+  // Every cycle plays the same game: the heap's high-water marks (the most units or bullets
+  // at once) are the first cycle's, not the luckiest so far.
+  math::SetRandomSeed(kSeed);
   if (!ToLevel() || !CloseUnlockMessages()) return false;
   Step(kPlayFrames);
   // Lost, restarted from its result, won.

@@ -51,8 +51,8 @@ void ExpectSteady(const soak::Runner& runner, bool heap) {
     }
   }
   // The heap's course, for the log: every tenth cycle.
-  std::string course;
-  for (std::size_t i = 0; i < runner.samples().size(); i += 10) course += std::to_string(runner.samples()[i].heap) + " ";
+  std::string course = heap ? "" : "(not measured) ";
+  for (std::size_t i = 0; heap && i < runner.samples().size(); i += 10) course += std::to_string(runner.samples()[i].heap) + " ";
   std::printf("soak: heap per tenth cycle: %s\n", course.c_str());
   const soak::LiveCounts& c = first.counts;
   std::printf(
@@ -195,8 +195,8 @@ TEST(SoakGlTest, DrawnCyclesThroughEveryScreenKeepTheLiveObjectsAndTheHeapSteady
   e2e::GameDriver driver;
   e2e::GameDriver::Options options;
   // A small screen: the frames draw the same, in fewer pixels.
-  options.monitorWidth = 640;
-  options.monitorHeight = 480;
+  options.monitorWidth = 320;
+  options.monitorHeight = 240;
   ASSERT_TRUE(driver.Start(options)) << driver.error;
   SdlHand hand(driver);
   soak::Runner runner(hand);
