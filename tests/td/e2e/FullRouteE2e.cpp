@@ -119,6 +119,27 @@ class FullRouteE2eTest : public ::testing::Test {
     return frame[static_cast<std::size_t>(at.y) * static_cast<std::size_t>(driver.width()) +
                  static_cast<std::size_t>(at.x)];
   }
+  // Nine pixels spread over a design rectangle, from the inside.
+  std::vector<std::uint32_t> Samples(const std::vector<std::uint32_t>& frame, float x, float y, float w, float h) const {
+    std::vector<std::uint32_t> pixels;
+    for (float fy : {0.3f, 0.5f, 0.7f}) {
+      for (float fx : {0.3f, 0.5f, 0.7f}) pixels.push_back(Shown(frame, x + fx * w, y + fy * h) | 0xFF000000u);
+    }
+    return pixels;
+  }
+  // The pointer rests on the screen's caption, away from every plate, until hovering ends.
+  void PointAtCaption() {
+    const math::Vector2 at = driver.ToWindow(512.0f, 30.0f);
+    driver.MouseMove(static_cast<int>(at.x), static_cast<int>(at.y));
+    driver.Step(30);
+  }
+  // Every sample within a small distance of the one before.
+  static void Unchanged(const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after) {
+    ASSERT_EQ(before.size(), after.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      EXPECT_LE(gputest::ChannelDistance(before[i], after[i]), 8) << "sample " << i;
+    }
+  }
   OptionsDialog* Dialog() const {
     for (const auto& entry : driver.game().GetFrameManager()->GetFrames()) {
       if (auto* dialog = dynamic_cast<OptionsDialog*>(entry.frame)) return dialog;
@@ -264,11 +285,23 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
     ASSERT_FALSE(episodes->plates()[0]->locked());
     ASSERT_TRUE(episodes->plates()[1]->locked());
     ShotMatches("episodes");
-    const math::Vector3& second = episodes->plates()[1]->outer->GetPosition();
+    const HUDEpisodeSelect::Plate& locked = *episodes->plates()[1];
+    const math::Vector3& second = locked.outer->GetPosition();
+    auto plate = [&](const std::vector<std::uint32_t>& frame) {
+      return Samples(frame, second.x - locked.width / 2.0f, second.y - locked.height / 2.0f, locked.width,
+                     locked.height);
+    };
+    PointAtCaption();  // off the plates: they show as before any pointer came
+    const std::vector<std::uint32_t> before = plate(driver.ReadBack());
     driver.ClickDesign(second.x, second.y);
     driver.Step(2);
     EXPECT_EQ(map().state, TDMap::kEpisodeSelect);
     EXPECT_EQ(Top<HUDEpisodeSelect>(), episodes);
+    PointAtCaption();
+    {
+      SCOPED_TRACE("the locked episode");
+      Unchanged(before, plate(Shot("episodes_after_locked_click")));
+    }
     const math::Vector3& first = episodes->plates()[0]->outer->GetPosition();
     driver.ClickDesign(first.x, first.y);
     driver.Step(2);
@@ -287,24 +320,15 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
     ShotMatches("levels");
     const math::Rect locked = levels->plates()[1]->rect;
     auto plate = [&](const std::vector<std::uint32_t>& frame) {
-      std::vector<std::uint32_t> pixels;
-      for (float fy : {0.3f, 0.5f, 0.7f}) {
-        for (float fx : {0.3f, 0.5f, 0.7f}) {
-          pixels.push_back(Shown(frame, static_cast<float>(locked.x) + fx * static_cast<float>(locked.width),
-                                 static_cast<float>(locked.y) + fy * static_cast<float>(locked.height)));
-        }
-      }
-      return pixels;
+      return Samples(frame, static_cast<float>(locked.x), static_cast<float>(locked.y),
+                     static_cast<float>(locked.width), static_cast<float>(locked.height));
     };
     const std::vector<std::uint32_t> before = plate(driver.ReadBack());
     driver.ClickCentre(locked);
     driver.Step(10);
     EXPECT_EQ(map().state, TDMap::kLevelSelect);
     EXPECT_EQ(Top<HUDLevelSelect>(), levels);
-    const std::vector<std::uint32_t> after = plate(Shot("levels_after_locked_click"));
-    for (std::size_t i = 0; i < before.size(); ++i) {
-      EXPECT_LE(gputest::ChannelDistance(before[i] | 0xFF000000u, after[i] | 0xFF000000u), 8) << "sample " << i;
-    }
+    Unchanged(before, plate(Shot("levels_after_locked_click")));
     driver.ClickCentre(levels->plates()[0]->rect);
     ASSERT_TRUE(driver.StepUntil(
         [&] { return map().state == TDMap::kPlaying || map().state == TDMap::kUnlockMessage; }, 120));
