@@ -27,7 +27,7 @@ LOCK_W, LOCK_H = 120, 140
 PLATE, GRID_X, GRID_Y, GRID_STEP = 110, 77, 188, 130
 RIBBON_W, RIBBON_H, STAR = 100, 32, 32
 # Tabs: bottoms on y 174, under the title and above the first plate row.
-TAB_W, TAB_H, TAB_BOTTOM, TAB_X0 = 176, 56, 174, 336
+TAB_W, TAB_H, TAB_BOTTOM, TAB_X0 = 176, 72, 174, 336
 BUTTON_W, BUTTON_H, BUTTON_Y = 170, 60, 690
 # The gems between the two bottom buttons: five digits of the 80-pixel font fit on one line.
 GEM_X, GEM_Y = 372, 698
