@@ -1,7 +1,5 @@
 #include "Core/Render/DrawTextParam.h"
 
-#include <utility>
-
 #include "Core/Math/BoundingBox.h"
 #include "Core/Render/Font.h"
 #include "Core/Render/Vertex.h"
@@ -10,8 +8,8 @@
 
 namespace render {
 
-DrawTextParam::DrawTextParam(Graphics* context, Font* textFont, std::wstring drawn)
-    : GraphicsFriend(context), text(std::move(drawn)), font(textFont) {}
+DrawTextParam::DrawTextParam(Graphics* context, Font* textFont, std::wstring_view drawn)
+    : GraphicsFriend(context), text(drawn), font(textFont) {}
 
 QSResultEnum DrawTextParam::Draw(DrawParam& param) {
   wrapper = &param;

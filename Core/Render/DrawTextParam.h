@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "Core/Base/Result.h"
 #include "Core/Render/DrawParam.h"
@@ -18,7 +18,8 @@ class Font;
 
 // The payload of a text draw. The font lays the text out and hands every run of glyph
 // vertices back through OffsetAndTransform, which places the block by the alignment and
-// moves it by the wrapping parameter and the context transform.
+// moves it by the wrapping parameter and the context transform. The text is viewed, not
+// copied: the caller keeps it alive until the parameter is drawn.
 struct DrawTextParam : GraphicsFriend {
   static constexpr unsigned kConversions = kConvertTranslate | kConvertScale;
 
@@ -28,7 +29,7 @@ struct DrawTextParam : GraphicsFriend {
 
   DrawTextParam() = default;
   // Without a context the draw only measures.
-  DrawTextParam(Graphics* context, Font* textFont, std::wstring drawn);
+  DrawTextParam(Graphics* context, Font* textFont, std::wstring_view drawn);
 
   // Lays out and draws (or measures) the text, then fills the out pointers that are set.
   QSResultEnum Draw(DrawParam& param);
@@ -36,7 +37,7 @@ struct DrawTextParam : GraphicsFriend {
   // the context transform. The font adds the half-pixel offset afterwards.
   void OffsetAndTransform(void* vertices, const VertexFormat& format, std::uint32_t count);
 
-  std::wstring text;
+  std::wstring_view text;
   Font* font = nullptr;
   TextFormat format;
   int alignX = AlignStart;

@@ -4,7 +4,7 @@
 
 namespace render {
 
-DrawUntransformedParam<DrawTextParam> Font::MakeTextParam(const std::wstring& text) {
+DrawUntransformedParam<DrawTextParam> Font::MakeTextParam(std::wstring_view text) {
   return DrawUntransformedParam<DrawTextParam>(DrawTextParam(nullptr, this, text));
 }
 

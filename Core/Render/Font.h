@@ -35,8 +35,13 @@ class Font : public resource::Resource {
   // Whether the font has a glyph for the character; codes above 0xFFFF never do.
   virtual bool HasChar(std::uint32_t code) const = 0;
 
-  // A text parameter bound to this font and to no context: its draw only measures.
-  DrawUntransformedParam<DrawTextParam> MakeTextParam(const std::wstring& text);
+  // A text parameter bound to this font and to no context: its draw only measures. The text
+  // is viewed, as with Graphics::DrawText.
+  DrawUntransformedParam<DrawTextParam> MakeTextParam(std::wstring_view text);
+  DrawUntransformedParam<DrawTextParam> MakeTextParam(const wchar_t* text) {
+    return MakeTextParam(std::wstring_view(text));
+  }
+  DrawUntransformedParam<DrawTextParam> MakeTextParam(std::wstring&&) = delete;
 
  protected:
   float mBase = 0.0f;

@@ -261,11 +261,11 @@ DrawUntransformedParam<DrawCustomParam> Graphics::FillRect(const math::RectF& re
   return DrawCustomIndexed(PrimitiveTriangleList, vertices, vertexRange, indexRange, mShaderGeom);
 }
 
-DrawUntransformedParam<DrawTextParam> Graphics::DrawText(const std::wstring& text) {
+DrawUntransformedParam<DrawTextParam> Graphics::DrawText(std::wstring_view text) {
   return DrawUntransformedParam<DrawTextParam>(DrawTextParam(this, font, text));
 }
 
-DrawUntransformedParam<DrawTextParam> Graphics::DrawTextBox(const std::wstring& text, float boxWidth, float indent,
+DrawUntransformedParam<DrawTextParam> Graphics::DrawTextBox(std::wstring_view text, float boxWidth, float indent,
                                                             int lineAlignment, bool justifyLetters) {
   DrawTextParam payload(this, font, text);
   payload.format.boxWidth = boxWidth;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Core/Base/NoCopy.h"
 #include "Core/Base/Result.h"
@@ -80,12 +81,20 @@ class Graphics : public base::NoCopy {
   DrawUntransformedParam<DrawCustomParam> FillRect(const math::RectF& rect);
   // The emitter's live particles; a null emitter draws nothing.
   DrawUntransformedParam<DrawParticlesParam> DrawParticles(ParticleEmitter* emitter);
-  // With the current font and a default text format.
-  DrawUntransformedParam<DrawTextParam> DrawText(const std::wstring& text);
+  // With the current font and a default text format. The text is viewed until the returned
+  // parameter draws, so a temporary string is refused.
+  DrawUntransformedParam<DrawTextParam> DrawText(std::wstring_view text);
+  DrawUntransformedParam<DrawTextParam> DrawText(const wchar_t* text) { return DrawText(std::wstring_view(text)); }
+  DrawUntransformedParam<DrawTextParam> DrawText(std::wstring&&) = delete;
   // Wrapped in a box of `boxWidth`, with a first-line indent, a line alignment and whether
   // justified lines without spaces spread their letters.
-  DrawUntransformedParam<DrawTextParam> DrawTextBox(const std::wstring& text, float boxWidth, float indent,
+  DrawUntransformedParam<DrawTextParam> DrawTextBox(std::wstring_view text, float boxWidth, float indent,
                                                     int lineAlignment, bool justifyLetters);
+  DrawUntransformedParam<DrawTextParam> DrawTextBox(const wchar_t* text, float boxWidth, float indent,
+                                                    int lineAlignment, bool justifyLetters) {
+    return DrawTextBox(std::wstring_view(text), boxWidth, indent, lineAlignment, justifyLetters);
+  }
+  DrawUntransformedParam<DrawTextParam> DrawTextBox(std::wstring&&, float, float, int, bool) = delete;
 
   Render* GetRender() const { return mRender; }
   RenderTarget* GetTarget() const { return mTarget; }

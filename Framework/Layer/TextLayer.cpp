@@ -50,15 +50,13 @@ math::BoundingBox TextLayer::Measure() {
   math::BoundingBox box;
   render::Font* font = GetFont();
   if (!font || mText.empty()) return box;
-  render::DrawTextParam payload(nullptr, font, std::wstring());
-  payload.text.swap(mText);
+  render::DrawTextParam payload(nullptr, font, mText);
   payload.format = mFormat;
   payload.alignX = mAlignX;
   payload.alignY = mAlignY;
   payload.outBox = &box;
   InPlaceDraw wrapper;
   const QSResultEnum result = payload.Draw(wrapper);
-  payload.text.swap(mText);
   if (result != QS_OK) box.Reset();
   // Flat text: the block lies in z = 0.
   if (box.min.x <= box.max.x) box.min.z = box.max.z = 0.0f;
@@ -70,15 +68,12 @@ QSResultEnum TextLayer::Draw(render::Graphics* graphics) {
   if (!graphics || !font || mText.empty()) return QS_OK;
   DrawScope scope(*graphics, *this, GetDrawAlpha(), mAdditive);
   render::Font* contextFont = std::exchange(graphics->font, font);
-  // The text is lent to the parameter for the draw, not copied every frame.
-  render::DrawTextParam payload(graphics, font, std::wstring());
-  payload.text.swap(mText);
+  render::DrawTextParam payload(graphics, font, mText);
   payload.format = mFormat;
   payload.alignX = mAlignX;
   payload.alignY = mAlignY;
   InPlaceDraw wrapper;
   const QSResultEnum drawn = payload.Draw(wrapper);
-  payload.text.swap(mText);
   graphics->font = contextFont;
   const QSResultEnum restored = scope.Finish();
   return drawn != QS_OK ? drawn : restored;

@@ -372,6 +372,7 @@ class TDMap {
   std::unique_ptr<TDWaves> mWaves;
   std::unique_ptr<TDBulletManager> mBullets;
   std::unique_ptr<TDWaveHint> mWaveHint;
+  std::wstring mHintText;  // the wave hint's text, rebuilt in place every frame
   std::unique_ptr<TDAnimationPlayer> mEnemySpot;
 
  public:

@@ -2,6 +2,7 @@
 // screen (sprites, pickups, particles, the HUD and its windows, the ring menu). Drawing reads
 // the simulation and writes nothing it reads.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -385,7 +386,8 @@ void TDMap::drawLevelPicture(render::Graphics& graphics) {
       drawRing(graphics, ui.radius, tower->position.x, tower->position.y, proto->r);
       if (menuFont) {
         // The number of path samples the tower covers.
-        auto param = graphics.DrawText(std::to_wstring(tower->pathCoverage)).Translate(tower->position);
+        const std::wstring coverage = std::to_wstring(tower->pathCoverage);
+        auto param = graphics.DrawText(coverage).Translate(tower->position);
         param->alignX = render::DrawTextParam::AlignStart;
         param->alignY = render::DrawTextParam::AlignBaseLine;
       }
@@ -406,7 +408,13 @@ void TDMap::drawHintTexts(render::Graphics& graphics) {
   if (frames.empty()) return;
   const int n = static_cast<int>(mWaveHint->nextWaveTime - mWaves->clock());
   LocalStrings& strings = LocalStrings::instance();
-  std::wstring text = n == 0 ? strings.get(L"game_incoming") : strings.get(L"game_nextwave") + std::to_wstring(n);
+  // Written into the kept buffer: the hint shows every frame and must not allocate.
+  mHintText.assign(strings.get(n == 0 ? L"game_incoming" : L"game_nextwave"));
+  if (n != 0) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    mHintText.append(digits, end);
+  }
   render::Font* previous = graphics.font;
   graphics.font = hintFont;
   graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
@@ -416,7 +424,7 @@ void TDMap::drawHintTexts(render::Graphics& graphics) {
     const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
     const float d = t > 700.0f ? -h - 15.0f - 25.0f * static_cast<float>(k) : 0.0f;
     const bool left = l <= 600.0f;
-    auto param = graphics.DrawText(text).Translate({left ? l + w * 0.5f + 32.0f : l - w * 0.5f - 32.0f, t + d});
+    auto param = graphics.DrawText(mHintText).Translate({left ? l + w * 0.5f + 32.0f : l - w * 0.5f - 32.0f, t + d});
     param->alignX = left ? render::DrawTextParam::AlignStart : render::DrawTextParam::AlignEnd;
     param->alignY = render::DrawTextParam::AlignCentre;
   }

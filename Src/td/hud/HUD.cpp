@@ -285,21 +285,41 @@ void HUD::draw(render::Graphics& graphics) {
 
 void HUD::drawTexts(render::Graphics& graphics) {
   if (!mMap) return;
-  mText = hudFloat(mMap->lives);
-  mText += L'/';
-  mText += hudFloat(mMap->livesAtStart);
-  drawText(graphics, L"text/mana", mText);
-  drawText(graphics, L"text/coins", hudInt(mMap->scoreKeeper().gold));
-  drawText(graphics, L"text/crystals", hudInt(mMap->scoreKeeper().gems));
+  if (mShownLives != mMap->lives || mShownLivesAtStart != mMap->livesAtStart) {
+    mShownLives = mMap->lives;
+    mShownLivesAtStart = mMap->livesAtStart;
+    mManaText = hudFloat(mMap->lives);
+    mManaText += L'/';
+    mManaText += hudFloat(mMap->livesAtStart);
+  }
+  if (mShownGold != mMap->scoreKeeper().gold) {
+    mShownGold = mMap->scoreKeeper().gold;
+    mGoldText = hudInt(*mShownGold);
+  }
+  if (mShownGems != mMap->scoreKeeper().gems) {
+    mShownGems = mMap->scoreKeeper().gems;
+    mGemsText = hudInt(*mShownGems);
+  }
+  drawText(graphics, L"text/mana", mManaText);
+  drawText(graphics, L"text/coins", mGoldText);
+  drawText(graphics, L"text/crystals", mGemsText);
   drawText(graphics, L"text/waves", wavesText());
 }
 
 const std::wstring& HUD::wavesText() {
-  mText.clear();
-  if (!mMap) return mText;
+  if (!mMap) {
+    mShownWave.reset();
+    mText.clear();
+    return mText;
+  }
   const int count = mMap->waves().countWaves();
   const float shown = std::min(static_cast<float>(mMap->waves().completedWaves() + 1), static_cast<float>(count));
-  mText = LocalStrings::instance().get(L"game_wave");
+  const std::wstring& label = LocalStrings::instance().get(L"game_wave");
+  if (mShownWave == shown && mShownWaveCount == count && mWavesLabel == label) return mText;
+  mShownWave = shown;
+  mShownWaveCount = count;
+  mWavesLabel = label;
+  mText = label;
   mText += L' ';
   mText += hudFloat(shown);
   mText += L'/';

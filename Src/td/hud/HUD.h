@@ -4,6 +4,7 @@
 // of windows over it with the dimming behind them, and the router of input to them.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,5 +133,8 @@ class HUD : public HUDWindow, public TDHud {
   int mWalks = 0;
   bool mSwallowNextRelease = false;  // the press ended the logos
   bool mReleaseSwallowed = false;
-  std::wstring mText;  // reused by the texts drawn every frame
+  // The texts drawn every frame, formatted again only when what they show changes.
+  std::optional<float> mShownLives, mShownLivesAtStart, mShownWave;
+  std::optional<int> mShownGold, mShownGems, mShownWaveCount;
+  std::wstring mManaText, mGoldText, mGemsText, mWavesLabel, mText;
 };

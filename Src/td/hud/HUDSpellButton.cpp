@@ -96,8 +96,12 @@ void HUDSpellButton::draw(render::Graphics& graphics) {
       .Translate({left, top});
   if (render::Font* font = board().font(HUDBoard::kMain32_2)) {
     render::Font* saved = std::exchange(graphics.font, font);
+    if (const int count = static_cast<int>(clock + 1.0f); count != mCountShown) {
+      mCountShown = count;
+      mCountText = hudInt(count);
+    }
     {
-      auto param = graphics.DrawText(hudInt(static_cast<int>(clock + 1.0f)))
+      auto param = graphics.DrawText(mCountText)
                        .Translate({left + static_cast<float>(width) / 2.0f, top + static_cast<float>(height) / 2.0f});
       param->alignX = render::DrawTextParam::AlignCentre;
       param->alignY = render::DrawTextParam::AlignCentre;

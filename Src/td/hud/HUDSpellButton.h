@@ -2,6 +2,8 @@
 // A spell button of the in-game HUD: sits on its slot, cools down after a cast by the game's
 // speed and shows the time left over its picture.
 
+#include <string>
+
 #include "Core/Math/Rect.h"
 #include "Src/td/hud/HUDButton.h"
 
@@ -45,4 +47,7 @@ class HUDSpellButton : public HUDButton {
   TDMap* mMap;
   const TDSpellRecord* mRecord;
   math::Rect mSlot;
+  // The cooldown's seconds as drawn, formatted again only when they change.
+  int mCountShown = -1;
+  std::wstring mCountText;
 };

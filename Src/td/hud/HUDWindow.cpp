@@ -99,7 +99,7 @@ void HUDWindow::draw(render::Graphics& graphics) {
   for (const auto& [key, value] : mTexts) drawText(graphics, key, value);
 }
 
-void HUDWindow::drawText(render::Graphics& graphics, const std::wstring& key, const std::wstring& value) {
+void HUDWindow::drawText(render::Graphics& graphics, std::wstring_view key, std::wstring_view value) {
   render::Font* font = (key == L"caption" || key == L"levelResult") ? board().font(HUDBoard::kMain80) : windowFont();
   const auto found = mTextRects.find(key);
   if (found == mTextRects.end() || !font || value.empty()) return;

@@ -6,7 +6,9 @@
 
 #include <map>
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -79,7 +81,7 @@ class HUDWindow {
   TDButtonFrame* findButton(const std::wstring& name) const;
   // The value centred in the key's text rectangle, in main_80 for "caption" and
   // "levelResult", else in the window font; nothing without a rectangle.
-  void drawText(render::Graphics& graphics, const std::wstring& key, const std::wstring& value);
+  void drawText(render::Graphics& graphics, std::wstring_view key, std::wstring_view value);
   // A frame's picture with its top-left corner at its rectangle's origin, under the window's
   // offset and scale, visible or not; nothing without a picture.
   void drawFrame(render::Graphics& graphics, const TDFrameEntry& frame) const;
@@ -91,7 +93,7 @@ class HUDWindow {
   render::Font* windowFont() const;
   const std::vector<std::unique_ptr<TDButtonFrame>>& buttons() const { return mButtons; }
   const std::vector<std::unique_ptr<TDFrameEntry>>& frames() const { return mFrames; }
-  const std::map<std::wstring, std::unique_ptr<TDFrameEntry>>& textRects() const { return mTextRects; }
+  const std::map<std::wstring, std::unique_ptr<TDFrameEntry>, std::less<>>& textRects() const { return mTextRects; }
   const std::vector<std::pair<std::wstring, std::wstring>>& texts() const { return mTexts; }
 
   int drawLayer = 0;  // which of the HUD's two window passes draws it
@@ -106,7 +108,7 @@ class HUDWindow {
 
  protected:
   std::vector<std::unique_ptr<TDButtonFrame>> mButtons;
-  std::map<std::wstring, std::unique_ptr<TDFrameEntry>> mTextRects;
+  std::map<std::wstring, std::unique_ptr<TDFrameEntry>, std::less<>> mTextRects;  // found by views
   std::vector<std::unique_ptr<TDFrameEntry>> mFrames;
   std::vector<std::pair<std::wstring, std::wstring>> mTexts;
   resource::ResourcePtr mFont;

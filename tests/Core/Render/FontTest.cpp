@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Core/Math/BoundingBox.h"
@@ -556,5 +558,21 @@ TEST_F(FontTest, ATextParamWithoutAContextOnlyMeasures) {
             QS_OK);
   EXPECT_TRUE(Calls("DrawIndexedPrimitive").empty());
 }
+
+// A text parameter views its text until it draws at the end of its scope: a temporary string
+// would be gone by then, so it is refused; named strings, views and literals are taken.
+template <class Drawer, class Text>
+concept DrawsText = requires(Drawer& d, Text&& text) { d.DrawText(std::forward<Text>(text)); };
+template <class Drawer, class Text>
+concept DrawsTextBox =
+    requires(Drawer& d, Text&& text) { d.DrawTextBox(std::forward<Text>(text), 1.0f, 0.0f, 0, false); };
+template <class Drawer, class Text>
+concept MakesTextParam = requires(Drawer& d, Text&& text) { d.MakeTextParam(std::forward<Text>(text)); };
+static_assert(!DrawsText<Graphics, std::wstring> && !DrawsTextBox<Graphics, std::wstring> &&
+              !MakesTextParam<render::Font, std::wstring>);
+static_assert(DrawsText<Graphics, std::wstring&> && DrawsText<Graphics, const std::wstring&> &&
+              DrawsText<Graphics, std::wstring_view> && DrawsText<Graphics, const wchar_t (&)[3]>);
+static_assert(DrawsTextBox<Graphics, const std::wstring&> && DrawsTextBox<Graphics, const wchar_t (&)[3]> &&
+              MakesTextParam<render::Font, const std::wstring&> && MakesTextParam<render::Font, const wchar_t*>);
 
 }  // namespace

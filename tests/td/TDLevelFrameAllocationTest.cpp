@@ -1,0 +1,177 @@
+// A drawn frame of a played sample level with its HUD allocates nothing once warm: the board,
+// the units and towers, the ring menu, the wave markers with their count, the HUD's numbers and
+// its spell buttons, over the recording back end with the sample fonts and pictures. It counts
+// every allocation of the program, so it runs in the allocation suite.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "Core/Base/Encoding.h"
+#include "Core/Base/SingletoneRegistry.h"
+#include "Core/File/Profiles.h"
+#include "Core/File/UserDataFileContainer.h"
+#include "Core/Math/Random.h"
+#include "Core/Render/Graphics.h"
+#include "Platform/System/Directory.h"
+#include "Src/td/TDContextMenu.h"
+#include "Src/td/TDImageSource.h"
+#include "Src/td/TDMap.h"
+#include "Src/td/TDPrototypes.h"
+#include "Src/td/TDRenderImageSource.h"
+#include "Src/td/TDResources.h"
+#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpotLayer.h"
+#include "Src/td/TDTower.h"
+#include "Src/td/TDWaveHint.h"
+#include "Src/td/TDWaves.h"
+#include "Src/td/hud/HUD.h"
+#include "Src/td/hud/HUDBoard.h"
+#include "Src/td/hud/results/HUDUnlockMessage.h"
+#include "bench/AllocationCounter.h"
+#include "tests/support/RecordingRender.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// The sample content's world with a fresh per-user folder, a HUD with the sample fonts bound
+// to a level controller, drawing through the recording back end.
+class World {
+ public:
+  void Enter() {
+    mPrevious = platform::GetCurrentDirectory();
+    ASSERT_TRUE(platform::ChangeDirectory(TD_CONTENT_DIR));
+    file::UserDataFileContainer::CreateInstance()->SetRoot(base::ToWide(dir / "user/", base::EncodingUtf8));
+    file::Profiles::Instance()->Load();
+    ASSERT_EQ(render.Init(1024, 768), QS_OK);
+    source = std::make_unique<TDRenderImageSource>(render);
+    setImageSource(source.get());
+    board.loadFonts(&render);
+    hud = std::make_unique<HUD>(board);
+    TDPorts ports;
+    ports.hud = hud.get();
+    map = std::make_unique<TDMap>(ports);
+    hud->bind(*map);
+    map->menuFont = board.font(HUDBoard::kMain32_2);
+    map->hintFont = board.font(HUDBoard::kMain42_3);
+    ASSERT_NE(map->hintFont, nullptr);
+  }
+  ~World() {
+    map.reset();
+    hud.reset();
+    board.fonts = {};
+    if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
+    setImageSource(nullptr);
+    source.reset();
+    base::SingletoneRegistry::DestroyAll();
+    if (!mPrevious.empty()) platform::ChangeDirectory(mPrevious);
+  }
+
+  // The level started and its unlock messages closed by their "ok".
+  void Start(int episode, int level) {
+    math::SetRandomSeed(5);
+    map->episodeIndex = episode;
+    map->levelIndex = level;
+    ASSERT_EQ(map->loadLevel(), QS_OK);
+    for (int i = 0; i < 40 && map->state == TDMap::kUnlockMessage; ++i) {
+      map->update(kStep);
+      if (auto* message = dynamic_cast<HUDUnlockMessage*>(hud->topWindow())) {
+        const math::Rect& r = message->findButton(L"ok")->rect;
+        map->onMouseDown(r.x + r.width / 2, r.y + r.height / 2);
+        map->onMouseUp(r.x + r.width / 2, r.y + r.height / 2);
+      }
+    }
+    hud->update(0.0f);
+    ASSERT_EQ(map->state, TDMap::kPlaying);
+  }
+
+  // A top-level tower on every spot, the families in turn, until a wave is on the map; then
+  // the first tower's ring menu opened.
+  void IntoAWave() {
+    constexpr int kTopTowers[] = {10100, 20100, 30100, 40100, 10200, 20200, 30200, 40200};
+    map->scoreKeeper().addGold(100000);
+    std::size_t n = 0;
+    for (const auto& frame : map->spotLayer()->frames()) {
+      if (!frame->spot || !frame->active) continue;
+      const TDUnitProto* proto = map->prototypes().find(kTopTowers[n++ % std::size(kTopTowers)]);
+      ASSERT_NE(proto, nullptr);
+      frame->spot->bought = true;
+      ASSERT_TRUE(map->buildTower(*proto, *frame));
+    }
+    ASSERT_FALSE(map->towers.empty());
+    for (int i = 0; i < 60 * 60 && map->waves().units().size() < 3 && map->state == TDMap::kPlaying; ++i)
+      map->update(kStep);
+    ASSERT_GE(map->waves().units().size(), 3u);
+    const TDTower& tower = *map->towers.front();
+    map->onMouseDown(static_cast<int>(tower.position.x), static_cast<int>(tower.position.y));
+    map->onMouseUp(static_cast<int>(tower.position.x), static_cast<int>(tower.position.y));
+    ASSERT_NE(map->contextMenu, nullptr);
+  }
+
+  void Draw() {
+    render::Graphics g(&render);
+    g.SetBlendMode(render::BlendAlpha);
+    map->draw(g);
+  }
+
+  test::TempDir dir;
+  test::RecordingRender render;
+  std::unique_ptr<TDRenderImageSource> source;
+  HUDBoard board;
+  std::unique_ptr<HUD> hud;
+  std::unique_ptr<TDMap> map;
+
+ private:
+  std::string mPrevious;
+};
+
+TEST(TDLevelFrameAllocationTest, AWarmDrawnFrameAllocatesNothing) {
+  struct Case {
+    const char* what;
+    bool inWave;   // towers on every spot, units walking, a ring menu open
+    float speed;   // of the updates between the draws; 0 pauses the world
+    bool update;   // whether the frames update at all
+  };
+  // Units spawning, shots and hits make their objects as they happen, so in a running wave
+  // only the drawing (and a paused update) is held to nothing.
+  const Case cases[] = {
+      {"the count to the first wave, updated and drawn", false, 1.0f, true},
+      {"in a wave with a ring menu, drawn", true, 1.0f, false},
+      {"in a wave with a ring menu, paused, updated and drawn", true, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    ASSERT_NO_FATAL_FAILURE(world.Enter());
+    ASSERT_NO_FATAL_FAILURE(world.Start(0, 1));
+    if (c.inWave) {
+      ASSERT_NO_FATAL_FAILURE(world.IntoAWave());
+    }
+    const auto& map = world.map;
+    const auto& hud = world.hud;
+    map->speed = c.speed;
+    bool markers = false;
+    auto frame = [&] {
+      if (c.update) map->update(kStep);
+      world.Draw();
+      markers = markers || map->waveHint().showsMarkers();
+    };
+    for (int i = 0; i < 10; ++i) frame();  // warm
+    markers = false;
+    const std::uint64_t before = bench::AllocationCount();
+    // Two seconds: the wave count and the cooldowns tick over.
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
+    EXPECT_EQ(map->state, TDMap::kPlaying);
+    EXPECT_FALSE(hud->wavesText().empty());
+    if (!c.inWave) {
+      EXPECT_TRUE(markers) << "the count is drawn by the wave markers";
+    }
+  }
+}
+
+}  // namespace
