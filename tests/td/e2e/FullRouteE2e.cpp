@@ -107,12 +107,16 @@ class FullRouteE2eTest : public ::testing::Test {
     driver.SavePng("route_" + name, frame);
     return frame;
   }
-  // The screen kept and compared with its committed reference.
+  // The screen kept and compared with its committed reference. A mismatch leaves its pictures
+  // among the artefacts, not in the program's folder (the working folder of the game).
   void ShotMatches(const std::string& name) {
     const std::vector<std::uint32_t> frame = Shot(name);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(TD_E2E_ARTEFACT_DIR);
     EXPECT_TRUE(test::MatchesReference("route_" + name, Quarter(frame, driver.width(), driver.height()),
                                        static_cast<std::uint32_t>(driver.width() / 4),
                                        static_cast<std::uint32_t>(driver.height() / 4), {24, 0.01}));
+    std::filesystem::current_path(here);
   }
   std::uint32_t Shown(const std::vector<std::uint32_t>& frame, float x, float y) const {
     const math::Vector2 at = driver.ToWindow(x, y);
