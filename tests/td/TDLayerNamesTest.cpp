@@ -3,6 +3,7 @@
 // layer names keep the naming rules; the check itself finds each kind of fault in a small world.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -161,7 +162,15 @@ TEST_P(LayerNameTableCheck, ReportsEachFaultOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LayerNameTableCheck, ::testing::ValuesIn(kTableCases));
+// Named after what each case breaks, so a failing case can be run again by name.
+INSTANTIATE_TEST_SUITE_P(Cases, LayerNameTableCheck, ::testing::ValuesIn(kTableCases),
+                         [](const ::testing::TestParamInfo<TableCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c; ++c) {
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           }
+                           return name;
+                         });
 
 TEST(LayerNameTableRead, MalformedRowsAreProblemsNotRows) {
   const struct {
