@@ -22,9 +22,13 @@ bool ReadWholeFile(file::Container& container, const std::wstring& path, std::st
                    std::uint32_t maxSize) {
   bytes.clear();
   std::unique_ptr<file::FileInfo> info = container.Open(path);
-  if (!info) return false;
-  const std::wstring shown = container.GetRootPath() + path;
-  std::unique_ptr<Stream> stream = info->OpenStream();
+  return info && ReadWholeFile(*info, bytes, maxSize);
+}
+
+bool ReadWholeFile(const file::FileInfo& info, std::string& bytes, std::uint32_t maxSize) {
+  bytes.clear();
+  const std::wstring shown = info.GetContainer().GetRootPath() + info.GetFullPath();
+  std::unique_ptr<Stream> stream = info.OpenStream();
   if (!stream) {
     QS_LOG(L"%s(0): cannot open\n") << shown;
     return false;

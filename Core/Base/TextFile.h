@@ -6,6 +6,7 @@
 
 namespace file {
 class Container;
+class FileInfo;
 }
 
 namespace base {
@@ -15,6 +16,9 @@ namespace base {
 // reads short, or holds more than its size said: past 4 GiB, or still growing).
 bool ReadWholeFile(file::Container& container, const std::wstring& path, std::string& bytes,
                    std::uint32_t maxSize = UINT32_MAX);
+// The whole of a file already found, from the container that found it (a pack entry is not
+// on disk under its name): as above, every failure logged.
+bool ReadWholeFile(const file::FileInfo& info, std::string& bytes, std::uint32_t maxSize = UINT32_MAX);
 
 // The file as text up to its first NUL byte, a leading UTF-8 byte-order mark dropped
 // (`hadBom` tells whether there was one). Empty for a missing file, one that cannot be

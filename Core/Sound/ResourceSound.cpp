@@ -31,7 +31,7 @@ QSResultEnum ResourceSound::DoLoad() {
     return QS_FAIL;
   }
   std::string bytes;
-  if (!base::ReadWholeFile(files, info->GetFullPath(), bytes, kMaxSoundBytes)) return QS_FAIL;  // logged
+  if (!base::ReadWholeFile(*info, bytes, kMaxSoundBytes)) return QS_FAIL;  // logged
   std::shared_ptr<audio::Audio> audio = SoundSystem::Instance()->ShareAudio();
   mAudio = audio;
   mSample = audio->SampleLoad(bytes.data(), bytes.size(), kMaxPlaybacks);

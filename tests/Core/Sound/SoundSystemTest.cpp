@@ -8,6 +8,8 @@
 #include "Core/Base/MainLog.h"
 #include "Core/Base/MemoryStream.h"
 #include "Core/Base/SingletoneRegistry.h"
+#include "Core/File/FileManager.h"
+#include "Core/File/PackWriter.h"
 #include "Core/Resource/ResourceManager.h"
 #include "Core/Sound/ResourceSound.h"
 #include "Core/Sound/Sound.h"
@@ -282,6 +284,25 @@ TEST_F(SoundSystemTest, SoundsFindTheirFileByExtensionAndShareTheSample) {
   EXPECT_EQ(System().GetAudio().ChannelIsActive(second), 0);
   resource::ResourcePtr again = resource::ResourceManager::Get<resource::ResourceSound>(L"snd/wave");
   EXPECT_FALSE(again->IsLoaded()) << "unloaded and deleted with its last handle";
+}
+
+TEST_F(SoundSystemTest, SoundsPlayFromAMountedPackWithoutLooseFiles) {
+  // A pack entry's own name lacks the mount's prefix: the sample must be read from the pack
+  // that found it, not looked for on disk under that name.
+  Put("td/snd/wave.wav", test::ConstantWav(16384, 4410));
+  Put("td/snd/vorbis.ogg", test::EncodeOgg(1, 44100, std::vector<float>(4410, 0.5f)));
+  ASSERT_EQ(file::WritePack(L"td/", L"data.dat"), QS_OK);
+  std::filesystem::remove_all(dir / "td");
+  Put("snd/wave.wav", test::ConstantWav(0, 4410));  // the pack's inner name, silent, on disk
+  file::FileManager::Instance()->Mount(L"td/", L"data.dat");
+  for (const char* name : {"td/snd/wave", "td/snd/vorbis"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<Sound> sound = System().CreateSound(name);
+    ASSERT_NE(sound->GetChannel(), 0u);
+    sound->Play();
+    EXPECT_NEAR(Mix(2000)[2 * 1000], 0.5f, 0.05f);
+  }
+  EXPECT_EQ(Logged(L"(0):"), 0) << "no file complaint";
 }
 
 TEST_F(SoundSystemTest, MissingSoundRetriesAndUndecodableSoundDoesNot) {
