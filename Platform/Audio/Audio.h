@@ -80,9 +80,13 @@ class Audio {
   std::size_t LiveVoices();
   std::size_t LiveSamples();
 
-  // Mixes `frames` stereo frames into `out` (interleaved, clamped to [-1, 1]): the output's
-  // callback, and the way offline tests listen. Silence while paused or after Shutdown.
+  // Mixes `frames` stereo frames into `out` (interleaved, within [-1, 1]): the output's
+  // callback, and the way offline tests listen. Silence while paused or after Shutdown. Where
+  // the voices add up past full scale a limiter lowers the gain (at once, then back over about
+  // a tenth of a second) rather than clipping.
   void Render(float* out, std::uint32_t frames);
+  // Frames the limiter lowered since the start: a well-balanced mix has few.
+  std::uint64_t LimitedFrames();
 
  private:
   struct Slide {
@@ -169,6 +173,8 @@ class Audio {
   // Mixer scratch, sized once.
   std::vector<float> mMix;
   std::vector<float> mGains;
+  float mLimiterEnvelope = 0.0f;
+  std::uint64_t mLimitedFrames = 0;
 
   // Owner's thread only.
   bool mPumping = false;

@@ -21,6 +21,11 @@ import zlib
 from art.output import ContentError
 
 RATE = 44100
+# Peaks the files are mastered to. The game mixes music and several effects at once by plain
+# addition: these leave the headroom for a busy moment (the music under two or three effects)
+# to stay below full scale, where the mixer's limiter would have to step in.
+EFFECT_PEAK = 0.3
+MUSIC_PEAK = 0.3
 TABLE_SIZE = 4096
 MASK = TABLE_SIZE - 1
 
@@ -298,7 +303,7 @@ MUSIC = [
 def music_track(beat, chords, repeats, drums, seed):
     mix = _segment(beat, chords, seed, drums).tiled(repeats)
     _melody(mix, beat, chords, seed + 1, 4, 0.12)
-    mix.normalised(0.8)
+    mix.normalised(MUSIC_PEAK)
     return mix.interleaved()
 
 
@@ -309,7 +314,7 @@ def build_sounds(out):
     for name, make, (kind, channels, rate, bits) in EFFECTS:
         rel = "td/data/sound/" + name
         samples = make(random.Random(_serial(name)))  # interleaved
-        scale = 0.9 / max(map(abs, samples))
+        scale = EFFECT_PEAK / max(map(abs, samples))
         samples = [s * scale for s in samples]
         if kind == "wav":
             write_wav(out.file(rel), channels, rate, bits, samples)

@@ -5,7 +5,7 @@ per kind of unit, and bullet impacts per kind of ammo. Short (0.1 to 0.6 s) 16-b
 """
 import random
 
-from sound.synth import (RATE, SINE, SOFT_SQUARE, TRIANGLE, _serial, hz, noise, note, sweep,
+from sound.synth import (EFFECT_PEAK, RATE, SINE, SOFT_SQUARE, TRIANGLE, _serial, hz, noise, note, sweep,
                          write_wav)
 
 
@@ -163,5 +163,5 @@ def build_tag_sounds(out):
     for make in EFFECTS:
         name = make.__name__ + ".wav"
         samples = make(random.Random(_serial(name)))
-        scale = 0.9 / max(map(abs, samples))
+        scale = EFFECT_PEAK / max(map(abs, samples))
         write_wav(out.file("td/data/sound/" + name), 1, RATE, 16, [s * scale for s in samples])

@@ -55,7 +55,7 @@ TEST(MixerTest, VolumeScalesEachVoiceAndVoicesAdd) {
   EXPECT_NE(stereo, 0u);
 }
 
-TEST(MixerTest, FullScaleVoicesClampAtTheOutput) {
+TEST(MixerTest, VoicesPastFullScaleAreLimitedNotClipped) {
   Audio audio(OutputMode::Offline);
   std::vector<int> sides;
   for (int i = 0; i < 500; ++i) sides.insert(sides.end(), {32767, -32768});
@@ -63,16 +63,41 @@ TEST(MixerTest, FullScaleVoicesClampAtTheOutput) {
   const Handle one = audio.SampleGetChannel(sample);
   audio.ChannelPlay(one);
   std::vector<float> out = RenderFrames(audio, 10);
-  EXPECT_EQ(out[0], 32767 / 32768.0f);  // one voice is not touched
+  EXPECT_EQ(out[0], 32767 / 32768.0f);  // full scale itself is not touched
   EXPECT_EQ(out[1], -1.0f);
+  EXPECT_EQ(audio.LimitedFrames(), 0u);
   const Handle two = audio.SampleGetChannel(sample);
   audio.ChannelPlay(one);
   audio.ChannelPlay(two);
   out = RenderFrames(audio, 500);
   for (std::size_t f = 0; f < 500; ++f) {
-    ASSERT_EQ(out[2 * f], 1.0f) << f;
-    ASSERT_EQ(out[2 * f + 1], -1.0f) << f;
+    ASSERT_NEAR(out[2 * f], 1.0f, 1e-4f) << f;  // twice full scale, brought down to it
+    ASSERT_NEAR(out[2 * f + 1], -1.0f, 1e-6f) << f;
   }
+  EXPECT_EQ(audio.LimitedFrames(), 500u);
+}
+
+TEST(MixerTest, LimiterKeepsTheWaveformsShapeAndLetsGoOverItsRelease) {
+  // A sine at twice full scale comes out a sine at full scale (a clip would flatten its
+  // tops); after it, a quiet voice is ducked at first and back to its own level within half
+  // a second.
+  Audio audio(OutputMode::Offline);
+  std::vector<int> loud(4410);
+  for (std::size_t i = 0; i < loud.size(); ++i) loud[i] = static_cast<int>(32767 * std::sin(2 * M_PI * 441 * i / 44100.0));
+  const Handle sine = LoadSample(audio, test::MakeWav(1, 44100, 16, loud));
+  const Handle a = audio.SampleGetChannel(sine);
+  const Handle b = audio.SampleGetChannel(sine);
+  audio.ChannelPlay(a);
+  audio.ChannelPlay(b);
+  const std::vector<float> out = RenderFrames(audio, 4410);
+  for (std::size_t i = 100; i < 4410; i += 7) {  // after the first crest set the gain
+    ASSERT_NEAR(out[2 * i], std::sin(2 * M_PI * 441 * i / 44100.0), 0.03) << i;
+  }
+  const Handle quiet = audio.SampleGetChannel(LoadSample(audio, ConstantWav(kHalf, 44100)));
+  audio.ChannelPlay(quiet);
+  const std::vector<float> after = RenderFrames(audio, 22050);
+  EXPECT_LT(after[0], 0.3f) << "ducked right after the peak";
+  EXPECT_EQ(after[2 * 22049], 0.5f) << "at its own level again";
 }
 
 TEST(MixerTest, SlideIsLinearAndItsSyncComesWithTheLastSlidFrame) {
