@@ -20,9 +20,11 @@
 #include "Core/Base/Encoding.h"
 #include "Core/File/Profiles.h"
 #include "Core/Sound/SoundSystem.h"
+#include "Platform/Audio/Audio.h"
 #include "Framework/Layer/Layer.h"
 #include "Framework/Widget/FrameManager.h"
 #include "Src/td/Game.h"
+#include "Src/td/TDBulletManager.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDProfile.h"
@@ -91,6 +93,10 @@ const tinyxml2::XMLElement* ProfileNamed(const tinyxml2::XMLDocument& doc, const
   }
   return nullptr;
 }
+
+// Mix levels: an effect is heard above kAudible; a quiet moment stays below kQuiet.
+constexpr float kAudible = 0.05f;
+constexpr float kQuiet = 0.005f;
 
 class FullRouteE2eTest : public ::testing::Test {
  protected:
@@ -164,6 +170,12 @@ class FullRouteE2eTest : public ::testing::Test {
   void Press(const HUDOverButtonWindow* window, const std::wstring& name) {
     ASSERT_NE(window, nullptr) << base::WideToUtf8(name);
     ASSERT_TRUE(driver.Press(*window, name)) << base::WideToUtf8(name);
+  }
+  // The music's volume set to 0 (the profile keeps its own); the volume it had.
+  static float MuteMusic() {
+    const float music = SoundSystem::Instance()->GetMusicVolume();
+    SoundSystem::Instance()->SetMusicVolume(0.0f);
+    return music;
   }
   HUDConfirmTutorialCancelDialog* Question() {
     return dynamic_cast<HUDConfirmTutorialCancelDialog*>(hud().board().modalDialog.get());
@@ -243,6 +255,7 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
   e2e::GameDriver::Options options;
   options.writeProfile = false;
   options.programFolder = folder;
+  options.recordMix = true;
   ASSERT_TRUE(driver.Start(options)) << driver.error;
 
   // ---- The logos: a click skips the first, the second runs out.
@@ -265,7 +278,18 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
     SCOPED_TRACE("name");
     ASSERT_NE(Top<HUDMainMenu>(), nullptr);
     ShotMatches("main_menu");
+    // The button's click reaches the mix (the effects come from the pack): heard with the
+    // music silenced, over a quiet moment before it.
+    EXPECT_GT(driver.MixPeak(0), kAudible) << "the music plays";
+    const float music = MuteMusic();
+    driver.Step(30);
+    const std::size_t beforeClick = driver.MixMark();
+    driver.Step(10);
+    EXPECT_LT(driver.MixPeak(beforeClick), kQuiet);
+    const std::size_t click = driver.MixMark();
     Press(Top<HUDMainMenu>(), L"play");
+    EXPECT_GT(driver.MixPeak(click), kAudible) << "the click";
+    SoundSystem::Instance()->SetMusicVolume(music);
     ASSERT_EQ(map().state, TDMap::kNewProfileName);
     HUDModalInput* input = Top<HUDModalInput>();
     ASSERT_NE(input, nullptr);
@@ -387,6 +411,19 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
   int gemsClicked = 0, gemsWon = 0, gemsSpent = 0, stars = 0;
   {
     SCOPED_TRACE("first level");
+    // The first tower's first shot reaches the mix: heard with the music silenced, over the
+    // quiet before it (the build's sounds are over, no unit was hit yet).
+    ASSERT_TRUE(map().bullets().bullets().empty()) << "no shot yet";
+    const float music = MuteMusic();
+    const std::size_t waiting = driver.MixMark();
+    ASSERT_TRUE(driver.StepUntil([&] { return !map().bullets().bullets().empty(); }, 60 * 60));
+    const std::size_t shot = driver.MixMark() - 1;
+    ASSERT_GE(shot, waiting + 30) << "the build's sounds are still playing";
+    EXPECT_LT(driver.MixPeak(shot - 20, shot), kQuiet);
+    driver.Step(3);
+    EXPECT_GT(driver.MixPeak(shot), kAudible) << "the shot";
+    SoundSystem::Instance()->SetMusicVolume(music);
+
     const TDButtonFrame* fast = hud().findButton(L"speed_btn");
     ASSERT_NE(fast, nullptr);
     driver.ClickCentre(fast->rect);
@@ -522,6 +559,11 @@ TEST_F(FullRouteE2eTest, FromTheLogosThroughTwoLevelsTheShopAndThePlayersToQuitt
 
   // ---- What the run left behind, once the program ended as it does after its loop.
   EXPECT_EQ(e2e::GameDriver::MissingStrings(), 0);
+  // The whole run's mix: music and effects together stay within full scale but for rare
+  // moments, which the mixer's limiter takes down (it would clip otherwise).
+  const std::uint64_t limited = SoundSystem::Instance()->GetAudio().LimitedFrames();
+  EXPECT_GT(driver.mixFrames(), 44100u * 60);
+  EXPECT_LE(limited, driver.mixFrames() / 1000) << limited << " of " << driver.mixFrames() << " frames limited";
   driver.End();
   EXPECT_TRUE(driver.opened().empty()) << "quitting opens nothing: " << driver.opened().front();
   // The game writes nothing beside itself.

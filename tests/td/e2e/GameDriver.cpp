@@ -21,6 +21,7 @@
 #include "Core/Render/DX9/RenderDX9.h"
 #include "Framework/App/GameWindow.h"
 #include "Framework/Widget/FrameManager.h"
+#include "Platform/Audio/Audio.h"
 #include "Platform/Gpu/Device.h"
 #include "Platform/Gpu/GlDevice.h"
 #include "Platform/Window/MessagePump.h"
@@ -112,6 +113,9 @@ bool GameDriver::Start(const Options& options) {
     base::SingletoneRegistry::DestroyAll();
   }
 
+  mOfflineAudio.reset();
+  if (options.recordMix) mOfflineAudio = std::make_unique<SoundSystem::ScopedOutputMode>(audio::OutputMode::Offline);
+
   // The simulation's generator from a fixed seed: every run plays the same game.
   math::SetRandomSeed(5);
   mMonitors.monitors = {{0, 0, options.monitorWidth, options.monitorHeight, 0, 0, options.monitorWidth,
@@ -189,13 +193,34 @@ void GameDriver::Step(int frames) {
     for (int n = 0; n < 1000 && platform::PumpOneMessage(); ++n) {
     }
     (void)mGame->UpdateFrame(kFrame);
+    RecordMix();
   }
+}
+
+void GameDriver::RecordMix() {
+  SoundSystem* sound = SoundSystem::Existing();
+  if (!mOfflineAudio || !sound) return;
+  constexpr auto kMixFrames = static_cast<std::uint32_t>(audio::kOutputRate * kFrame + 0.5f);
+  mMixBuffer.resize(std::size_t{kMixFrames} * audio::kOutputChannels);
+  sound->GetAudio().Render(mMixBuffer.data(), kMixFrames);
+  float peak = 0.0f;
+  for (float v : mMixBuffer) peak = std::max(peak, std::fabs(v));
+  mMixFrames += kMixFrames;
+  mMixPeaks.push_back(peak);
+}
+
+float GameDriver::MixPeak(std::size_t from, std::size_t to) const {
+  to = std::min(to, mMixPeaks.size());
+  float peak = 0.0f;
+  for (std::size_t i = from; i < to; ++i) peak = std::max(peak, mMixPeaks[i]);
+  return peak;
 }
 
 void GameDriver::Advance(int frames) {
   for (int i = 0; i < frames; ++i) {
     (void)mGame->UpdateGame(kFrame);
     (void)mGame->GetFrameManager()->Update(kFrame);
+    RecordMix();
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "Core/Math/Rect.h"
 #include "Core/Math/Vector2.h"
+#include "Core/Sound/SoundSystem.h"
 #include "Platform/Window/ScriptedWindowSystem.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
@@ -47,6 +48,9 @@ class GameDriver {
     bool writeProfile = true;
     // The program's folder (its loose files, "data.dat"); empty: the built content.
     std::string programFolder;
+    // The mix is pulled by the driver, a game frame's worth after each frame, instead of going
+    // to SDL's dummy device: what the game plays can then be measured (MixPeak).
+    bool recordMix = false;
   };
 
   GameDriver();
@@ -129,6 +133,14 @@ class GameDriver {
   // How many keys the game asked the string table for that it lacks.
   static int MissingStrings();
 
+  // With Options::recordMix: frames run so far, as a mark for MixPeak.
+  std::size_t MixMark() const { return mMixPeaks.size(); }
+  // The largest absolute sample of the mix in the frames from mark `from` up to `to` (the
+  // mark now when omitted).
+  float MixPeak(std::size_t from, std::size_t to = SIZE_MAX) const;
+  // Stereo frames recorded so far.
+  std::uint64_t mixFrames() const { return mMixFrames; }
+
   // The presented back buffer as A8R8G8B8 rows from the top (its size in width/height).
   std::vector<std::uint32_t> ReadBack();
   // The frame (rows from the top) into the build tree's artefact folder; the path.
@@ -150,6 +162,8 @@ class GameDriver {
 
  private:
   void Push(SDL_Event& event);
+  // A frame's worth of the mix pulled from the offline output and measured.
+  void RecordMix();
   std::uint32_t WindowId() const;
 
   test::TempDir mTemp;
@@ -162,6 +176,10 @@ class GameDriver {
   std::string mPreviousDirectory;
   std::string mPreviousXdg;
   bool mHadXdg = false;
+  std::unique_ptr<SoundSystem::ScopedOutputMode> mOfflineAudio;
+  std::vector<float> mMixBuffer;
+  std::vector<float> mMixPeaks;  // per frame
+  std::uint64_t mMixFrames = 0;
 };
 
 }  // namespace e2e
