@@ -93,12 +93,14 @@ Audio::Audio(OutputMode mode, LogSink log) : mLog(std::move(log)), mMode(mode) {
       static_cast<Audio*>(self)->Render(out, frames);
     };
     if (output->Open(fill, this, error)) {
+      Log("audio: playing on " + output->Describe());
       mOutput = std::move(output);
     } else {
       Log("audio: no output device (" + error + "), playing silently");
       mMode = OutputMode::NoDevice;
     }
   }
+  if (mode == OutputMode::NoDevice) Log("audio: no output asked for, playing silently");
   if (mMode == OutputMode::NoDevice) mDiscard.resize(std::size_t{kBlockFrames} * kOutputChannels);
 }
 

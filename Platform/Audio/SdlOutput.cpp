@@ -30,8 +30,19 @@ bool SdlOutput::Open(Fill fill, void* user, std::string& error) {
     Close();
     return false;
   }
+  mRate = have.freq;
+  mChannels = have.channels;
+  mBufferFrames = have.samples;
   SDL_PauseAudioDevice(mDevice, 0);
   return true;
+}
+
+std::string SdlOutput::Describe() const {
+  if (mDevice == 0) return "no device";
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return std::string("SDL driver ") + (driver ? driver : "?") + ", " + std::to_string(mRate) + " Hz, " +
+         std::to_string(mChannels) + " channels, 32-bit float, " + std::to_string(mBufferFrames) +
+         " frames a buffer";
 }
 
 void SdlOutput::Close() {

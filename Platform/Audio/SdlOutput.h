@@ -21,6 +21,8 @@ class SdlOutput {
   // Stops the device; once it returns the callback does not run any more.
   void Close();
   void SetPaused(bool paused);
+  // What was opened, for the log: SDL's driver, the rate, channels, sample format and buffer.
+  std::string Describe() const;
 
  private:
   static void Callback(void* self, std::uint8_t* stream, int bytes);
@@ -29,6 +31,9 @@ class SdlOutput {
   bool mSubsystem = false;
   Fill mFill = nullptr;
   void* mUser = nullptr;
+  int mRate = 0;
+  int mChannels = 0;
+  int mBufferFrames = 0;
 };
 
 }  // namespace audio

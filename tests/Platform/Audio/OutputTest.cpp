@@ -53,6 +53,9 @@ TEST(OutputTest, WithoutADeviceItOpensSilentAndTimeStillPasses) {
   EXPECT_EQ(audio.Mode(), OutputMode::NoDevice);
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("no output device"), std::string::npos) << logged[0];
+  std::vector<std::string> silent;
+  Audio none(OutputMode::NoDevice, [&](std::string_view line) { silent.emplace_back(line); });
+  EXPECT_EQ(silent, std::vector<std::string>{"audio: no output asked for, playing silently"});
 
   // 50 ms of sound ends by the clock: the pump mixes the time that passed and drops it.
   const Handle ch = audio.SampleGetChannel(test::LoadSample(audio, test::ConstantWav(100, 2205)));
@@ -78,8 +81,12 @@ TEST(OutputTest, WithoutADeviceItOpensSilentAndTimeStillPasses) {
 }
 
 TEST(OutputTest, DummyDeviceMixesOnItsThread) {
-  Audio audio(OutputMode::Device);
+  std::vector<std::string> logged;
+  Audio audio(OutputMode::Device, [&](std::string_view line) { logged.emplace_back(line); });
   ASSERT_EQ(audio.Mode(), OutputMode::Device);
+  // The log tells what plays the sound.
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], "audio: playing on SDL driver dummy, 44100 Hz, 2 channels, 32-bit float, 1024 frames a buffer");
   const Handle ch = audio.SampleGetChannel(test::LoadSample(audio, test::ConstantWav(100, 2205)));
   test::SyncRecorder syncs;
   audio.ChannelSetSync(ch, SyncKind::End, &test::SyncRecorder::Proc, &syncs);
