@@ -488,11 +488,15 @@ void Audio::MixBlock(float* out, std::uint32_t frames) {
     }
     if (voice.playing) MixVoice(slot, voice, frames, gains);
   }
-  // Voices add up: a busy moment can go past full scale. A peak limiter takes the frame down
-  // to it at once and lets go over the release instead of clipping the waveform; a mix within
-  // full scale passes untouched. The clamp is left for what no gain tames (NaN is dropped).
+  Limit(out, frames);
+}
+
+// Voices add up: a busy moment can go past full scale. A peak limiter takes the frame down to
+// it at once and lets go over the release instead of clipping the waveform; a mix within full
+// scale passes untouched. The clamp is left for what no gain tames (NaN is dropped).
+void Audio::Limit(float* out, std::uint32_t frames) {
   for (std::uint32_t f = 0; f < frames; ++f) {
-    float* frame = mMix.data() + std::size_t{f} * kOutputChannels;
+    const float* frame = mMix.data() + std::size_t{f} * kOutputChannels;
     float peak = 0.0f;
     for (std::uint32_t c = 0; c < kOutputChannels; ++c) peak = std::max(peak, std::fabs(frame[c]));
     mLimiterEnvelope = std::max(peak, mLimiterEnvelope * kLimiterRelease);

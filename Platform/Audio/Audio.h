@@ -149,6 +149,8 @@ class Audio {
   void Restart(Voice& voice);
   void Fire(std::uint32_t slot, Voice& voice, SyncKind kind);
   void MixBlock(float* out, std::uint32_t frames);
+  // The mixed block into `out`, limited to full scale.
+  void Limit(float* out, std::uint32_t frames);
   void AdvanceSlide(std::uint32_t slot, Voice& voice, std::uint32_t frames, float* gains);
   void MixVoice(std::uint32_t slot, Voice& voice, std::uint32_t frames, const float* gains);
   bool Refill(Voice& voice);
