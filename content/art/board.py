@@ -9,6 +9,9 @@ LOADING = "td/data/loading.png"
 SIDES = {"l": "td/data/sides/l.png", "r": "td/data/sides/r.png"}
 WIDTH, HEIGHT = 1024, 768
 SIDE_WIDTH = 256  # wider than the bars of a 16:9 screen at 768 rows (171)
+WALL = 96         # the wall along the picture's edge, within a 16:10 screen's bar (102)
+PENNANT = 60
+PENNANT_RED = (210, 60, 50)
 
 BACKGROUND = shade(PANEL[:3], 0.55)
 GRASS = (62, 98, 54)
@@ -38,25 +41,28 @@ def loading():
 
 
 def side(right):
-    """Stone wall with a pennant, mirrored for the right bar; its outer side fades to black."""
+    """Stone wall with a pennant, mirrored for the right bar. A bar shows only the picture's inner
+    side: 171 of its columns on a 16:9 screen, 102 on a 16:10 one; wall and pennant keep within
+    WALL of them, the flag flying towards the picture, so the screen's edge never cuts them."""
     w, h = SIDE_WIDTH, HEIGHT
     cv = Canvas(w, h)
     cv.rect(0, 0, w, h, BACKGROUND, None)
     stone, dark = (128, 118, 106), (92, 84, 76)
     inner = 0 if right else w  # the edge that meets the picture
-    x0, x1 = (inner, inner + 90) if right else (inner - 90, inner)
+    x0, x1 = (inner, inner + WALL) if right else (inner - WALL, inner)
     cv.rect(x0, 0, x1, h, stone, None)
     for row in range(0, h, 48):
         cv.line([(x0, row), (x1, row)], dark, 3)
-        off = 0 if (row // 48) % 2 else 45
-        for x in range(int(x0) + off, int(x1), 90):
+        off = 0 if (row // 48) % 2 else WALL // 2
+        for x in range(int(x0) + off, int(x1), WALL):
             cv.line([(x, row), (x, row + 48)], dark, 3)
     edge = x1 if right else x0
     cv.line([(edge, 0), (edge, h)], OUTLINE, 4)
-    pole = (x1 + 40) if right else (x0 - 40)
-    cv.line([(pole, 120), (pole, 300)], OUTLINE, 5)
-    flag = 1 if right else -1
-    cv.poly([(pole, 120), (pole + flag * 60, 140), (pole, 160)], (210, 60, 50), OUTLINE, 2)
+    # The pole near the wall's outer face, the flag towards the picture.
+    flag = -1 if right else 1
+    pole = edge + flag * 16
+    cv.line([(pole, 100), (pole, 300)], OUTLINE, 5)
+    cv.poly([(pole, 104), (pole + flag * PENNANT, 126), (pole, 148)], PENNANT_RED, OUTLINE, 2)
     cv.rect(x0, h - 90, x1, h, GRASS, None)
     return cv.image()
 

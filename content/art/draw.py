@@ -16,7 +16,9 @@ SS = 2
 # The palette every screen draws with. Buttons: at rest BUTTON; pointed at, the same colour
 # lighter under a GOLD rim; switched off, BUTTON_OFF under a dim rim and flat.
 OUTLINE = (34, 28, 24, 255)   # the dark edge of every shape
-PANEL = (52, 44, 38, 225)     # window panels
+# Opaque: windows stack (the options over the in-game menu, the name input over the players'
+# list, the tutorial over the shop), and nothing of the one beneath may show through the texts.
+PANEL = (52, 44, 38, 255)     # window panels
 WELL = (30, 26, 22, 235)      # sunken places on a panel: rows, grooves, the input, tracks
 RIM = (196, 160, 96)          # panel and button borders
 GOLD = (250, 204, 60)         # the accent: gold, stars, bars, lit rims

@@ -17,11 +17,12 @@ from art.output import ContentError
 DEJAVU = "/usr/share/fonts/truetype/dejavu"
 SANS, SANS_BOLD = "DejaVuSans.ttf", "DejaVuSans-Bold.ttf"
 # name -> (line size in pixels, font file, face, bold). One family on every screen: regular for
-# body lines, bold for labels, headings and titles.
+# body lines, bold for labels, headings and titles. The tab row writes its chosen tab in
+# main_42_1 and the others in main_42_2: both bold, so the chosen label differs only in size.
 FONTS = {
     "main_32_1": (32, SANS, "DejaVu Sans", False),
     "main_32_2": (32, SANS_BOLD, "DejaVu Sans", True),
-    "main_42_1": (42, SANS, "DejaVu Sans", False),
+    "main_42_1": (42, SANS_BOLD, "DejaVu Sans", True),
     "main_42_2": (42, SANS_BOLD, "DejaVu Sans", True),
     "main_80": (80, SANS_BOLD, "DejaVu Sans", True),
     "main_42_3": (42, SANS_BOLD, "DejaVu Sans", True),

@@ -2,7 +2,7 @@
 "_ac" twins, the spell slots, the places of the lives, gold, gems and waves texts)."""
 from PIL import Image
 
-from .draw import BUTTON, CONFIRM, GEM, LABEL_INK, Canvas, LayerFolder, OUTLINE, key, panel
+from .draw import BUTTON, CONFIRM, GEM, LABEL_INK, PANEL, Canvas, LayerFolder, OUTLINE, key, panel
 from .ui import coin, gem
 
 # Own buttons: pairs share a place, the lit ("_ac") one is shown while its mode is on.
@@ -18,6 +18,10 @@ TEXTS = {
     "crystals": (152, 38, 110, 40),
     "waves": (470, 0, 220, 44),
 }
+
+
+# The bars over the level let it show faintly through; no window lies beneath them.
+BAR_FILL = PANEL[:3] + (225,)
 
 
 def heart(size):
@@ -79,9 +83,9 @@ def text_marker(w, h):
 
 def build_hud(out):
     f = LayerFolder(out, "td/ui")
-    f.add("panel_top", panel(700, 80), 0, 0)
-    f.add("panel_spells", panel(SLOTS * SLOT_STEP + 10, 76), SLOT_X - 10, SLOT_Y - 8)
-    f.add("panel_buttons", panel(len(BUTTONS) * BUTTON_STEP + 14, 56), BUTTON_X - 8, 0)
+    f.add("panel_top", panel(700, 80, fill=BAR_FILL), 0, 0)
+    f.add("panel_spells", panel(SLOTS * SLOT_STEP + 10, 76, fill=BAR_FILL), SLOT_X - 10, SLOT_Y - 8)
+    f.add("panel_buttons", panel(len(BUTTONS) * BUTTON_STEP + 14, 56, fill=BAR_FILL), BUTTON_X - 8, 0)
     f.add("heart", heart(32), 12, 6)
     f.add("coin", symbol(32, lambda cv, x, y, r: coin(cv, x, y, r)), 188, 6)
     f.add("gem", symbol(28, lambda cv, x, y, r: gem(cv, x, y, r, GEM)), 120, 44)

@@ -1,12 +1,13 @@
 """The menus' layer folders: the home screen "td/main_menu", the players' list "td/data/profiles"
-and the name input / message / question panel "td/data/mm"; and the web shortcut "website.url"
-the home screen's "url" button opens beside the program."""
+(a full screen: the screens' backdrop under its panel) and the name input / message / question
+panel "td/data/mm"; and the web shortcut "website.url" the home screen's "url" button opens
+beside the program."""
 import os
 
 from PIL import Image, ImageDraw
 
 from .draw import (BODY_PX, BUTTON, CONFIRM, DISPLAY_PX, GOLD, INK, INK_DIM, PANEL, RIM, SMALL_PX, TITLE_INK, WELL,
-                   Canvas, LayerFolder, OUTLINE, key, layer_boxes, mix, panel, read_layers, shade, truetype)
+                   Canvas, LayerFolder, OUTLINE, gradient, key, layer_boxes, mix, panel, read_layers, shade, truetype)
 from .fonts import SANS, SANS_BOLD
 
 W, H = 1024, 768
@@ -110,6 +111,8 @@ def _profiles_picture():
 
 def build_profiles(out):
     f = LayerFolder(out, "td/data/profiles")
+    # A full screen like the selections: it also opens after a level, whose HUD must not show.
+    f.add("background", gradient(W, H), 0, 0)
     f.add("panel", _profiles_picture(), PROF_PANEL[0], PROF_PANEL[1])
     f.add("button/b1_normal", button(*PROF_SMALL, BUTTON, False), 0, 0)
     f.add("button/b1_over", button(*PROF_SMALL, BUTTON, True), 0, 0)
@@ -178,6 +181,8 @@ def check(root, err):
         specs.append(spec)
     rel = "td/data/profiles"
     e = _entries(root, rel, err)
+    if e.get("background") != (0, 0, W, H):
+        err(rel, "background must cover the %d x %d frame (the list also opens over a level's HUD)" % (W, H))
     texts = sorted(n[len("text/"):] for n in e if n.startswith("text/"))
     if texts[2:7] != ["profile%d" % i for i in range(1, 6)]:
         err(rel, "the texts profile1..profile5 must follow exactly two other keys, not %s" % texts)

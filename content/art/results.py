@@ -11,7 +11,7 @@ from .draw import (BUTTON, CONFIRM, DANGER, EMPTY, GOLD, INK, PANEL, RIM, Canvas
                    close_key, fit, key, panel, shade)
 from .ui import hammer, spell_button
 
-LOSE_PANEL = shade(DANGER, 0.37, 230)
+LOSE_PANEL = shade(DANGER, 0.37, 255)  # opaque like every window's panel
 
 # The result window: the panel, the ribbon behind the difficulty, three star places, the texts,
 # and the buttons along the bottom.

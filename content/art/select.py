@@ -240,7 +240,7 @@ def check(root, err):
         if key not in table:
             err(path, "no text for key %s" % key)
     # Texts the game wraps at a width: an episode's name on its plate (170 pixels of main_42_3),
-    # a tab's label (211 pixels of main_42_1).
+    # a tab's label (211 pixels of main_42_1, chosen; main_42_2, the others, is the same face).
     for key, font, width in (("episode0", "main_42_3", 170), ("episode1", "main_42_3", 170),
                              ("level_tab_0", "main_42_1", 211), ("level_tab_1", "main_42_1", 211),
                              ("level_tab_2", "main_42_1", 211)):

@@ -4,7 +4,7 @@ picture (the game writes the step's texts there), and the skip button's containe
 "td/data/tutorial/skip" with its two frames "button/b4_over" and "button/b4_normal"."""
 from PIL import Image
 
-from .draw import DANGER, GOLD, LABEL_INK, Canvas, OUTLINE, key
+from .draw import DANGER, GOLD, LABEL_INK, Canvas, OUTLINE, key, mix
 from .draw import PANEL as PANEL_FILL
 
 # Step id -> (the point the arrow shows, the panel's top-left corner). Level 1's free spot is
@@ -49,7 +49,9 @@ def arrow(size=ARROW):
 def panel(w, h):
     cv = Canvas(w, h)
     cv.rect(1, 1, w - 2, h - 2, PANEL_FILL, ACCENT, 3, radius=14)
-    cv.line([(20, TITLE[1] + TITLE[3] + 3), (w - 20, TITLE[1] + TITLE[3] + 3)], ACCENT + (160,), 1.5)
+    # Mixed, not translucent: a drawn pixel replaces the panel's, and the panel hides what lies
+    # under it (the shop's rows).
+    cv.line([(20, TITLE[1] + TITLE[3] + 3), (w - 20, TITLE[1] + TITLE[3] + 3)], mix(PANEL_FILL, ACCENT, 0.63), 1.5)
     return cv.image()
 
 

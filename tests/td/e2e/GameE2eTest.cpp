@@ -176,7 +176,7 @@ TEST_F(GameE2eTest, TheLoadingPictureComesFirstThenTheLevelBetweenTheSidePicture
 
 // 1920 x 1080 fullscreen: drawn off-screen and blitted 1.40625 times larger between side bars
 // of 240 pixels, which show the side pictures scaled alike, each against its edge of the
-// picture; the loading picture is blitted like the frames.
+// picture, their pennants whole; the loading picture is blitted like the frames.
 TEST_F(GameE2eTest, OnAFullHdScreenTheSidePicturesFillTheBarsAtTheFramesScale) {
   Start(1920, 1080, true);
   ASSERT_EQ(driver.width(), 1920);
@@ -210,6 +210,22 @@ TEST_F(GameE2eTest, OnAFullHdScreenTheSidePicturesFillTheBarsAtTheFramesScale) {
       }
     }
     EXPECT_GE(matching, samples * 9 / 10) << matching << " of " << samples;
+
+    // The pennant is whole on the screen: as many of its red pixels as the picture holds,
+    // scaled, and none at the screen's edge.
+    auto pennant = [](std::uint32_t p) { return gputest::ChannelDistance(p | 0xFF000000u, 0xFFD23C32u) <= 30; };
+    const double inPicture = static_cast<double>(std::count_if(picture.begin(), picture.end(), pennant));
+    ASSERT_GT(inPicture, 500.0);
+    int shown = 0, atEdge = 0;
+    for (int y = 0; y < 1080; ++y) {
+      for (int dx = 0; dx < 240; ++dx) {
+        if (!pennant(At(frame, left ? dx : 1919 - dx, y))) continue;
+        ++shown;
+        atEdge += dx < 4;
+      }
+    }
+    EXPECT_EQ(atEdge, 0);
+    EXPECT_NEAR(shown / (inPicture * s * s), 1.0, 0.1);
   }
 }
 

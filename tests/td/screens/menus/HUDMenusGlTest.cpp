@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "Src/td/hud/menus/HUDMainMenu.h"
@@ -77,6 +78,41 @@ TEST_F(MenusGlTest, ProfilesListTheNamesWithTheMarkerOnTheCurrentRow) {
     EXPECT_GT(BrightIn(frame, list->textRects().at(L"profile" + std::to_wstring(row))->rect, 200), 40) << row;
   }
   EXPECT_TRUE(MatchesAtQuarter("menus_profiles", frame));
+}
+
+// A full screen: opened from the main menu after a level was played, the list leaves nothing of
+// the level's HUD (panels, lives, gold, waves, speed buttons) around it; the board's frame is the
+// list drawn alone.
+TEST_F(MenusGlTest, ThePlayersListCoversTheHudOfTheLevelBeforeIt) {
+  map->episodeIndex = 0;
+  map->levelIndex = 0;
+  ASSERT_EQ(map->loadLevel(), QS_OK);
+  Settle();
+  CloseUnlockMessages();
+  map->showMainMenu();
+  Settle();
+  Click({0, HUDMainMenu::kProfileStripTop + 10, 1024, 20});  // the strip along the menu's bottom
+  Settle();
+  auto* list = dynamic_cast<HUDProfiles*>(hud->topWindow());
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(map->state, TDMap::kProfiles);
+  const std::vector<std::uint32_t> screen = Frame([&](render::Graphics& g) { map->draw(g); });
+  const std::vector<std::uint32_t> alone = Frame([&](render::Graphics& g) { list->draw(g); });
+  int differing = 0, black = 0;
+  for (int y = 0; y < 768; ++y) {
+    for (int x = 0; x < 1024; ++x) {
+      const std::uint32_t p = At(screen, x, y), q = At(alone, x, y);
+      for (int shift : {16, 8, 0}) {
+        if (std::abs(Channel(p, shift) - Channel(q, shift)) > 3) {
+          ++differing;
+          break;
+        }
+      }
+      black += Brightness(p) < 8;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(black, 0);
 }
 
 TEST_F(MenusGlTest, NameInputWritesTheTypedNameFromTheLeftOfItsFieldAboveTheMenu) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -32,6 +34,28 @@ class SelectGlTest : public ScreenGlTest {
     });
   }
   static int Channel(std::uint32_t p, int c) { return static_cast<int>((p >> (16 - 8 * c)) & 0xFF); }
+  // The median length of the label's horizontal ink runs (white, on any tab face): the width
+  // of its upright strokes.
+  static int StrokeWidth(const std::vector<std::uint32_t>& frame, const HUDTabControl::Tab& tab) {
+    const math::Vector3& at = tab.root->GetPosition();
+    const float w = tab.width * tab.scale, h = tab.height * tab.scale;
+    std::vector<int> runs;
+    for (int y = static_cast<int>(at.y - h) - 5; y < static_cast<int>(at.y) + 10; ++y) {
+      int run = 0;
+      for (int x = static_cast<int>(at.x - w / 2); x <= static_cast<int>(at.x + w / 2); ++x) {
+        const std::uint32_t p = At(frame, x, y);
+        if (std::min({Channel(p, 0), Channel(p, 1), Channel(p, 2)}) > 190) {
+          ++run;
+        } else if (run > 0) {
+          runs.push_back(run);
+          run = 0;
+        }
+      }
+    }
+    if (runs.empty()) return 0;
+    std::nth_element(runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(runs.size() / 2), runs.end());
+    return runs[runs.size() / 2];
+  }
   template <class Window>
   Window* Top() {
     return dynamic_cast<Window*>(hud->topWindow());
@@ -85,6 +109,16 @@ TEST_F(SelectGlTest, TheSelectionsShowPlatesLocksStarsAndTheModeTabs) {
   const std::uint32_t locked = At(frame, 727 + 12, 448 + 90);
   EXPECT_LT(std::abs(Channel(locked, 0) - Channel(locked, 2)), 30) << std::hex << locked;
   EXPECT_TRUE(MatchesAtQuarter("select_levels", frame));
+  // The chosen tab's label is as heavy as the others', only larger: its strokes are as wide
+  // once its scale is taken out.
+  const HUDTabControl::Tab& chosen = levels->tabs()->tab(0);
+  ASSERT_FLOAT_EQ(chosen.scale, 1.2f);
+  const int other = StrokeWidth(frame, levels->tabs()->tab(1));
+  ASSERT_GE(other, 4);
+  EXPECT_NEAR(StrokeWidth(frame, levels->tabs()->tab(2)), other, 1);
+  const double ratio = StrokeWidth(frame, chosen) / 1.2 / other;
+  EXPECT_GT(ratio, 0.8);
+  EXPECT_LT(ratio, 1.25);
 
   // A press on the hard tab brings its records (none) up.
   map->onMouseDown(716, 150);
