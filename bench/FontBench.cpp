@@ -1,7 +1,8 @@
 // A 1,000-glyph paragraph of a sample font (main_32_1 from the build tree), wrapped at 400
 // pixels: laid out and measured only, and laid out and drawn through the drawing context
 // into the command buffer and replayed over a back end whose device operations do nothing.
-// Both report glyphs per second and the heap allocations of one call.
+// Both report glyphs per second and the heap allocations of a call, the mean over the run (an
+// allocation every few calls shows as a fraction).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -26,6 +27,11 @@ std::wstring Paragraph() {
   while (text.size() < kGlyphs) text += sentence;
   text.resize(kGlyphs);
   return text;
+}
+
+// A count over the run divided by its iterations.
+double PerIteration(const benchmark::State& state, std::uint64_t count) {
+  return state.iterations() ? static_cast<double>(count) / static_cast<double>(state.iterations()) : 0.0;
 }
 
 struct Fixture {
@@ -64,11 +70,11 @@ void BM_MeasureParagraph(benchmark::State& state) {
   for (auto _ : state) {
     const std::uint64_t before = bench::AllocationCount();
     fixture.font->DrawText(nullptr, nullptr, fixture.text, fixture.format, &width, &height);
-    allocations = bench::AllocationCount() - before;
+    allocations += bench::AllocationCount() - before;
     benchmark::DoNotOptimize(height);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kGlyphs));
-  state.counters["allocs/call"] = static_cast<double>(allocations);
+  state.counters["allocs/call"] = PerIteration(state, allocations);
   state.counters["height"] = height;
 }
 
@@ -88,14 +94,14 @@ void BM_DrawParagraph(benchmark::State& state) {
         state.SkipWithError("the paragraph did not draw");
         break;
       }
-      allocations = bench::AllocationCount() - before;
+      allocations += bench::AllocationCount() - before;
     }
     fixture.render.RecordEndScene();
     fixture.render.RecordPresent();
     fixture.render.Replay();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kGlyphs));
-  state.counters["allocs/call"] = static_cast<double>(allocations);
+  state.counters["allocs/call"] = PerIteration(state, allocations);
 }
 
 BENCHMARK(BM_MeasureParagraph)->Unit(benchmark::kMicrosecond);

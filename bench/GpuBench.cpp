@@ -1,5 +1,6 @@
 // The GL device on a hidden window (SDL's offscreen driver): what a draw and a discard lock
-// cost, and that neither allocates.
+// cost, and that neither allocates. Timed on the wall clock: the driver's own threads and the
+// wait for the frame are part of the cost, and the main thread's CPU time leaves them out.
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -167,11 +168,11 @@ void Frames(benchmark::State& state, bool switchTextures) {
 
 // 1,000 one-quad draws a frame, nothing changed between them.
 void BM_QuadDrawsUnchangedState(benchmark::State& state) { Frames(state, false); }
-BENCHMARK(BM_QuadDrawsUnchangedState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadDrawsUnchangedState)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with another texture for every draw.
 void BM_QuadDrawsTextureSwitch(benchmark::State& state) { Frames(state, true); }
-BENCHMARK(BM_QuadDrawsTextureSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadDrawsTextureSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine's vertex cache: a whole 40,960-vertex buffer locked with discard, then
 // unlocked (which hands it to GL).
@@ -195,7 +196,7 @@ void BM_DiscardLockUnlockFullBuffer(benchmark::State& state) {
   state.counters["allocs_per_lock"] = static_cast<double>(allocations) / locks;
   state.SetBytesProcessed(state.iterations() * std::int64_t{kCacheVertices} * std::int64_t{sizeof(Vertex)});
 }
-BENCHMARK(BM_DiscardLockUnlockFullBuffer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DiscardLockUnlockFullBuffer)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // The in-game HUD of the sample content ("td/ui": panels, own buttons, five spell buttons, the
 // lives, gold, gems and waves texts) with the in-game menu open over it: HUD::update and
 // HUD::draw (recorded and replayed) per frame on the null device and on the GL device (SDL's
-// offscreen driver), with the heap allocations of an update; and the tutorial's event handling
-// per event.
+// offscreen driver; presented, one pixel read back, on the wall clock), with the heap
+// allocations of an update; and the tutorial's event handling per event.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -93,8 +93,11 @@ struct World {
   std::unique_ptr<TDMap> map;
 };
 
-void Run(benchmark::State& state, render::RenderDX9& render, World& world) {
+// `readBack`, when given, is the back buffer: one pixel of it is read after each present, so
+// that the GPU's work falls inside the frame that made it.
+void Run(benchmark::State& state, render::RenderDX9& render, World& world, gpu::Surface* readBack = nullptr) {
   std::uint64_t updateAllocations = 0, frames = 0;
+  std::uint32_t pixel = 0;
   for (auto _ : state) {
     const std::uint64_t before = bench::AllocationCount();
     world.hud->update(kFrame);
@@ -113,6 +116,10 @@ void Run(benchmark::State& state, render::RenderDX9& render, World& world) {
     if (render.RecordEndScene() != QS_OK || render.RecordPresent() != QS_OK || render.Replay() != QS_OK) {
       state.SkipWithError("the frame failed");
       return;
+    }
+    if (readBack) {
+      render.GetDevice()->ReadSurface(readBack, {1, 1, 2, 2}, &pixel);
+      benchmark::DoNotOptimize(pixel);
     }
     if (auto* null = dynamic_cast<gpu::NullDevice*>(render.GetDevice())) null->ClearCalls();
     ++frames;
@@ -160,13 +167,20 @@ void WithGl(benchmark::State& state, const wchar_t* title, Body&& body) {
   if (window.GetHandle()) window.GetHandle()->Destroy();
 }
 
+// On the wall clock: the driver's threads and the read-back's wait are not the main thread's
+// CPU time.
 void BM_HudGlDevice(benchmark::State& state) {
   WithGl(state, L"bench_hud", [&](render::RenderDX9& render) {
+    gpu::Ref<gpu::Surface> backBuffer;
+    if (render.GetDevice()->GetRenderTarget(0, backBuffer) != gpu::Result::Ok) {
+      state.SkipWithError("no back buffer");
+      return;
+    }
     World world(render);
-    Run(state, render, world);
+    Run(state, render, world, backBuffer.Get());
   });
 }
-BENCHMARK(BM_HudGlDevice)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HudGlDevice)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The level selection of the sample content over a profile of 120 records (both episodes in
 // all three modes) on the GL device with the content's pictures: building the window (twenty

@@ -28,6 +28,12 @@ namespace {
 
 constexpr std::uint32_t kSize = 1024;
 
+// A count over the run divided by its iterations: the allocation figures are means, so that
+// an allocation every few calls shows.
+double PerIteration(const benchmark::State& state, std::uint64_t count) {
+  return state.iterations() ? static_cast<double>(count) / static_cast<double>(state.iterations()) : 0.0;
+}
+
 // A picture with soft edges: colour gradients and an alpha that is 0 in places.
 const std::string& PngBytes() {
   static const std::string bytes = [] {
@@ -53,36 +59,44 @@ const std::string& DdsBytes() {
   return bytes;
 }
 
+// One load before the run makes what the first load alone makes (the loader, the decoder's
+// set-up); the run's figures are the loads that follow.
 void LoadImage(benchmark::State& state, const std::string& bytes, const wchar_t* extension) {
   test::RecordingRender render;
-  long long allocations = 0;
   std::uint64_t surfaceBytes = 0;
-  for (auto _ : state) {
-    const long long before = bench::AllocationCount();
+  auto load = [&] {
     base::MemoryStream stream(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
     std::unique_ptr<render::ImageData> image = render::ImageLoader::Instance()->Load(stream, extension);
     test::MemoryTexture texture(&render, "t");
-    if (!image || texture.CreateFromImage(*image) != QS_OK) {
+    if (!image || texture.CreateFromImage(*image) != QS_OK) return false;
+    surfaceBytes = std::uint64_t{image->GetRowBytes()} * image->GetSurfaceRows();
+    benchmark::DoNotOptimize(texture.IsPixelOpaque(5, 5));
+    return true;
+  };
+  std::uint64_t allocations = 0;
+  if (!load()) state.SkipWithError("the image did not load");
+  for (auto _ : state) {
+    const std::uint64_t before = bench::AllocationCount();
+    if (!load()) {
       state.SkipWithError("the image did not load");
       break;
     }
-    surfaceBytes = std::uint64_t{image->GetRowBytes()} * image->GetSurfaceRows();
-    benchmark::DoNotOptimize(texture.IsPixelOpaque(5, 5));
-    allocations = bench::AllocationCount() - before;
+    allocations += bench::AllocationCount() - before;
   }
   // Pixels per second, as 32-bit pixels, and what lands in the texture per second.
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize * kSize * 4);
   state.counters["surface_MB/s"] =
       benchmark::Counter(static_cast<double>(surfaceBytes) * static_cast<double>(state.iterations()) / 1e6,
                          benchmark::Counter::kIsRate);
-  state.counters["allocs/load"] = static_cast<double>(allocations);
+  state.counters["allocs/load"] = PerIteration(state, allocations);
   base::SingletoneRegistry::DestroyAll();
 }
 
 void BM_LoadPng1024(benchmark::State& state) { LoadImage(state, PngBytes(), L".png"); }
 void BM_LoadDxt5Dds1024(benchmark::State& state) { LoadImage(state, DdsBytes(), L".dds"); }
 
-// Frames of `state.range(0)` 32 x 32 images drawn at spread positions.
+// Frames of `state.range(0)` 32 x 32 images drawn at spread positions. One frame before the run
+// grows the command buffer and the caches to the frame's size.
 void DrawImages(benchmark::State& state, bool alternate) {
   test::RecordingRender render;
   render.log = false;
@@ -90,9 +104,7 @@ void DrawImages(benchmark::State& state, bool alternate) {
   render::Image a(render.MakeTexture("a", 32, 32));
   render::Image b(render.MakeTexture("b", 32, 32));
   const int draws = static_cast<int>(state.range(0));
-  long long allocations = 0;
-  for (auto _ : state) {
-    const long long before = bench::AllocationCount();
+  auto frame = [&] {
     render.RecordBeginScene();
     {
       render::Graphics graphics(&render);
@@ -104,10 +116,16 @@ void DrawImages(benchmark::State& state, bool alternate) {
     render.RecordEndScene();
     render.RecordPresent();
     render.Replay();
-    allocations = bench::AllocationCount() - before;
+  };
+  frame();
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = bench::AllocationCount();
+    frame();
+    allocations += bench::AllocationCount() - before;
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * draws);
-  state.counters["allocs/frame"] = static_cast<double>(allocations);
+  state.counters["allocs/frame"] = PerIteration(state, allocations);
 }
 
 void BM_DrawImageOneTexture(benchmark::State& state) { DrawImages(state, false); }

@@ -400,22 +400,38 @@ TEST(MixerTest, SampleHasAtMostItsPlaybacksAndFreeingStopsThem) {
   EXPECT_TRUE(syncs.calls.empty());
 }
 
+// The same calls with and without the frees: kept, both end syncs run; freed, neither does.
 TEST(MixerTest, QueuedSyncOfAFreedChannelIsDropped) {
-  Audio audio(OutputMode::Offline);
-  MemoryFile file{ConstantWav(kHalf, 100)};
-  const Handle stream = audio.StreamCreateFileUser(MemoryFile::Procs(), &file);
-  const Handle sample = LoadSample(audio, file.bytes);
-  const Handle ch = audio.SampleGetChannel(sample);
-  SyncRecorder syncs;
-  for (Handle h : {stream, ch}) {
-    audio.ChannelSetSync(h, SyncKind::End, &SyncRecorder::Proc, &syncs);
-    audio.ChannelPlay(h);
+  for (bool freed : {false, true}) {
+    SCOPED_TRACE(freed ? "freed" : "kept");
+    Audio audio(OutputMode::Offline);
+    MemoryFile file{ConstantWav(kHalf, 100)};
+    const Handle stream = audio.StreamCreateFileUser(MemoryFile::Procs(), &file);
+    const Handle sample = LoadSample(audio, file.bytes);
+    const Handle ch = audio.SampleGetChannel(sample);
+    SyncRecorder syncs;
+    for (Handle h : {stream, ch}) {
+      ASSERT_NE(audio.ChannelSetSync(h, SyncKind::End, &SyncRecorder::Proc, &syncs), 0u);
+      audio.ChannelPlay(h);
+    }
+    RenderFrames(audio, 200);  // both ended: two syncs queued
+    EXPECT_EQ(audio.ChannelIsActive(stream), 0);
+    EXPECT_EQ(audio.ChannelIsActive(ch), 0);
+    EXPECT_TRUE(syncs.calls.empty()) << "nothing runs before the pump";
+    if (freed) {
+      audio.StreamFree(stream);
+      audio.SampleFree(sample);
+    }
+    audio.Pump();
+    if (freed) {
+      EXPECT_TRUE(syncs.calls.empty());
+    } else {
+      ASSERT_EQ(syncs.calls.size(), 2u);
+      EXPECT_EQ(syncs.Count(SyncKind::End), 2u);
+      EXPECT_NE(syncs.calls[0].channel, syncs.calls[1].channel);
+      for (const SyncRecorder::Call& call : syncs.calls) EXPECT_TRUE(call.channel == stream || call.channel == ch);
+    }
   }
-  RenderFrames(audio, 200);  // both ended: two syncs queued
-  audio.StreamFree(stream);
-  audio.SampleFree(sample);
-  audio.Pump();
-  EXPECT_TRUE(syncs.calls.empty());
 }
 
 // A sync's callback may free its own channel and make another, as the music does.

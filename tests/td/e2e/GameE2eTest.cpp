@@ -285,9 +285,11 @@ TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
       driver.Step(2);
       const std::vector<std::uint32_t> frame = driver.ReadBack();
       driver.SavePng("e2e_first_wave", frame);
+      // A seeded simulation at a fixed step gives the same frame on every run; the tolerance
+      // is the rasteriser's rounding, so that a missing HUD element or unit fails.
       EXPECT_TRUE(test::MatchesReference("e2e_first_wave", Half(frame, driver.width(), driver.height()),
                                          static_cast<std::uint32_t>(driver.width() / 2),
-                                         static_cast<std::uint32_t>(driver.height() / 2), {48, 0.06}));
+                                         static_cast<std::uint32_t>(driver.height() / 2), {16, 0.0002}));
     }
     // Every ready spell from its button into a crowd.
     for (int slot = 0; slot < driver.hud().spellButtonCount(); ++slot) {
@@ -362,6 +364,7 @@ TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
   }
   driver.Step(3);
   driver.SavePng("e2e_won", driver.ReadBack());
+  EXPECT_TRUE(firstWave) << "never three units on the map at once: the first wave's frame was not compared";
   ASSERT_EQ(map().state, TDMap::kWon) << "after " << frames << " frames, lives " << map().lives << ", towers "
                                       << built << ", upgrades " << upgrades;
   EXPECT_GE(spotsBought, 1);

@@ -305,11 +305,13 @@ TEST_F(ResultsTest, InGameMenuKeepsItsOwnPointer) {
   Settle();
   HUDWindow* menu = hud->topWindow();
   ASSERT_NE(dynamic_cast<HUDIngameMenu*>(menu), nullptr);
+  menu->pointerX = 40.0f;
+  menu->pointerY = 50.0f;
   board.lastPointerX = 321.0f;
   board.lastPointerY = 123.0f;
   hud->update(0.1f);
-  EXPECT_NE(menu->pointerX, 321.0f);
-  EXPECT_NE(menu->pointerY, 123.0f);
+  EXPECT_EQ(menu->pointerX, 40.0f);
+  EXPECT_EQ(menu->pointerY, 50.0f);
 }
 
 TEST_F(ResultsTest, TheSampleUnlockMessageWalksEveryIdOfTheFirstLevel) {
