@@ -23,6 +23,7 @@
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpot.h"
 #include "Src/td/TDUnitProto.h"
+#include "Src/td/TDUpgrades.h"
 #include "Src/td/tutorial/TDTutorial.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
@@ -158,6 +159,37 @@ TEST_F(TDSampleTutorialTest, EveryStepStartsAndEndsOnItsEventsThroughLevelsOneAn
   }
   // Nothing was logged as failed on the way.
   EXPECT_EQ(system.debugOutput.find("cannot"), std::string::npos) << system.debugOutput;
+}
+
+// The shop step's text holds for a new player, who meets it after the first level with the
+// start gems and the step's own: they pay for several first steps of the towers' tab, not one.
+TEST_F(TDSampleTutorialTest, TheShopStepsTextHoldsForANewPlayer) {
+  TDMap& level = Start(0);
+  const TDTutorialStep* shop = nullptr;
+  for (const auto& step : Tutorial().steps()) {
+    if (step->id == 3) shop = step.get();
+  }
+  ASSERT_NE(shop, nullptr);
+  ASSERT_NE(shop->commands, nullptr);
+  int gems = level.profile().getGems();
+  for (const auto& command : shop->commands->commands) {
+    if (command->param == L"addGems") gems += command->value;
+  }
+  std::vector<const TDUpgrade*> towers;
+  level.upgrades().listSection(0, towers);
+  int affordable = 0;
+  for (const TDUpgrade* upgrade : towers) {
+    const TDUpgradeStep* step = upgrade->getStep(0);
+    affordable += upgrade->isAvailable(level.unlocks(), level.profile()) && step && step->gemPrice <= gems;
+  }
+  // The step ends only with a purchase.
+  EXPECT_GE(affordable, 1);
+  const auto text = shop->texts.find(L"step3/text");
+  ASSERT_NE(text, shop->texts.end());
+  if (affordable > 1) {
+    EXPECT_EQ(text->second.find(L"enough for one"), std::wstring::npos)
+        << gems << " gems pay for " << affordable << " first steps";
+  }
 }
 
 TEST_F(TDSampleTutorialTest, ARestartInTheMiddleOfAPairStartsThePairOver) {
