@@ -378,11 +378,18 @@ TEST_F(ShopTest, DisabledFirstSectionOpensOnTheNextOne) {
 
 TEST_F(ShopTest, SampleTabsFollowTheUnlocks) {
   HUDShopWindow& shop = Open();
-  // A new profile: the first level's unlocks offer five tower upgrades.
+  // A new profile: the first level's unlocks offer five tower upgrades; its spells come with
+  // the second level, and with them the spells' tab.
   EXPECT_EQ(shop.currentTab(), 0);
   EXPECT_EQ(shop.plates().size(), 5u);
   EXPECT_TRUE(shop.scrollShown());
-  for (int i = 0; i < HUDShopWindow::kSections; ++i) EXPECT_TRUE(shop.tabs()->tab(i).enabled) << i;
+  EXPECT_TRUE(shop.tabs()->tab(0).enabled);
+  EXPECT_FALSE(shop.tabs()->tab(1).enabled);
+  EXPECT_TRUE(shop.tabs()->tab(2).enabled);
+  hud->popWindow();
+  map->profile().ensureLevelRecord(0, 1);
+  HUDShopWindow& later = Open();
+  for (int i = 0; i < HUDShopWindow::kSections; ++i) EXPECT_TRUE(later.tabs()->tab(i).enabled) << i;
 }
 
 TEST_F(ShopTest, LayersStackInTheBoardTree) {
