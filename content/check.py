@@ -392,8 +392,8 @@ def check_unlocks(root, err, protos, levels):
 def check_campaign(root, err, protos, levels):
     """The generated levels follow the campaign's rules; the difficulty figures (recomputed from
     the files, the hand-made levels included) rise within each episode and episode 2 starts
-    above the middle of episode 1; the shop offers five tower upgrades from the first level on
-    and episode 2 opens everything."""
+    above the middle of episode 1; the shop offers five tower upgrades from the first level on,
+    no level presents more than two unlocks and episode 2 opens everything."""
     import levelgen
     units = [r for r in protos.values() if r["_sheet"] == "units"]
     stats, variants = levelgen.unit_table(units)
@@ -456,6 +456,10 @@ def check_campaign(root, err, protos, levels):
     for c in lines:
         if len(c) == 3 and c[0] == "1" and c[2] != "-1":
             err(unlocks, "episode 2 line %s opens less than everything" % c[1])
+        # each id is a message with its own "ok" before the first wave
+        shown = [i for i in c[2].split(",") if i and i != "-1"] if len(c) == 3 else []
+        if len(shown) > 2:
+            err(unlocks, "episode %s level %s presents %d unlocks (at most 2)" % (int(c[0]) + 1, int(c[1]) + 1, len(shown)))
     try:
         ups = ET.parse(os.path.join(root, "td/upgrades.xml")).getroot().findall("upgrade")
     except (ET.ParseError, OSError):

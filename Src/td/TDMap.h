@@ -147,14 +147,16 @@ class TDMap {
   // Play goes on after the unlock message (its last "ok", or nothing to show).
   void closeUnlockMessage();
   // The screens: the controller records the state (and what goes with it), the HUD opens
-  // the window.
+  // the window. The menus leave the level: the tutorial keeps only the locks of the steps
+  // that belong there.
   void showMainMenu();
   void showEpisodeSelect();
   void showLevelSelect();
   void showShop(int returnButton);
   void showProfiles();
   void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
-  // After another profile became current: the gems and the game mode are that profile's.
+  // After another profile became current: the gems, the game mode and the tutorial's locks
+  // are that profile's.
   void followProfile();
 
   // The result of the level that just ended, as the result window shows and records it.

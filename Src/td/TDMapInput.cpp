@@ -461,27 +461,33 @@ void TDMap::closeUnlockMessage() {
 
 void TDMap::showMainMenu() {
   state = kMainMenu;
+  tutorial().releaseLocks(false);
   lastMenu = L"mmenu";  // where the shop's "back" returns
   hud().showMainMenu();
 }
 
 void TDMap::showEpisodeSelect() {
   state = kEpisodeSelect;
+  tutorial().releaseLocks(false);
   hud().showEpisodeSelect();
 }
 
 void TDMap::showLevelSelect() {
   state = kLevelSelect;
+  tutorial().releaseLocks(false);
   lastMenu = L"levels";
   hud().showLevelSelect();
 }
 
 void TDMap::showShop(int returnButton) {
   state = kShop;
+  // Before the shop's own step can start.
+  tutorial().releaseLocks(false);
   hud().showShop(returnButton);
 }
 
 void TDMap::showProfiles() {
+  tutorial().releaseLocks(false);
   hud().showProfiles();
   state = kProfiles;
   lastMenu.clear();
@@ -497,6 +503,8 @@ void TDMap::showMessage(const std::string& captionKey, const std::string& messag
 void TDMap::followProfile() {
   mScoreKeeper->gems = mProfile->getGems();
   gameMode = mProfile->getMode();
+  // Profiles change in the menus: the new player's steps hold what stays.
+  tutorial().releaseLocks(false);
 }
 
 int TDMap::starsFor(float lives, float maxLives) {

@@ -251,6 +251,7 @@ QSResultEnum TDMap::startLevel() {
   updateSpeedButtons();
   sounds().playMusic(L"td/data/music/ingame.ogg");
   tutorial().resetUnfinishedSteps();
+  tutorial().releaseLocks(true);
   showLevelUnlocks();
   return QS_OK;
 }

@@ -62,6 +62,11 @@ class TDTutorialEvents {
   }
   // The player confirmed dropping the tutorial.
   virtual void skip() {}
+  // A level started or restarted (`levelPlayed`), or was left for the menus, or another
+  // profile became current: the interface block, the shop block and the reserved spot stay
+  // only where an active step that belongs here set them; the overlay of a step that does
+  // not belong here goes.
+  virtual void releaseLocks(bool levelPlayed) { (void)levelPlayed; }
   // The level controller that the commands act on, from its construction to its end; the
   // overlay's pictures go with it.
   virtual void attachLevel(TDMap& map) { (void)map; }

@@ -100,6 +100,8 @@ def main():
              "not above the middle of episode 1"),
             ("a closed tower in episode 2", lambda r: edit(r, "td/unlocks.csv", "1;5;-1", "1;5;40000"),
              "episode 2 line 5 opens less than everything"),
+            ("three unlocks at the start", lambda r: edit(r, "td/unlocks.csv", "0;0;10000,20000", "0;0;10000,20000,3001"),
+             "episode 1 level 1 presents 3 unlocks (at most 2)"),
             ("four tower upgrades at the start",
              lambda r: edit(r, "td/upgrades.xml", 'id="11" section="0"', 'id="11" section="1"'),
              "4 tower upgrades with the first level's unlocks"),

@@ -39,7 +39,7 @@ constexpr int kDart = 10000;
 constexpr int kCannon = 20000;
 constexpr int kFireball = 0;  // spell slot
 // The level start opens the message of what the level unlocks.
-constexpr const char* kUnlockCall = "unlock 10000 10001 10002 20000 20001 20002 3000";
+constexpr const char* kUnlockCall = "unlock 10000 20000";
 
 // Counts particle effects by name; makes them through `inner`, else none, as when the game
 // has no particle file.

@@ -383,9 +383,9 @@ class TDPlayedLevelTest : public test::TDLevelTest {
     TDMap& map = *p.map;
     EXPECT_EQ(map.loadLevel(), QS_OK) << system.debugOutput;
     if (!fight) map.towers.clear();  // nothing refers to them before the first frame
-    // Fireball, frost and might are this level's spells (its record, made at the start,
-    // already counts for the unlocks).
-    EXPECT_EQ(p.hud.spellButtonCount(), 3);
+    // The fireball is this level's spell (its record, made at the start, already counts for
+    // the unlocks).
+    EXPECT_EQ(p.hud.spellButtonCount(), 1);
     p.pressUnlockOk();
 
     Outcome out;

@@ -146,6 +146,7 @@ void TDTutorial::showStep(const TDTutorialStep& step) {
   }
   mShown = true;
   mOverlayBuilt = true;
+  mShownStep = &step;
   setOverlayVisible(true);
   if (!mFolder) return;
   std::vector<std::wstring> names;
@@ -195,6 +196,7 @@ void TDTutorial::clear() {
   }
   mShown = false;
   mOverlayBuilt = false;
+  mShownStep = nullptr;
 }
 
 void TDTutorial::show() {
@@ -233,6 +235,32 @@ void TDTutorial::skip() {
   }
   mProfile->setTutorialParam(L"dropChanceOverride", 0);
   mProfile->setTutorialAvailable(false);
+}
+
+bool TDTutorial::holdsHere(const TDTutorialStep& step, bool levelPlayed) {
+  if (mProfile->getTutorialStepState(step.id) != TDTutorialStep::kActive) return false;
+  return step.shop != -1 || (levelPlayed && step.conditionHolds(mMap));
+}
+
+void TDTutorial::releaseLocks(bool levelPlayed) {
+  const bool enabled = followProfile();
+  bool ui = false, shop = false, spot = false;
+  for (const auto& step : mSteps) {
+    if (!enabled || !step->commands || !holdsHere(*step, levelPlayed)) continue;
+    for (const auto& command : step->commands->commands) {
+      const std::wstring& name = command->param;
+      if (name == L"blockUI") ui = ui || command->value != 0;
+      if (name == L"blockShop") shop = shop || command->value != 0;
+      if (name == L"spot") spot = spot || command->value >= 0;
+    }
+  }
+  if (mMap) {
+    if (!ui) mMap->hud().setBlockUI(0);
+    if (!shop) mMap->hud().setBlockShop(0);
+    if (!spot) mMap->reservedSpot = -1;
+  }
+  // A hidden overlay would come back with the in-game menu's "resume" in another level.
+  if (mShownStep && !(enabled && holdsHere(*mShownStep, levelPlayed))) clear();
 }
 
 void TDTutorial::attachLevel(TDMap& map) {

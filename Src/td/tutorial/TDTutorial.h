@@ -74,6 +74,10 @@ class TDTutorial : public base::Singletone<TDTutorial>, public TDTutorialEvents 
   void onMouseMove(int x, int y) override;
   // Disabled for good (the profile says so); the level's tutorial settings are undone.
   void skip() override;
+  // A lock is held by an active step whose commands set it, as long as the step belongs
+  // where the player is: one tied to a level only while that level is played, any other
+  // anywhere. Nothing is held while the tutorial is disabled.
+  void releaseLocks(bool levelPlayed) override;
   void attachLevel(TDMap& map) override;
   void detachLevel(TDMap& map) override;
 
@@ -108,12 +112,15 @@ class TDTutorial : public base::Singletone<TDTutorial>, public TDTutorialEvents 
  private:
   // The enabled flag, read again when the current profile is another one.
   bool followProfile();
+  // Whether the step is active in the profile and belongs where the player is.
+  bool holdsHere(const TDTutorialStep& step, bool levelPlayed);
   void setOverlayVisible(bool visible);
 
   std::vector<std::unique_ptr<TDTutorialStep>> mSteps;
   bool mEnabled = false;
   bool mShown = false;
   bool mOverlayBuilt = false;  // a step's overlay is up (shown or hidden)
+  const TDTutorialStep* mShownStep = nullptr;  // whose overlay is up
   std::unique_ptr<file::ImageContainer> mFolder;
   std::vector<std::unique_ptr<layer::ImageLayer>> mImageLayers;
   std::vector<std::unique_ptr<layer::TextLayer>> mTextLayers;

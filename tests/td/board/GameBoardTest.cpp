@@ -227,6 +227,7 @@ TEST_F(GameBoardTest, MouseEventsReachTheLevelOrTheModalDialogByTheRoutingRules)
 
 TEST_F(GameBoardTest, DeveloperKeysActOnlyWithTheCheatFlagWhilePlayingAndWindowsAlwaysGetTheKey) {
   ASSERT_EQ(Start(), QS_OK) << fakeSystem.debugOutput;
+  map().levelIndex = 1;  // the first level with a spell
   ASSERT_EQ(map().loadLevel(), QS_OK);  // the board opens on the logos
   ASSERT_GT(hud().spellButtonCount(), 0);
   struct Before {

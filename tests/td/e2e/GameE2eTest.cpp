@@ -19,6 +19,7 @@
 #include "Src/td/TDContextMenu.h"
 #include "Src/td/TDContextMenuItem.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDProfile.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpot.h"
@@ -235,6 +236,9 @@ TEST_F(GameE2eTest, OnAFullHdScreenTheSidePicturesFillTheBarsAtTheFramesScale) {
 // gem clicked on the way; won, and the record and the gems are in the profile file.
 TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
   Start();
+  // The fireball comes with the second level: a player who reached it plays the first again.
+  map().profile().ensureLevelRecord(0, 1);
+  ASSERT_EQ(map().restartLevel(), QS_OK);
   CloseUnlockMessage();
   // The HUD's own fast-speed button.
   {
@@ -268,7 +272,7 @@ TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
     break;
   }
 
-  int spotsBought = 0, built = 0, upgrades = 0, casts = 0, gemsClicked = 0;
+  int spotsBought = 0, built = 0, upgrades = 0, casts = 0, gemsClicked = 0, gemsSpent = 0;
   bool calledEarly = false, firstWave = false;
   int frames = 0;
   const int kLimit = 60 * 60 * 6;
@@ -357,6 +361,7 @@ TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
       if (gold() >= price) {
         if (BuildOn(*next, built % 3 == 1 ? 20000 : 10000)) ++built;
         spotsBought += !boughtBefore && next->spot->bought ? 1 : 0;
+        gemsSpent += !boughtBefore && next->spot->bought ? next->spot->costGems : 0;
       }
     }
     driver.Advance(10);
@@ -389,7 +394,8 @@ TEST_F(GameE2eTest, TheFirstLevelIsWonWithTheMouseAndTheRecordSaved) {
     for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) stack.push_back(c);
   }
   EXPECT_TRUE(record) << "no level record with stars, a high score and a mode";
-  EXPECT_GE(savedGems, 100 + gemsClicked);
+  // The start gems and the one clicked, less the spots bought with gems.
+  EXPECT_GE(savedGems, 100 + gemsClicked - gemsSpent) << gemsSpent << " gems spent on spots";
 }
 
 TEST_F(GameE2eTest, WithoutTowersTheLevelIsLostAndRestarts) {

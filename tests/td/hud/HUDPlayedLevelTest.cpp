@@ -12,6 +12,7 @@
 #include "Core/Math/Random.h"
 #include "Platform/System/Directory.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDProfile.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDUnit.h"
 #include "Src/td/TDWaves.h"
@@ -59,6 +60,8 @@ Outcome Play(TDMap& map, const Locate& locate, const std::function<bool(int)>& r
   math::SetRandomSeed(5);
   map.episodeIndex = 0;
   map.levelIndex = 0;
+  // The fireball comes with the second level: a player who reached it plays the first again.
+  map.profile().ensureLevelRecord(0, 1);
   EXPECT_EQ(map.loadLevel(), QS_OK);
   // The message joins the HUD's stack at the next update; its "ok" walks through the ids.
   for (int i = 0; i < 40 && map.state == TDMap::kUnlockMessage; ++i) {

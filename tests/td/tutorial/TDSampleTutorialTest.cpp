@@ -2,6 +2,7 @@
 // headless, through the events the game sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -22,7 +23,10 @@
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/TDSpot.h"
+#include "Src/td/TDSpellTable.h"
 #include "Src/td/TDUnitProto.h"
+#include "Src/td/TDUnlocks.h"
+#include "Src/td/TDUpgrades.h"
 #include "Src/td/tutorial/TDTutorial.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
@@ -158,6 +162,87 @@ TEST_F(TDSampleTutorialTest, EveryStepStartsAndEndsOnItsEventsThroughLevelsOneAn
   }
   // Nothing was logged as failed on the way.
   EXPECT_EQ(system.debugOutput.find("cannot"), std::string::npos) << system.debugOutput;
+}
+
+// A new player meets at most two unlock messages before a level's first wave. The first two
+// levels open with one, whose closing starts their steps, and what those steps ask for is
+// unlocked by then: a tower the gold pays for on level 1, a spell on level 2.
+TEST_F(TDSampleTutorialTest, LevelsOpenWithAtMostTwoMessagesAndTheStepsFindWhatTheyAskFor) {
+  // The ids of the unlock message the level start opened.
+  const auto presented = [this] {
+    std::vector<std::string> ids;
+    for (const std::string& call : hud.calls) {
+      if (call.rfind("unlock ", 0) != 0) continue;
+      std::istringstream words(call.substr(7));
+      for (std::string id; words >> id;) ids.push_back(id);
+    }
+    hud.calls.clear();
+    return ids;
+  };
+  TDMap& level1 = Start(0);
+  const std::vector<std::string> first = presented();
+  EXPECT_GE(first.size(), 1u);
+  EXPECT_LE(first.size(), 2u) << ::testing::PrintToString(first);
+  Tutorial().onEvent("unlock_window_close");
+  ASSERT_EQ(State(0), 1);
+  bool buildable = false;
+  for (const auto& tower : level1.prototypes().towers()) {
+    buildable = buildable || (tower->type == 1 && level1.unlocks().isUnlocked(tower->id, level1.profile()) &&
+                              tower->cost <= static_cast<float>(level1.scoreKeeper().gold));
+  }
+  EXPECT_TRUE(buildable);
+
+  TDMap& level2 = Start(1);
+  const std::vector<std::string> second = presented();
+  EXPECT_GE(second.size(), 1u);
+  EXPECT_LE(second.size(), 2u) << ::testing::PrintToString(second);
+  Tutorial().onEvent("unlock_window_close");
+  ASSERT_EQ(State(5), 1);
+  bool spell = false;
+  for (const auto& record : level2.spellTable().records()) {
+    spell = spell || level2.unlocks().isUnlocked(record->protoId, level2.profile());
+  }
+  EXPECT_TRUE(spell);
+
+  // Every other level of the campaign alike.
+  for (int episode = 0; episode < 2; ++episode) {
+    for (int index = 0; index < 20; ++index) {
+      const std::vector<int>& ids = level2.unlocks().newIds(episode, index);
+      const auto shown = std::count_if(ids.begin(), ids.end(), [](int id) { return id != -1; });
+      EXPECT_LE(shown, 2) << "level " << episode + 1 << "-" << index + 1;
+    }
+  }
+}
+
+// The shop step's text holds for a new player, who meets it after the first level with the
+// start gems and the step's own: they pay for several first steps of the towers' tab, not one.
+TEST_F(TDSampleTutorialTest, TheShopStepsTextHoldsForANewPlayer) {
+  TDMap& level = Start(0);
+  const TDTutorialStep* shop = nullptr;
+  for (const auto& step : Tutorial().steps()) {
+    if (step->id == 3) shop = step.get();
+  }
+  ASSERT_NE(shop, nullptr);
+  ASSERT_NE(shop->commands, nullptr);
+  int gems = level.profile().getGems();
+  for (const auto& command : shop->commands->commands) {
+    if (command->param == L"addGems") gems += command->value;
+  }
+  std::vector<const TDUpgrade*> towers;
+  level.upgrades().listSection(0, towers);
+  int affordable = 0;
+  for (const TDUpgrade* upgrade : towers) {
+    const TDUpgradeStep* step = upgrade->getStep(0);
+    affordable += upgrade->isAvailable(level.unlocks(), level.profile()) && step && step->gemPrice <= gems;
+  }
+  // The step ends only with a purchase.
+  EXPECT_GE(affordable, 1);
+  const auto text = shop->texts.find(L"step3/text");
+  ASSERT_NE(text, shop->texts.end());
+  if (affordable > 1) {
+    EXPECT_EQ(text->second.find(L"enough for one"), std::wstring::npos)
+        << gems << " gems pay for " << affordable << " first steps";
+  }
 }
 
 TEST_F(TDSampleTutorialTest, ARestartInTheMiddleOfAPairStartsThePairOver) {

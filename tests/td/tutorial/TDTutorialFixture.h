@@ -24,7 +24,10 @@ namespace test {
 struct TutorialHud : RecordingHud {
   void setBlockUI(int value) override { block = value; }
   void setBlockShop(int value) override { shopBlock = value; }
+  // The button under the pointer, wherever it is.
+  std::string click(int, int) override { return name; }
   int shopBlock = 0;
+  std::string name;
 };
 
 // A step element; `body` goes inside it after the condition and show elements.

@@ -358,6 +358,92 @@ TEST_F(TDTutorialEventTest, ALevelStartResetsAnUnfinishedPair) {
   }
 }
 
+// A lock belongs to the step that set it: leaving the step's level for the menus (mid-step,
+// or by winning it with the step open) or restarting it, which starts the step over, takes
+// the lock and the step's overlay away, and the next level plays free.
+TEST_F(TDTutorialEventTest, ALockEndsWithItsStepsLevel) {
+  const std::string firstLevel = "<condition shop=\"-1\" episode=\"0\" level=\"0\"/>";
+  PutScript(StepXml(0, "level_1_1_start", "built",
+                    Cmds("cmds", {{"pause", 1}, {"blockUI", 2}, {"spot", 0}}) + Cmds("onComplete", {{"spot", -1}}),
+                    firstLevel, "<show folder=\"a\"/>") +
+            StepXml(1, "built", "wave", Cmds("cmds", {{"blockUI", 3}}) + Cmds("onComplete", {{"blockUI", 0}}),
+                    firstLevel, "<show folder=\"b\"/>"));
+  struct Case {
+    const char* name;
+    bool won;                          // step 1 open and the level won; else paused in step 0
+    std::vector<std::string> buttons;  // released one after another from there
+  };
+  const std::vector<Case> cases = {
+      {"paused, then the level selection", false, {"levels"}},
+      {"paused, then the main menu", false, {"mmenu"}},
+      {"paused, then restarted", false, {"restart"}},
+      {"won, then the shop and the next level", true, {"done", "return_ac"}},
+      {"won, then the episodes", true, {"menu"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    for (int id : {0, 1}) SetState(id, 0);
+    hud = {};
+    TDMap& level = Start();
+    ASSERT_EQ(State(0), 1);
+    ASSERT_EQ(hud.block, 2);
+    ASSERT_EQ(level.reservedSpot, 0);
+    if (c.won) {
+      Tutorial().onEvent("built");
+      ASSERT_EQ(hud.block, 3);
+      level.win();
+    } else {
+      level.pause();
+    }
+    for (const std::string& button : c.buttons) {
+      hud.name = button;
+      level.onMouseUp(0, 0);
+    }
+    hud.name.clear();
+    if (level.state != TDMap::kPlaying) {
+      level.levelIndex = 1;
+      ASSERT_EQ(level.loadLevel(), QS_OK);
+      test::CloseUnlockMessage(level);
+    }
+    ASSERT_EQ(level.state, TDMap::kPlaying);
+    EXPECT_EQ(hud.block, 0);
+    EXPECT_EQ(level.reservedSpot, -1);
+    // No overlay is left for the in-game menu's "resume" to bring back.
+    EXPECT_FALSE(Tutorial().shown());
+    Tutorial().show();
+    EXPECT_FALSE(Tutorial().shown());
+  }
+}
+
+// What an active step holds stays where the step belongs: a level's step over a restart, the
+// shop's step in the menus. Another player, whose steps have not started, holds nothing.
+TEST_F(TDTutorialEventTest, AnActiveStepKeepsItsLockWhereItBelongsAndAnotherPlayerDropsIt) {
+  PutScript(StepXml(2, "level_1_1_start", "never", Cmds("cmds", {{"blockUI", 1}, {"spot", 4}}),
+                    "<condition shop=\"-1\" episode=\"0\" level=\"0\"/>") +
+            StepXml(3, "shop_open", "bought", Cmds("cmds", {{"blockShop", 1}})));
+  TDMap& level = Start();
+  ASSERT_EQ(hud.block, 1);
+  ASSERT_EQ(level.restartLevel(), QS_OK);
+  EXPECT_EQ(hud.block, 1);
+  EXPECT_EQ(level.reservedSpot, 4);
+
+  level.showShop(0);
+  EXPECT_EQ(hud.block, 0);
+  EXPECT_EQ(level.reservedSpot, -1);
+  Tutorial().onEvent("shop_open");
+  ASSERT_EQ(hud.shopBlock, 1);
+  level.showMainMenu();
+  EXPECT_EQ(hud.shopBlock, 1);
+
+  TDProfile profile(*file::Profiles::Instance());
+  profile.createProfile(L"Newcomer");
+  profile.selectProfile(L"Newcomer");
+  level.followProfile();
+  EXPECT_EQ(hud.shopBlock, 0);
+  EXPECT_FALSE(Tutorial().shown());
+}
+
 class TDTutorialOverlayTest : public test::TDTutorialTest {
  protected:
   // A skip button made of one layer, counting what reaches it.

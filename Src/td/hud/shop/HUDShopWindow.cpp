@@ -127,6 +127,7 @@ HUDShopWindow::HUDShopWindow(HUDBoard& board, HUD& hud, TDMap& map, int returnBu
   map.tutorial().onEvent("shop_open");
   buildList(mCurrentTab);
   setGemsText();
+  liftBlockWithNothingToBuy();
 }
 
 HUDShopWindow::~HUDShopWindow() {
@@ -195,6 +196,14 @@ void HUDShopWindow::update(float dt) {
 void HUDShopWindow::refresh() {
   const int gems = mMap->scoreKeeper().gems;
   for (const auto& plate : mPlates) plate->refresh(mMap->profile(), gems);
+  liftBlockWithNothingToBuy();
+}
+
+void HUDShopWindow::liftBlockWithNothingToBuy() {
+  if (mHud->blockShop == 0) return;
+  const bool buyable = std::any_of(mPlates.begin(), mPlates.end(),
+                                   [](const auto& plate) { return !plate->completed() && plate->affordable(); });
+  if (!buyable) mHud->setBlockShop(0);
 }
 
 void HUDShopWindow::onMouseMove(int x, int y) {

@@ -86,6 +86,9 @@ class HUDShopWindow : public HUDWindow {
   void showButton(int position, bool visible);
   // Every plate whose buy button holds the point sounds and buys.
   void pressPlates(int x, int y);
+  // The tutorial's block holds the player until a purchase; with nothing on the shown tab
+  // left to pay for, no purchase can come and the block lifts, so the way out works.
+  void liftBlockWithNothingToBuy();
 
   HUD* mHud;
   TDMap* mMap;

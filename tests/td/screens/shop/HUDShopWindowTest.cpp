@@ -322,6 +322,42 @@ TEST_F(ShopTest, BlockedShopStillSells) {
   EXPECT_EQ(shop.click(bx, by), "back_ac");
 }
 
+// The block holds the player until a purchase, but never where nothing on the shown tab can
+// be paid for (its tabs do not turn while it holds): then it lifts and the way out answers.
+TEST_F(ShopTest, BlockedShopLetsThePlayerOutWhenNothingCanBeBought) {
+  struct Case {
+    const char* name;
+    std::vector<TableUpgrade> table;
+    int boughtLevel;  // of the first upgrade; -1: not bought
+    int gems;
+    bool held;
+  };
+  const std::vector<Case> cases = {
+      {"a step within reach", {{0, true, {6}}, {0, true, {9}}}, -1, 8, true},
+      {"every price above the gems", {{0, true, {6}}, {0, true, {9}}}, -1, 5, false},
+      {"the one within reach bought out", {{0, true, {2}}, {0, true, {9}}}, 0, 5, false},
+      {"within reach only on another tab", {{0, true, {6}}, {1, true, {2}}}, -1, 5, false},
+  };
+  const auto [bx, by] = Centre(Entry(L"button/back_ac"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseTable(c.table);
+    if (c.boughtLevel >= 0) map->profile().setUpgradeLevel(kFirstTestId, c.boughtLevel);
+    hud->blockShop = 0;
+    tutorial.hook = [&](const std::string& event) {
+      if (event == "shop_open") hud->setBlockShop(1);
+    };
+    map->lastMenu = L"mmenu";
+    HUDShopWindow& shop = Open(0, c.gems);
+    EXPECT_EQ(hud->blockShop, c.held ? 1 : 0);
+    EXPECT_EQ(shop.click(bx, by), c.held ? "" : "back_ac");
+    map->onMouseUp(bx, by);
+    EXPECT_EQ(map->state, c.held ? TDMap::kShop : TDMap::kMainMenu);
+    hud->deleteActiveWindows();
+    Settle();
+  }
+}
+
 // ---------------------------------------------------------------- tabs
 
 TEST_F(ShopTest, DisabledFirstSectionOpensOnTheNextOne) {
@@ -342,11 +378,18 @@ TEST_F(ShopTest, DisabledFirstSectionOpensOnTheNextOne) {
 
 TEST_F(ShopTest, SampleTabsFollowTheUnlocks) {
   HUDShopWindow& shop = Open();
-  // A new profile: the first level's unlocks offer five tower upgrades.
+  // A new profile: the first level's unlocks offer five tower upgrades; its spells come with
+  // the second level, and with them the spells' tab.
   EXPECT_EQ(shop.currentTab(), 0);
   EXPECT_EQ(shop.plates().size(), 5u);
   EXPECT_TRUE(shop.scrollShown());
-  for (int i = 0; i < HUDShopWindow::kSections; ++i) EXPECT_TRUE(shop.tabs()->tab(i).enabled) << i;
+  EXPECT_TRUE(shop.tabs()->tab(0).enabled);
+  EXPECT_FALSE(shop.tabs()->tab(1).enabled);
+  EXPECT_TRUE(shop.tabs()->tab(2).enabled);
+  hud->popWindow();
+  map->profile().ensureLevelRecord(0, 1);
+  HUDShopWindow& later = Open();
+  for (int i = 0; i < HUDShopWindow::kSections; ++i) EXPECT_TRUE(later.tabs()->tab(i).enabled) << i;
 }
 
 TEST_F(ShopTest, LayersStackInTheBoardTree) {
