@@ -185,7 +185,11 @@ QSResultEnum TDMap::loadLevel() {
     return result;
   }
   hud().setFadeState(0);
-  dropChanceOverride = static_cast<float>(mProfile->getTutorialParam(L"dropChanceOverride"));
+  // The override is the tutorial's, set for the gem a step of its own level waits for: the
+  // profile keeps it for that level, other levels drop their gems by chance.
+  dropChanceOverride = tutorial().dropOverrideHolds()
+                           ? static_cast<float>(mProfile->getTutorialParam(L"dropChanceOverride"))
+                           : 0.0f;
   base::Formatter event(L"level_%d_%d_start");
   event << episodeIndex + 1 << levelIndex + 1;
   event.Flush();

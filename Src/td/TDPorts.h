@@ -67,6 +67,9 @@ class TDTutorialEvents {
   // only where an active step that belongs here set them; the overlay of a step that does
   // not belong here goes.
   virtual void releaseLocks(bool levelPlayed) { (void)levelPlayed; }
+  // Whether the profile's drop-chance override applies to the level just started: only where
+  // a step still to finish, whose own commands change the override, can run.
+  virtual bool dropOverrideHolds() { return true; }
   // The level controller that the commands act on, from its construction to its end; the
   // overlay's pictures go with it.
   virtual void attachLevel(TDMap& map) { (void)map; }

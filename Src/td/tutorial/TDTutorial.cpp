@@ -263,6 +263,20 @@ void TDTutorial::releaseLocks(bool levelPlayed) {
   if (mShownStep && !(enabled && holdsHere(*mShownStep, levelPlayed))) clear();
 }
 
+bool TDTutorial::dropOverrideHolds() {
+  if (!followProfile()) return false;
+  const auto changesOverride = [](const TDTutorialCommandList* list) {
+    if (!list) return false;
+    return std::any_of(list->commands.begin(), list->commands.end(),
+                       [](const auto& command) { return command->param == L"dropChanceOverride"; });
+  };
+  for (const auto& step : mSteps) {
+    if (mProfile->getTutorialStepState(step->id) == TDTutorialStep::kDone || !step->conditionHolds(mMap)) continue;
+    if (changesOverride(step->commands.get()) || changesOverride(step->closingCommands.get())) return true;
+  }
+  return false;
+}
+
 void TDTutorial::attachLevel(TDMap& map) {
   if (mMap) detachLevel(*mMap);
   mMap = &map;

@@ -444,6 +444,29 @@ TEST_F(TDTutorialEventTest, AnActiveStepKeepsItsLockWhereItBelongsAndAnotherPlay
   EXPECT_FALSE(Tutorial().shown());
 }
 
+// The certain gem is the tutorial's, for the step of the first level that waits for it: a
+// player who leaves that level before a unit dropped it gets chance drops elsewhere, and the
+// certain gem again back on the first level, until the step that clears it has run.
+TEST_F(TDTutorialEventTest, TheCertainGemStaysOnTheLevelOfTheStepThatWaitsForIt) {
+  const std::string firstLevel = "<condition shop=\"-1\" episode=\"0\" level=\"0\"/>";
+  PutScript(StepXml(1, "level_1_1_start", "built", Cmds("onComplete", {{"dropChanceOverride", 1}}), firstLevel) +
+            StepXml(2, "gem_dropped", "gem_collected", Cmds("onComplete", {{"dropChanceOverride", 0}}), firstLevel));
+  TDMap& level = Start();
+  Tutorial().onEvent("built");
+  ASSERT_EQ(level.dropChanceOverride, 1.0f);
+  struct Case {
+    int level;
+    float override;
+  };
+  for (const Case& c : {Case{1, 0.0f}, Case{0, 1.0f}, Case{1, 0.0f}, Case{0, 1.0f}}) {
+    SCOPED_TRACE(c.level);
+    EXPECT_EQ(Start(c.level).dropChanceOverride, c.override);
+  }
+  Tutorial().onEvent("gem_dropped");
+  Tutorial().onEvent("gem_collected");
+  EXPECT_EQ(Start(0).dropChanceOverride, 0.0f);
+}
+
 class TDTutorialOverlayTest : public test::TDTutorialTest {
  protected:
   // A skip button made of one layer, counting what reaches it.
