@@ -332,14 +332,14 @@ void TDMap::drawLevelPicture(render::Graphics& graphics) {
     }
   }
 
-  // The wave hints' markers, turned towards the middle and raised near the bottom.
+  // The wave hints' markers, turned towards the middle and raised by half their width near
+  // the bottom.
   for (const auto& frame : mWaveHint->frames()) {
     const float l = static_cast<float>(frame->rect.x);
     const float t = static_cast<float>(frame->rect.y);
     const float w = static_cast<float>(frame->rect.width);
-    const float h = static_cast<float>(frame->rect.height);
     TDDrawEntry& entry = queueFrame(d.ground, *frame, l <= 512.0f ? l + w * 0.5f : l - w * 0.5f, t);
-    if (t > 700.0f) entry.transform.Translate(0.0f, -h * 0.5f);
+    if (t > 700.0f) entry.transform.Translate(0.0f, -w * 0.5f);
   }
 
   for (auto it = d.front.rbegin(); it != d.front.rend(); ++it) drawEntry(graphics, *it);

@@ -158,6 +158,15 @@ class TDMapDrawTest : public test::TDLevelTest {
     return textures;
   }
 
+  // The centre of quad `index` of the frame's images.
+  math::Vector2 QuadCentre(std::size_t index) const {
+    const auto& bytes =
+        static_cast<test::MemoryBuffer*>(render::GetVertexCache<SVertex2D>(render)->GetPrimaryBuffer())->Bytes();
+    SVertex2D quad[4];
+    std::memcpy(quad, bytes.data() + sizeof(SVertex2D) * 4 * index, sizeof quad);
+    return {(quad[0].x + quad[2].x) / 2 + 0.5f, (quad[0].y + quad[2].y) / 2 + 0.5f};
+  }
+
   static std::string NameOf(const render::Image* image) {
     return image ? test::RecordingRender::NameOf(image->GetDeviceTexture()) : std::string("<none>");
   }
@@ -335,6 +344,39 @@ TEST_F(TDMapDrawTest, WaveHintTextsCountDownAndSitBesideTheirMarkers) {
   }
 }
 
+// A marker stands beside its point, turned towards the middle: right of a point up to x 512,
+// left of one beyond. Near the bottom (below y 700) it is raised by half its width (not its
+// height: the two differ here).
+TEST_F(TDMapDrawTest, WaveHintMarkersTurnToTheMiddleAndRiseByHalfTheirWidthNearTheBottom) {
+  // Nothing else on the map: the markers are the frame's only pictures.
+  for (TDSpotFrame* frame : map->spotLayer()->drawList()) frame->visible = false;
+  auto towers = std::move(map->towers);
+  const float w = 12.0f, h = 30.0f;
+  struct Case {
+    float left, top;
+    float x, y;  // the marker's centre
+  };
+  const Case cases[] = {
+      {300, 300, 300 + w / 2, 300},       {512, 300, 512 + w / 2, 300},
+      {513, 300, 513 - w / 2, 300},       {300, 700, 300 + w / 2, 700},
+      {300, 701, 300 + w / 2, 701 - w / 2}, {900, 740, 900 - w / 2, 740 - w / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << ", " << c.top);
+    map->waveHint().hide();
+    map->waveHint().addHint(TDPoint(1, c.left, c.top));
+    TDFrameEntry& marker = *map->waveHint().frames().back();
+    marker.image = Picture("hint");
+    marker.rect = {static_cast<int>(c.left), static_cast<int>(c.top), static_cast<int>(w), static_cast<int>(h)};
+    const std::vector<std::string> textures = Frame();
+    ASSERT_EQ(textures, std::vector<std::string>{"hint"});
+    const math::Vector2 centre = QuadCentre(0);
+    EXPECT_NEAR(centre.x, c.x, 0.5f);
+    EXPECT_NEAR(centre.y, c.y, 0.5f);
+  }
+  map->towers = std::move(towers);
+}
+
 // The paths painted into the background: brush stamps about 25 pixels apart along each
 // link's curve, from its first point to near its last; a link whose points are missing
 // paints nothing.
@@ -414,14 +456,6 @@ class TDMenuDrawTest : public TDMapDrawTest {
     return *map->contextMenu;
   }
 
-  // The centre of quad `index` of the frame's images.
-  math::Vector2 QuadCentre(std::size_t index) const {
-    const auto& bytes =
-        static_cast<test::MemoryBuffer*>(render::GetVertexCache<SVertex2D>(render)->GetPrimaryBuffer())->Bytes();
-    SVertex2D quad[4];
-    std::memcpy(quad, bytes.data() + sizeof(SVertex2D) * 4 * index, sizeof quad);
-    return {(quad[0].x + quad[2].x) / 2 + 0.5f, (quad[0].y + quad[2].y) / 2 + 0.5f};
-  }
 };
 
 TEST_F(TDMenuDrawTest, PricesShowTheMoneyIconAndTurnRedWhenTheGoldFallsShort) {
