@@ -155,6 +155,10 @@ class TDMap {
   void showProfiles();
   void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
   // After another profile became current: the gems and the game mode are that profile's.
+  // The level's effects end with it, whichever way it is left (a menu screen, a restart, the
+  // next level): its ambient emitters, hit, sell and beam effects, shots, floating icons and
+  // lying gems stop and go, so nothing of it moves or draws over the screens that follow.
+  void stopLevelEffects();
   void followProfile();
 
   // The result of the level that just ended, as the result window shows and records it.

@@ -474,28 +474,33 @@ void TDMap::showLevelSelect() {
   state = kLevelSelect;
   lastMenu = L"levels";
   hud().showLevelSelect();
+  stopLevelEffects();
 }
 
 void TDMap::showShop(int returnButton) {
   state = kShop;
   hud().showShop(returnButton);
 }
+  stopLevelEffects();
 
 void TDMap::showProfiles() {
   hud().showProfiles();
   state = kProfiles;
   lastMenu.clear();
+  stopLevelEffects();
 }
 
 void TDMap::showMessage(const std::string& captionKey, const std::string& messageKey, int returnState) {
   // Recorded first: the message window takes the state it returns to when it opens.
   state = kModalMessage;
   savedReturnState = returnState;
+  stopLevelEffects();
   hud().showMessage(captionKey, messageKey);
 }
 
 void TDMap::followProfile() {
   mScoreKeeper->gems = mProfile->getGems();
+  stopLevelEffects();
   gameMode = mProfile->getMode();
 }
 

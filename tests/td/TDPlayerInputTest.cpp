@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Src/td/TDBulletManager.h"
 #include "Src/td/TDContextMenu.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDParticle.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDScoreKeeper.h"
@@ -496,6 +499,73 @@ TEST_F(TDPlayerInputTest, HudButtonsWhilePlaying) {
       EXPECT_EQ(io.hud.buttons["play_btn_ac"], c.speed == 1.0f);
       EXPECT_EQ(io.hud.buttons["speed_btn_ac"], c.speed == 2.0f);
     }
+  }
+}
+
+// Whichever way a level is left, its effects go with it: the ambient emitters of its art's
+// "fx" places (running on their own, on every screen), hit and sell effects, beams and floating
+// icons. A restart or the next level starts its own ambient emitters again.
+TEST_F(TDPlayerInputTest, TheLevelsEffectsEndWithItWhicheverWayItIsLeft) {
+  Put("td/data/meadow/layers.xml", R"(<Layers>
+      <Layer name="fx/a" x="10" y="20" width="4" height="4" opacity="255" ind="0"/>
+      <Layer name="fx/b" x="60" y="70" width="4" height="4" opacity="255" ind="1"/>
+    </Layers>)");
+  for (const char* path : {"td/level_01_01.xml", "td/level_01_02.xml"}) {
+    std::stringstream text;
+    text << std::ifstream(dir / path).rdbuf();
+    std::string level = text.str();
+    const std::string none = "x/td/data/none/";
+    level.replace(level.find(none), none.size(), "x/td/data/meadow/");
+    Put(path, level);
+  }
+  auto liveAmbient = [&] {
+    int live = 0;
+    for (const test::EmitterRecord* r : io.particles.named("btfly")) live += r->deleted ? 0 : 1;
+    return live;
+  };
+  struct Case {
+    const char* what;
+    int state;
+    const char* name;
+    int returnAction;
+    int wantState;
+  };
+  const std::vector<Case> cases = {
+      {"in-game menu: main menu", TDMap::kIngameMenu, "mmenu", -1, TDMap::kMainMenu},
+      {"in-game menu: levels", TDMap::kIngameMenu, "levels", -1, TDMap::kLevelSelect},
+      {"in-game menu: restart", TDMap::kIngameMenu, "restart", -1, TDMap::kPlaying},
+      {"won: episodes", TDMap::kWon, "menu", -1, TDMap::kEpisodeSelect},
+      {"won: shop", TDMap::kWon, "done", -1, TDMap::kShop},
+      {"lost: restart", TDMap::kLost, "restart", -1, TDMap::kPlaying},
+      {"shop: the next level", TDMap::kShop, "return_ac", 2, TDMap::kUnlockMessage},
+      {"shop: the level again", TDMap::kShop, "return_ac", 1, TDMap::kPlaying},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    map->update(0.1f);
+    ASSERT_EQ(liveAmbient(), 2);
+    const std::size_t first = io.particles.records.size() - 2;
+    map->startEmitter("build", 300.0f, 300.0f);
+    map->addEffect("hit", 300.0f, 300.0f);
+    map->levelParticles.push_back(std::make_unique<TDParticle>(io.particles, "beam"));
+    map->floatingIcons().add(300.0f, 300.0f, TDFloatingIcons::kMoney);
+    const std::size_t made = io.particles.records.size();
+    ASSERT_EQ(made - first, 5u);
+
+    map->state = c.state;
+    map->shopReturnAction = c.returnAction;
+    io.hud.name = c.name;
+    Release(10, 10);
+    ASSERT_EQ(map->state, c.wantState);
+    test::CloseUnlockMessage(*map);
+    map->update(0.1f);
+    for (std::size_t i = first; i < made; ++i) {
+      EXPECT_TRUE(io.particles.records[i]->deleted) << io.particles.records[i]->name;
+    }
+    EXPECT_TRUE(map->floatingIcons().icons().empty());
+    // Only a level played again has butterflies: its own.
+    EXPECT_EQ(liveAmbient(), map->state == TDMap::kPlaying ? 2 : 0);
   }
 }
 
