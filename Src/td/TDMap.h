@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -154,11 +155,11 @@ class TDMap {
   void showShop(int returnButton);
   void showProfiles();
   void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
-  // After another profile became current: the gems and the game mode are that profile's.
   // The level's effects end with it, whichever way it is left (a menu screen, a restart, the
   // next level): its ambient emitters, hit, sell and beam effects, shots, floating icons and
   // lying gems stop and go, so nothing of it moves or draws over the screens that follow.
   void stopLevelEffects();
+  // After another profile became current: the gems and the game mode are that profile's.
   void followProfile();
 
   // The result of the level that just ended, as the result window shows and records it.
@@ -322,6 +323,8 @@ class TDMap {
   std::unique_ptr<TDScoreKeeper> mScoreKeeper;
   std::unique_ptr<TDSpellTable> mSpellTable;
   std::unique_ptr<TDFloatingIcons> mFloatingIcons;
+  // The HUD's top window at the last press, until its release.
+  std::optional<std::uint64_t> mPressedWindow;
 
   // Look-up tables of the loaded map: points by id (the first of each id), neighbour ids by
   // point id, the goal and default spawn, and the shortest paths found so far.

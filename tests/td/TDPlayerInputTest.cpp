@@ -782,6 +782,63 @@ TEST_F(TDPlayerInputTest, MenuScreens) {
   }
 }
 
+// A release belongs to the window that had its press. Where the press closed that window (an
+// unlock message's "ok"), another window joined before the release, or the window's own click
+// closed it and opened the next screen (the name input's "ok" opening the episodes), the
+// release does nothing more: it never reaches the screen that follows.
+TEST_F(TDPlayerInputTest, AReleaseActsOnlyOnTheWindowThatHadItsPress) {
+  struct Case {
+    const char* what;
+    int state;
+    const char* name;
+    bool press;
+    std::uint64_t pressed;   // the top window at the press (0: none)
+    std::uint64_t released;  // and at the release
+    bool clickCloses;
+    int wantState;
+    std::vector<std::string> calls;  // of the press and the release
+    int episode = 0;
+  };
+  const std::vector<Case> cases = {
+      {"the name input's ok opens the episodes", TDMap::kNewProfileName, "ok", true, 3, 3, true,
+       TDMap::kEpisodeSelect, {}},
+      {"the unlock message's ok", TDMap::kUnlockMessage, "ok", true, 6, 0, false, TDMap::kPlaying, {"pop"}},
+      {"a plate of the window pressed", TDMap::kEpisodeSelect, "", true, 4, 4, false, TDMap::kLevelSelect,
+       {"pop", "levelSelect"}, 1},
+      {"a window joined after the press", TDMap::kEpisodeSelect, "", true, 0, 4, false, TDMap::kEpisodeSelect, {}},
+      {"the press closed its window", TDMap::kEpisodeSelect, "", true, 4, 0, false, TDMap::kEpisodeSelect, {}},
+      {"a release without a press", TDMap::kEpisodeSelect, "", false, 0, 4, false, TDMap::kLevelSelect,
+       {"pop", "levelSelect"}, 1},
+  };
+  const TDSpotFrame& spot = Frame(0);  // under every point: a release in play would open its menu
+  const int x = spot.rect.x + spot.rect.width / 2, y = spot.rect.y + spot.rect.height / 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->state = c.state;
+    map->episodeIndex = 0;
+    map->contextMenu.reset();
+    io.hud.name = c.name;
+    io.hud.hit = 1;  // an episode's plate, or a spell button once no window is left
+    io.hud.calls.clear();
+    io.hud.onClick = nullptr;
+    io.hud.top = c.pressed;
+    if (c.press) Press(x, y);
+    io.hud.top = c.released;
+    if (c.clickCloses) {
+      io.hud.onClick = [&] {
+        map->state = TDMap::kEpisodeSelect;
+        io.hud.top = 0;
+      };
+    }
+    Release(x, y);
+    EXPECT_EQ(map->state, c.wantState);
+    EXPECT_EQ(map->episodeIndex, c.episode);
+    EXPECT_EQ(io.hud.calls, c.calls);
+    EXPECT_EQ(map->contextMenu, nullptr);
+  }
+  io.hud.onClick = nullptr;
+}
+
 TEST_F(TDPlayerInputTest, ProfileScreensWithNamedProfiles) {
   TDProfile& profile = map->profile();
   profile.createProfile(L"Ann");

@@ -225,6 +225,35 @@ TEST_F(GameBoardTest, MouseEventsReachTheLevelOrTheModalDialogByTheRoutingRules)
   EXPECT_EQ(board().board().lastPointerY, 20.0f);
 }
 
+// A release goes where its press went: a dialog that a press on the level opened (the
+// tutorial's skip question) does not get that press's release, and a release whose press met a
+// dialog that has gone meanwhile does not reach the level.
+TEST_F(GameBoardTest, AReleaseGoesWhereItsPressWentNotToADialogOpenedOrClosedMeanwhile) {
+  ASSERT_EQ(Start(), QS_OK) << fakeSystem.debugOutput;
+  map().state = TDMap::kReserved9;
+  PushLogWindow();
+  const math::Vector3 point{10.0f, 20.0f, 0.0f};
+  auto openDialog = [&] { board().board().modalDialog = std::make_unique<LogWindow>(board().board(), log, "dialog"); };
+
+  board().HandleMouseDown(point, 1);
+  openDialog();  // as the skip button's press does
+  board().HandleMouseUp(point, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"map down 10,20"});
+  log.clear();
+  board().HandleMouseDown(point, 1);
+  board().HandleMouseUp(point, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"dialog down 10,20"});  // its own click acts
+
+  log.clear();
+  board().HandleMouseDown(point, 1);
+  board().board().modalDialog.reset();
+  board().HandleMouseUp(point, 1);
+  EXPECT_TRUE(log.empty());
+  board().HandleMouseDown(point, 1);
+  board().HandleMouseUp(point, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"map down 10,20", "map up 10,20"}));
+}
+
 TEST_F(GameBoardTest, DeveloperKeysActOnlyWithTheCheatFlagWhilePlayingAndWindowsAlwaysGetTheKey) {
   ASSERT_EQ(Start(), QS_OK) << fakeSystem.debugOutput;
   ASSERT_EQ(map().loadLevel(), QS_OK);  // the board opens on the logos
