@@ -510,6 +510,114 @@ TEST_F(TDMenuDrawTest, AbilityIconsSpreadOverTheItemsLowerHalf) {
   }
 }
 
+// A ring menu open on any spot of the first level covers no wave hint text: where its items'
+// icons or price lines would lie over the countdown at the road's entry (the left edge stacks
+// a spot's items vertically, the upper one on the road), the text gives way while the menu
+// shows; a menu elsewhere leaves it drawn.
+TEST_F(TDMenuDrawTest, NoRingMenuItemCoversAWaveHintText) {
+  using Box = math::RectF;
+  const auto overlap = [](const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  const auto textBox = [](const RecordingFont::Drawn& d) {
+    return Box{d.x, d.y, 10.0f * static_cast<float>(d.text.size()), 20.0f};
+  };
+  const TDPoint* spawn = map->findSpawn();
+  ASSERT_NE(spawn, nullptr);
+  map->waveHint().addHint(*spawn);
+  map->waveHint().nextWaveTime = map->waves().clock() + 10.5f;
+  Frame();
+  ASSERT_EQ(hintFont.drawn.size(), 1u);  // drawn while no menu shows
+
+  // Every kind of menu: the spot's purchase, the first level's two towers, all four families,
+  // and a tower's sale with up to three upgrades.
+  const std::vector<std::vector<int>> families = {{10000, 20000}, {10000, 20000, 30000, 40000}};
+  int covered = 0, shown = 0;
+  for (const auto& frame : map->spotLayer()->frames()) {
+    if (frame->name.empty() || frame->name[0] != L'#') continue;
+    for (int variant = 0; variant < 6; ++variant) {
+      SCOPED_TRACE(testing::Message() << base::ToNarrow(frame->name, base::EncodingUtf8) << " variant " << variant);
+      auto menu = std::make_unique<TDContextMenu>(*map);
+      menu->spotFrame = frame.get();
+      if (variant == 0) {
+        menu->openBuySpotMenu(*frame);
+      } else if (variant <= 2) {
+        menu->kind = TDContextMenu::kBuildMenu;
+        menu->radius = 80.0f;
+        menu->startAngle = 90.0f;
+        menu->endAngle = 270.0f;
+        int index = 1;
+        for (int id : families[static_cast<std::size_t>(variant - 1)]) {
+          const TDUnitProto* proto = map->prototypes().find(id);
+          ASSERT_NE(proto, nullptr) << id;
+          menu->addItem(index++, id).setOwnedPrototype(proto->makeCopy());
+        }
+      } else {
+        menu->kind = TDContextMenu::kTowerMenu;
+        menu->addItem(0, 0);  // the sale
+        for (int k = 0; k < variant - 2; ++k) {
+          menu->addItem(k + 1, k + 1).setOwnedPrototype(map->prototypes().find(10000)->makeCopy());
+        }
+      }
+      menu->centreX = static_cast<float>(frame->rect.x) + static_cast<float>(frame->rect.width) * 0.5f;
+      menu->centreY = static_cast<float>(frame->rect.y) + static_cast<float>(frame->rect.height) * 0.5f;
+      menu->state = TDContextMenu::kOpen;
+      menu->layout();
+      map->contextMenu = std::move(menu);
+      Frame();  // the price lines are measured by their first drawing
+      Frame();
+      const TDContextMenu& open = *map->contextMenu;
+      std::vector<Box> items;
+      for (std::size_t i = 0; i < open.items.size(); ++i) {
+        const math::Vector2 at = open.itemPosition(i);
+        const render::Image* icon = open.itemIcon(*open.items[i]);
+        ASSERT_NE(icon, nullptr);
+        const auto w = static_cast<float>(icon->GetWidth()), h = static_cast<float>(icon->GetHeight());
+        items.push_back({at.x - w / 2.0f, at.y - h / 2.0f, w, h});
+      }
+      for (const RecordingFont::Drawn& label : menuFont.drawn) items.push_back(textBox(label));
+      for (const RecordingFont::Drawn& text : hintFont.drawn) {
+        for (const Box& item : items) EXPECT_FALSE(overlap(textBox(text), item));
+      }
+      (hintFont.drawn.empty() ? covered : shown) += 1;
+    }
+  }
+  map->contextMenu.reset();
+  // Both happen: the menus by the road's entry hide the text, the others leave it.
+  EXPECT_GT(covered, 0);
+  EXPECT_GT(shown, 0);
+}
+
+// Buying a spot and selling a tower show pictures of their own: "ui/buy_spot" and "ui/sell".
+TEST_F(TDMenuDrawTest, TheSpotPurchaseAndTheSaleShowTheirOwnIcons) {
+  const auto shows = [](const std::vector<std::string>& textures, const std::string& picture) {
+    return std::any_of(textures.begin(), textures.end(),
+                       [&](const std::string& t) { return t.rfind(picture + "#", 0) == 0; });
+  };
+  struct Case {
+    int kind;
+    const char* shown;
+    const char* notShown;
+  };
+  for (const Case& c : {Case{TDContextMenu::kBuySpotMenu, "ui/buy_spot", "ui/sell"},
+                        Case{TDContextMenu::kTowerMenu, "ui/sell", "ui/buy_spot"}}) {
+    SCOPED_TRACE(c.shown);
+    TDContextMenu& menu = OpenMenu({});
+    if (c.kind == TDContextMenu::kBuySpotMenu) {
+      menu.openBuySpotMenu(*menu.spotFrame);
+    } else {
+      menu.kind = c.kind;
+      menu.addItem(0, 0);  // the sale
+    }
+    menu.state = TDContextMenu::kOpen;
+    menu.layout();
+    render.ResetStateCaches();  // every texture of the frame is bound again
+    const std::vector<std::string> textures = Frame();
+    EXPECT_TRUE(shows(textures, c.shown));
+    EXPECT_FALSE(shows(textures, c.notShown));
+  }
+}
+
 TEST_F(TDMenuDrawTest, AnEmptyMenuDrawsNothingAndTheUpdateDropsIt) {
   TDContextMenu& menu = OpenMenu({});
   menu.kind = TDContextMenu::kTowerMenu;  // income collected: no items
