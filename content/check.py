@@ -47,7 +47,7 @@ SPRITE_FOLDERS = ["td/units/t1units", "td/units/t2units", "td/units/t3units", "t
 PLAYED_GROUPS = [("td/tower3_1b", "fire")]
 NAMED_SETS = ["td/enemy_spot", "td/spell_cast", "td/mob_dot", "td/mob_heal", "td/disabletower", "td/crystall"]
 UI_FRAMES = (["ui/brush", "ui/radius", "ui/radius_boost", "ui/power_boost", "ui/power_buff", "ui/lvl2", "ui/lvl3",
-              "ui/sell", "ui/bar", "ui/l1", "ui/l2", "ui/l3", "ui/wave_hint", "ui/context_money", "ui/context_gem",
+              "ui/sell", "ui/buy_spot", "ui/bar", "ui/l1", "ui/l2", "ui/l3", "ui/wave_hint", "ui/context_money", "ui/context_gem",
               "ui/immune", "ui/money"] + ["ui/tower_%02d" % i for i in range(1, 13)] +
              ["ui/" + a for a in ("acid_01", "beam_01", "aoe_01", "burn_01", "dazed_01", "hammer_01", "money_01",
                                   "portal_01", "wing_01", "might_01", "might_02")])

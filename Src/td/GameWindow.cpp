@@ -122,14 +122,20 @@ QSResultEnum GameWindow::OnKeyDown(int key) {
 }
 
 QSResultEnum GameWindow::HandleMouseDown(const math::Vector3& point, int button) {
-  if (button == 1 && !mBoard.modalDialog) mMap->onMouseDown(static_cast<int>(point.x), static_cast<int>(point.y));
+  if (button != 1) return QS_OK;
+  mPressOnDialog = mBoard.modalDialog != nullptr;
+  if (!mBoard.modalDialog) mMap->onMouseDown(static_cast<int>(point.x), static_cast<int>(point.y));
   return QS_OK;
 }
 
 QSResultEnum GameWindow::HandleMouseUp(const math::Vector3& point, int) {
   const int x = static_cast<int>(point.x), y = static_cast<int>(point.y);
+  const bool dialog = mBoard.modalDialog != nullptr;
+  const bool pressedHere = !mPressOnDialog || *mPressOnDialog == dialog;
+  mPressOnDialog.reset();
+  if (!pressedHere) return QS_OK;
   // A dialog acts on the release.
-  if (mBoard.modalDialog) {
+  if (dialog) {
     mBoard.modalDialog->onMouseDown(x, y);
   } else {
     mMap->onMouseUp(x, y);

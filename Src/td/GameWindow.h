@@ -4,6 +4,7 @@
 // event to the level, the HUD and an attached modal dialog.
 
 #include <memory>
+#include <optional>
 
 #include "Framework/Widget/BaseBoard.h"
 #include "Src/td/hud/HUDBoard.h"
@@ -60,4 +61,7 @@ class GameWindow : public widget::BaseBoard {
   // Made before the controller (which asks it for its buttons) and deleted after it.
   std::unique_ptr<HUD> mHud;
   std::unique_ptr<TDMap> mMap;
+  // Whether the last left press found a modal dialog, until its release: a release goes
+  // only where its press went (a dialog opened by the press does not get it).
+  std::optional<bool> mPressOnDialog;
 };

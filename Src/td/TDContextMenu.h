@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Math/RectF.h"
 #include "Core/Math/Vector2.h"
 #include "Src/td/AttributedText.h"
 #include "Src/td/TDContextMenuItem.h"
@@ -15,6 +16,7 @@ class TDSpotFrame;
 class TDTower;
 namespace render {
 class Graphics;
+class Image;
 }
 
 // An outline circle of 36 straight lines in the current colour.
@@ -61,6 +63,11 @@ class TDContextMenu {
   // ability icons and price. Writes nothing the menu's input reads.
   void draw(render::Graphics& graphics);
   void drawRangePreview(render::Graphics& graphics);
+  // The picture an item shows: its tower's icon, else the sale's, or the spot purchase's.
+  render::Image* itemIcon(const TDContextMenuItem& item) const;
+  // Whether the items, open, cover part of the box with their icons, ability icons or price
+  // lines: what lies there is hidden under the menu while it shows.
+  bool covers(const math::RectF& box) const;
 
   bool belongsTo(const TDSpotFrame* frame) const { return spotFrame && spotFrame == frame; }
   bool belongsTo(const TDTower* tower) const { return this->tower && this->tower == tower; }

@@ -6,6 +6,7 @@
 
 #include "Core/Render/Font.h"
 #include "Core/Render/Graphics.h"
+#include "Core/Render/Image.h"
 #include "Core/Resource/ResourcePtr.h"
 #include "Src/td/TDContextMenu.h"
 #include "Src/td/TDMap.h"
@@ -19,6 +20,26 @@ namespace {
 
 constexpr float kPi = 3.14f;
 constexpr float kRadiusImageSize = 336.0f;
+constexpr float kLabelRise = 30.0f;       // an item's price line, centred above its icon
+constexpr float kAbilityDistance = 35.0f;  // ability icons around an item's icon
+
+// The angle of ability icon j of `count` around its item: spread over the right half circle.
+float AbilityAngle(std::size_t j, std::size_t count) {
+  return (270.0f + 180.0f / static_cast<float>(count) * static_cast<float>(j + 1)) * kPi / 180.0f;
+}
+
+// The box of a picture centred on (x, y); empty without a picture.
+math::RectF CentredBox(const render::Image* image, float x, float y) {
+  if (!image) return {x, y, 0.0f, 0.0f};
+  const auto w = static_cast<float>(image->GetWidth());
+  const auto h = static_cast<float>(image->GetHeight());
+  return {x - w / 2.0f, y - h / 2.0f, w, h};
+}
+
+bool Overlap(const math::RectF& a, const math::RectF& b) {
+  return a.width > 0.0f && a.height > 0.0f && b.width > 0.0f && b.height > 0.0f && a.x < b.x + b.width &&
+         b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
 
 void drawCentredAt(render::Graphics& graphics, render::Image* image, float x, float y, float scale = 1.0f) {
   if (!image) return;
@@ -93,6 +114,48 @@ void TDContextMenu::drawRangePreview(render::Graphics& graphics) {
   if (p) circles((b.r + p->r) * 0.5f * m);
 }
 
+render::Image* TDContextMenu::itemIcon(const TDContextMenuItem& item) const {
+  const TDUiImages& ui = mMap->drawState().ui();
+  if (const TDUnitProto* proto = item.prototype()) {
+    return proto->level == 1 ? ui.lvl2 : proto->level == 2 ? ui.lvl3 : ui.towerIcon(proto->id);
+  }
+  // Buying a spot has a picture of its own; content without one shows the sale's.
+  return kind == kBuySpotMenu && ui.buySpot ? ui.buySpot : ui.sell;
+}
+
+bool TDContextMenu::covers(const math::RectF& box) const {
+  if (!visible || items.empty()) return false;
+  const TDUiImages& ui = mMap->drawState().ui();
+  const float lineHeight = mMap->menuFont ? mMap->menuFont->GetSize() : 0.0f;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const TDContextMenuItem& item = *items[i];
+    // Where the item stands once open: the menu hides what lies there from its first frame.
+    const float a = item.angle * kPi / 180.0f;
+    const float x = centreX + radius * std::sin(a);
+    const float y = centreY + radius * std::cos(a);
+    const math::RectF icon = CentredBox(itemIcon(item), x, y);
+    if (Overlap(icon, box)) return true;
+    // The price or caption line, as wide as its label was last drawn (the icon's width before).
+    const float labelWidth = i < labels.size() && labels[i]->width() > 0.0f ? labels[i]->width() : icon.width;
+    if (Overlap({x - labelWidth / 2.0f, y - kLabelRise - lineHeight / 2.0f, labelWidth, lineHeight}, box)) return true;
+    if (const TDUnitProto* proto = item.prototype()) {
+      std::size_t count = 0;
+      for (const std::string& addon : proto->addonList) count += ui.addonIcon(addon) ? 1 : 0;
+      std::size_t j = 0;
+      for (const std::string& addon : proto->addonList) {
+        render::Image* ability = ui.addonIcon(addon);
+        if (!ability) continue;
+        const float theta = AbilityAngle(j++, count);
+        if (Overlap(CentredBox(ability, x + kAbilityDistance * std::sin(theta), y + kAbilityDistance * std::cos(theta)),
+                    box)) {
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 void TDContextMenu::draw(render::Graphics& graphics) {
   if (!visible) return;
   drawRangePreview(graphics);
@@ -120,21 +183,17 @@ void TDContextMenu::draw(render::Graphics& graphics) {
     const math::Vector2 at = itemPosition(i);
     graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, s);
 
+    drawCentredAt(graphics, itemIcon(item), at.x, at.y);
     if (const TDUnitProto* proto = item.prototype()) {
-      render::Image* icon = proto->level == 1 ? ui.lvl2 : proto->level == 2 ? ui.lvl3 : ui.towerIcon(proto->id);
-      drawCentredAt(graphics, icon, at.x, at.y);
       std::size_t count = 0;
       for (const std::string& addon : proto->addonList) count += ui.addonIcon(addon) ? 1 : 0;
-      if (count > 0) {
-        const float step = 180.0f / static_cast<float>(count);
-        std::size_t j = 0;
-        for (const std::string& addon : proto->addonList) {
-          render::Image* ability = ui.addonIcon(addon);
-          if (!ability) continue;
-          const float theta = (270.0f + step * static_cast<float>(j + 1)) * kPi / 180.0f;
-          drawCentredAt(graphics, ability, at.x + 35.0f * std::sin(theta), at.y + 35.0f * std::cos(theta));
-          ++j;
-        }
+      std::size_t j = 0;
+      for (const std::string& addon : proto->addonList) {
+        render::Image* ability = ui.addonIcon(addon);
+        if (!ability) continue;
+        const float theta = AbilityAngle(j++, count);
+        drawCentredAt(graphics, ability, at.x + kAbilityDistance * std::sin(theta),
+                      at.y + kAbilityDistance * std::cos(theta));
       }
       const float price = kind == kTierMenu ? proto->tierCost : proto->cost;
       priceText(price, text);
@@ -144,10 +203,8 @@ void TDContextMenu::draw(render::Graphics& graphics) {
         graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
       }
       label.setText(text);
-      label.draw(graphics, at.x, at.y - 30.0f);
+      label.draw(graphics, at.x, at.y - kLabelRise);
       graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
-    } else {
-      drawCentredAt(graphics, ui.sell, at.x, at.y);
     }
 
     if (!item.label.empty()) {
@@ -156,7 +213,7 @@ void TDContextMenu::draw(render::Graphics& graphics) {
         graphics.SetColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
       }
       label.setText(item.label);
-      label.draw(graphics, at.x, at.y - 30.0f);
+      label.draw(graphics, at.x, at.y - kLabelRise);
       graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
     }
   }

@@ -36,6 +36,7 @@ struct TDUiImages {
   render::Image* lvl2 = nullptr;
   render::Image* lvl3 = nullptr;
   render::Image* sell = nullptr;
+  render::Image* buySpot = nullptr;  // "ui/buy_spot"; null where the content has none
   render::Image* bar = nullptr;
   render::Image* radius = nullptr;
   render::Image* badges[3] = {nullptr, nullptr, nullptr};  // "ui/l1".."ui/l3"

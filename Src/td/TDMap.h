@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -155,6 +156,10 @@ class TDMap {
   void showShop(int returnButton);
   void showProfiles();
   void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
+  // The level's effects end with it, whichever way it is left (a menu screen, a restart, the
+  // next level): its ambient emitters, hit, sell and beam effects, shots, floating icons and
+  // lying gems stop and go, so nothing of it moves or draws over the screens that follow.
+  void stopLevelEffects();
   // After another profile became current: the gems, the game mode and the tutorial's locks
   // are that profile's.
   void followProfile();
@@ -320,6 +325,8 @@ class TDMap {
   std::unique_ptr<TDScoreKeeper> mScoreKeeper;
   std::unique_ptr<TDSpellTable> mSpellTable;
   std::unique_ptr<TDFloatingIcons> mFloatingIcons;
+  // The HUD's top window at the last press, until its release.
+  std::optional<std::uint64_t> mPressedWindow;
 
   // Look-up tables of the loaded map: points by id (the first of each id), neighbour ids by
   // point id, the goal and default spawn, and the shortest paths found so far.

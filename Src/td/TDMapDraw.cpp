@@ -9,6 +9,7 @@
 
 #include "Core/Base/Log.h"
 #include "Core/Particles/ParticleEmitter.h"
+#include "Core/Render/Font.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/RenderState.h"
 #include "Src/td/LocalStrings.h"
@@ -183,6 +184,7 @@ const TDUiImages& TDDrawState::ui() {
   mUi.lvl2 = find(L"ui/lvl2");
   mUi.lvl3 = find(L"ui/lvl3");
   mUi.sell = find(L"ui/sell");
+  mUi.buySpot = find(L"ui/buy_spot");
   static constexpr struct {
     int ids[3];
     const wchar_t* icon;
@@ -332,14 +334,14 @@ void TDMap::drawLevelPicture(render::Graphics& graphics) {
     }
   }
 
-  // The wave hints' markers, turned towards the middle and raised near the bottom.
+  // The wave hints' markers, turned towards the middle and raised by half their width near
+  // the bottom.
   for (const auto& frame : mWaveHint->frames()) {
     const float l = static_cast<float>(frame->rect.x);
     const float t = static_cast<float>(frame->rect.y);
     const float w = static_cast<float>(frame->rect.width);
-    const float h = static_cast<float>(frame->rect.height);
     TDDrawEntry& entry = queueFrame(d.ground, *frame, l <= 512.0f ? l + w * 0.5f : l - w * 0.5f, t);
-    if (t > 700.0f) entry.transform.Translate(0.0f, -h * 0.5f);
+    if (t > 700.0f) entry.transform.Translate(0.0f, -w * 0.5f);
   }
 
   for (auto it = d.front.rbegin(); it != d.front.rend(); ++it) drawEntry(graphics, *it);
@@ -415,16 +417,26 @@ void TDMap::drawHintTexts(render::Graphics& graphics) {
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     mHintText.append(digits, end);
   }
+  if (!hintFont) return;
+  // An open ring menu covers the texts its items reach: they give way until it goes.
+  const bool menuShown = contextMenu && contextMenu->visible && !contextMenu->items.empty();
+  float textWidth = 0.0f, textHeight = 0.0f;
+  if (menuShown) hintFont->DrawText(nullptr, nullptr, mHintText, render::TextFormat{}, &textWidth, &textHeight);
   render::Font* previous = graphics.font;
   graphics.font = hintFont;
   graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
-  for (std::size_t k = 0; k < frames.size() && hintFont; ++k) {
+  for (std::size_t k = 0; k < frames.size(); ++k) {
     const math::Rect& r = frames[k]->rect;
     const float l = static_cast<float>(r.x), t = static_cast<float>(r.y);
     const float w = static_cast<float>(r.width), h = static_cast<float>(r.height);
     const float d = t > 700.0f ? -h - 15.0f - 25.0f * static_cast<float>(k) : 0.0f;
     const bool left = l <= 600.0f;
-    auto param = graphics.DrawText(mHintText).Translate({left ? l + w * 0.5f + 32.0f : l - w * 0.5f - 32.0f, t + d});
+    const float x = left ? l + w * 0.5f + 32.0f : l - w * 0.5f - 32.0f;
+    if (menuShown &&
+        contextMenu->covers({left ? x : x - textWidth, t + d - textHeight / 2.0f, textWidth, textHeight})) {
+      continue;
+    }
+    auto param = graphics.DrawText(mHintText).Translate({x, t + d});
     param->alignX = left ? render::DrawTextParam::AlignStart : render::DrawTextParam::AlignEnd;
     param->alignY = render::DrawTextParam::AlignCentre;
   }

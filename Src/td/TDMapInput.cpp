@@ -30,6 +30,7 @@ constexpr int kInstantSpell = 4;
 }  // namespace
 
 void TDMap::onMouseDown(int x, int y) {
+  mPressedWindow = hud().topWindowSerial();
   switch (state) {
     case kPlaying:
       pressInGame(x, y);
@@ -159,7 +160,16 @@ void TDMap::castSelectedSpell(float x, float y, bool playTag) {
 }
 
 void TDMap::onMouseUp(int x, int y) {
+  // A release belongs to the window that had its press. A press that closed or replaced it
+  // (an unlock message's "ok", the end of the logos) keeps its release from the next screen,
+  // and so does a release whose own handling did (the name input's "ok" opening the
+  // episodes). A release without a press seen here goes to the top window.
+  const std::uint64_t window = hud().topWindowSerial();
+  const bool pressedHere = !mPressedWindow || *mPressedWindow == window;
+  mPressedWindow.reset();
+  if (!pressedHere) return;
   hud().onMouseUp(x, y);
+  if (hud().topWindowSerial() != window) return;
   if (state == kPlaying) {
     releaseInGame(x, y);
     return;
@@ -168,7 +178,9 @@ void TDMap::onMouseUp(int x, int y) {
       state == kSplash) {
     return;
   }
-  releaseOnScreen(hud().click(x, y), x, y);
+  const std::string name = hud().click(x, y);
+  if (hud().topWindowSerial() != window) return;
+  releaseOnScreen(name, x, y);
 }
 
 void TDMap::releaseOnScreen(const std::string& name, int x, int y) {
@@ -323,7 +335,9 @@ void TDMap::releaseInGame(int x, int y) {
     return;
   }
 
+  const std::uint64_t window = hud().topWindowSerial();
   const std::string name = hud().click(x, y);
+  if (hud().topWindowSerial() != window) return;  // the window closed itself on it
   if (!name.empty()) {
     sounds().play("simple");
     if (name == "ok") {
@@ -460,6 +474,7 @@ void TDMap::closeUnlockMessage() {
 }
 
 void TDMap::showMainMenu() {
+  stopLevelEffects();
   state = kMainMenu;
   tutorial().releaseLocks(false);
   lastMenu = L"mmenu";  // where the shop's "back" returns
@@ -467,12 +482,14 @@ void TDMap::showMainMenu() {
 }
 
 void TDMap::showEpisodeSelect() {
+  stopLevelEffects();
   state = kEpisodeSelect;
   tutorial().releaseLocks(false);
   hud().showEpisodeSelect();
 }
 
 void TDMap::showLevelSelect() {
+  stopLevelEffects();
   state = kLevelSelect;
   tutorial().releaseLocks(false);
   lastMenu = L"levels";
@@ -480,6 +497,7 @@ void TDMap::showLevelSelect() {
 }
 
 void TDMap::showShop(int returnButton) {
+  stopLevelEffects();
   state = kShop;
   // Before the shop's own step can start.
   tutorial().releaseLocks(false);
@@ -487,6 +505,7 @@ void TDMap::showShop(int returnButton) {
 }
 
 void TDMap::showProfiles() {
+  stopLevelEffects();
   tutorial().releaseLocks(false);
   hud().showProfiles();
   state = kProfiles;

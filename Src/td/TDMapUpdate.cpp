@@ -226,6 +226,7 @@ void TDMap::leaveFailedLevel() {
 }
 
 QSResultEnum TDMap::startLevel() {
+  stopLevelEffects();
   mScoreKeeper->resetLevel();
   // Everything that points at prototypes goes before the sheets are read again.
   deleteLevelObjects();
@@ -258,6 +259,19 @@ QSResultEnum TDMap::startLevel() {
   tutorial().releaseLocks(true);
   showLevelUnlocks();
   return QS_OK;
+}
+
+void TDMap::stopLevelEffects() {
+  // Towers let go of their beams before the beams go.
+  for (const auto& tower : towers) tower->beam = nullptr;
+  levelParticles.clear();
+  effectSprites.clear();
+  effectsA.clear();
+  effectsB.clear();
+  emitters.clear();
+  mBullets->clear();
+  pickups.clear();
+  mFloatingIcons->clear();
 }
 
 void TDMap::pause() {

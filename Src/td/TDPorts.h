@@ -4,6 +4,7 @@
 // implements; until it is installed the null ones do nothing, so a level runs headless with
 // the same results. Tests install recording ones.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,9 @@ class TDHud {
     (void)y;
     return kHitNone;
   }
+  // Which window is on top: a number of its own for every window opened, 0 for none. A
+  // release belongs to the window that had its press.
+  virtual std::uint64_t topWindowSerial() const { return 0; }
 
   // Spell buttons, one per unlocked spell in slot order.
   virtual void clearSpellButtons() {}

@@ -4,7 +4,7 @@ import math
 
 from PIL import Image
 
-from .draw import BUTTON, DANGER, GEM, GOLD, INK, Canvas, Grid, LayerFolder, OUTLINE, dot, fade, fit, mix, shade
+from .draw import BUTTON, CONFIRM, DANGER, GEM, GOLD, INK, Canvas, Grid, LayerFolder, OUTLINE, dot, fade, fit, mix, shade
 
 
 # ------------------------------------------------------------------ small symbols
@@ -188,6 +188,15 @@ def build_ui_parts(out, tower_icons):
     coin(cv, 26, 28, 11)
     cv.poly([(36, 34), (46, 34), (46, 28), (54, 38), (46, 48), (46, 42), (36, 42)], (255, 255, 255), OUTLINE, 1.3)
     add("ui/sell", cv.image())
+    # Buying a spot: a green key with a spot's stone plate and a plus, unlike the red sale.
+    cv = button(60, CONFIRM)
+    plate = [(14, 33), (20, 24), (36, 24), (42, 33), (40, 41), (33, 45), (23, 45), (16, 41)]
+    cv.poly(plate, (206, 198, 180), OUTLINE, 1.4)
+    cv.line([(21, 34), (35, 35)], (168, 160, 146), 1)
+    cv.circle(41, 21, 9, GOLD, OUTLINE, 1.3)
+    cv.line([(36, 21), (46, 21)], OUTLINE, 2.6)
+    cv.line([(41, 16), (41, 26)], OUTLINE, 2.6)
+    add("ui/buy_spot", cv.image())
     cv = Canvas(32, 5, 1)
     cv.rect(0, 0, 31, 4, (255, 255, 255), None)
     add("ui/bar", cv.image())

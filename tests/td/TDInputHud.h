@@ -4,6 +4,8 @@
 // what reaches them.
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,9 +20,15 @@ struct InputHud : RecordingHud {
   std::string name;
   int hit = kHitNone;
   std::vector<int> spells;  // the spell id of each slot
+  std::uint64_t top = 0;    // the top window's serial
+  std::function<void()> onClick;  // what a window does on its own when clicked
 
-  std::string click(int, int) override { return name; }
+  std::string click(int, int) override {
+    if (onClick) onClick();
+    return name;
+  }
   int hitTest(int, int) override { return hit; }
+  std::uint64_t topWindowSerial() const override { return top; }
 
   void clearSpellButtons() override { spells.clear(); }
   void addSpellButton(int spellId) override { spells.push_back(spellId); }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "Src/td/TDBulletManager.h"
 #include "Src/td/TDContextMenu.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDParticle.h"
 #include "Src/td/TDProfile.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDScoreKeeper.h"
@@ -499,6 +502,73 @@ TEST_F(TDPlayerInputTest, HudButtonsWhilePlaying) {
   }
 }
 
+// Whichever way a level is left, its effects go with it: the ambient emitters of its art's
+// "fx" places (running on their own, on every screen), hit and sell effects, beams and floating
+// icons. A restart or the next level starts its own ambient emitters again.
+TEST_F(TDPlayerInputTest, TheLevelsEffectsEndWithItWhicheverWayItIsLeft) {
+  Put("td/data/meadow/layers.xml", R"(<Layers>
+      <Layer name="fx/a" x="10" y="20" width="4" height="4" opacity="255" ind="0"/>
+      <Layer name="fx/b" x="60" y="70" width="4" height="4" opacity="255" ind="1"/>
+    </Layers>)");
+  for (const char* path : {"td/level_01_01.xml", "td/level_01_02.xml"}) {
+    std::stringstream text;
+    text << std::ifstream(dir / path).rdbuf();
+    std::string level = text.str();
+    const std::string none = "x/td/data/none/";
+    level.replace(level.find(none), none.size(), "x/td/data/meadow/");
+    Put(path, level);
+  }
+  auto liveAmbient = [&] {
+    int live = 0;
+    for (const test::EmitterRecord* r : io.particles.named("btfly")) live += r->deleted ? 0 : 1;
+    return live;
+  };
+  struct Case {
+    const char* what;
+    int state;
+    const char* name;
+    int returnAction;
+    int wantState;
+  };
+  const std::vector<Case> cases = {
+      {"in-game menu: main menu", TDMap::kIngameMenu, "mmenu", -1, TDMap::kMainMenu},
+      {"in-game menu: levels", TDMap::kIngameMenu, "levels", -1, TDMap::kLevelSelect},
+      {"in-game menu: restart", TDMap::kIngameMenu, "restart", -1, TDMap::kPlaying},
+      {"won: episodes", TDMap::kWon, "menu", -1, TDMap::kEpisodeSelect},
+      {"won: shop", TDMap::kWon, "done", -1, TDMap::kShop},
+      {"lost: restart", TDMap::kLost, "restart", -1, TDMap::kPlaying},
+      {"shop: the next level", TDMap::kShop, "return_ac", 2, TDMap::kUnlockMessage},
+      {"shop: the level again", TDMap::kShop, "return_ac", 1, TDMap::kPlaying},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start();
+    map->update(0.1f);
+    ASSERT_EQ(liveAmbient(), 2);
+    const std::size_t first = io.particles.records.size() - 2;
+    map->startEmitter("build", 300.0f, 300.0f);
+    map->addEffect("hit", 300.0f, 300.0f);
+    map->levelParticles.push_back(std::make_unique<TDParticle>(io.particles, "beam"));
+    map->floatingIcons().add(300.0f, 300.0f, TDFloatingIcons::kMoney);
+    const std::size_t made = io.particles.records.size();
+    ASSERT_EQ(made - first, 5u);
+
+    map->state = c.state;
+    map->shopReturnAction = c.returnAction;
+    io.hud.name = c.name;
+    Release(10, 10);
+    ASSERT_EQ(map->state, c.wantState);
+    test::CloseUnlockMessage(*map);
+    map->update(0.1f);
+    for (std::size_t i = first; i < made; ++i) {
+      EXPECT_TRUE(io.particles.records[i]->deleted) << io.particles.records[i]->name;
+    }
+    EXPECT_TRUE(map->floatingIcons().icons().empty());
+    // Only a level played again has butterflies: its own.
+    EXPECT_EQ(liveAmbient(), map->state == TDMap::kPlaying ? 2 : 0);
+  }
+}
+
 // The buttons stand in slot order for the unlocked spells only: slot 1 holds spell 4.
 TEST_F(TDPlayerInputTest, SpellButtonsAreSelectedBySlot) {
   io.hud.spells = {0, 4};
@@ -710,6 +780,63 @@ TEST_F(TDPlayerInputTest, MenuScreens) {
     }
     EXPECT_EQ(map->state, state);
   }
+}
+
+// A release belongs to the window that had its press. Where the press closed that window (an
+// unlock message's "ok"), another window joined before the release, or the window's own click
+// closed it and opened the next screen (the name input's "ok" opening the episodes), the
+// release does nothing more: it never reaches the screen that follows.
+TEST_F(TDPlayerInputTest, AReleaseActsOnlyOnTheWindowThatHadItsPress) {
+  struct Case {
+    const char* what;
+    int state;
+    const char* name;
+    bool press;
+    std::uint64_t pressed;   // the top window at the press (0: none)
+    std::uint64_t released;  // and at the release
+    bool clickCloses;
+    int wantState;
+    std::vector<std::string> calls;  // of the press and the release
+    int episode = 0;
+  };
+  const std::vector<Case> cases = {
+      {"the name input's ok opens the episodes", TDMap::kNewProfileName, "ok", true, 3, 3, true,
+       TDMap::kEpisodeSelect, {}},
+      {"the unlock message's ok", TDMap::kUnlockMessage, "ok", true, 6, 0, false, TDMap::kPlaying, {"pop"}},
+      {"a plate of the window pressed", TDMap::kEpisodeSelect, "", true, 4, 4, false, TDMap::kLevelSelect,
+       {"pop", "levelSelect"}, 1},
+      {"a window joined after the press", TDMap::kEpisodeSelect, "", true, 0, 4, false, TDMap::kEpisodeSelect, {}},
+      {"the press closed its window", TDMap::kEpisodeSelect, "", true, 4, 0, false, TDMap::kEpisodeSelect, {}},
+      {"a release without a press", TDMap::kEpisodeSelect, "", false, 0, 4, false, TDMap::kLevelSelect,
+       {"pop", "levelSelect"}, 1},
+  };
+  const TDSpotFrame& spot = Frame(0);  // under every point: a release in play would open its menu
+  const int x = spot.rect.x + spot.rect.width / 2, y = spot.rect.y + spot.rect.height / 2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->state = c.state;
+    map->episodeIndex = 0;
+    map->contextMenu.reset();
+    io.hud.name = c.name;
+    io.hud.hit = 1;  // an episode's plate, or a spell button once no window is left
+    io.hud.calls.clear();
+    io.hud.onClick = nullptr;
+    io.hud.top = c.pressed;
+    if (c.press) Press(x, y);
+    io.hud.top = c.released;
+    if (c.clickCloses) {
+      io.hud.onClick = [&] {
+        map->state = TDMap::kEpisodeSelect;
+        io.hud.top = 0;
+      };
+    }
+    Release(x, y);
+    EXPECT_EQ(map->state, c.wantState);
+    EXPECT_EQ(map->episodeIndex, c.episode);
+    EXPECT_EQ(io.hud.calls, c.calls);
+    EXPECT_EQ(map->contextMenu, nullptr);
+  }
+  io.hud.onClick = nullptr;
 }
 
 TEST_F(TDPlayerInputTest, ProfileScreensWithNamedProfiles) {

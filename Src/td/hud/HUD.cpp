@@ -107,6 +107,13 @@ HUD::Slot* HUD::topSlot() {
   return nullptr;
 }
 
+std::uint64_t HUD::topWindowSerial() const {
+  for (auto it = mActive.rbegin(); it != mActive.rend(); ++it) {
+    if (!it->gone) return it->serial;
+  }
+  return 0;
+}
+
 HUDWindow* HUD::topWindow() const {
   for (auto it = mActive.rbegin(); it != mActive.rend(); ++it) {
     if (!it->gone) return it->window.get();
@@ -138,7 +145,7 @@ void HUD::startDimming() {
 void HUD::open(std::unique_ptr<HUDWindow> window, bool dim, bool undim) {
   if (!window) return;
   if (dim) startDimming();
-  mPending.push_back({std::move(window), false, undim});
+  mPending.push_back({std::move(window), false, undim, ++mOpened});
 }
 
 void HUD::pushWindow(std::unique_ptr<HUDWindow> window) { open(std::move(window), true); }
@@ -353,11 +360,6 @@ void HUD::onMouseDown(int x, int y) {
 }
 
 void HUD::onMouseUp(int x, int y) {
-  if (mSwallowNextRelease) {
-    mSwallowNextRelease = false;
-    mReleaseSwallowed = true;  // the controller's click for this release gets no name
-    return;
-  }
   Walk walk(*this);
   if (Slot* top = topSlot()) top->window->onMouseUp(x, y);
 }
@@ -402,19 +404,9 @@ int HUD::hitTest(int x, int y) {
 }
 
 std::string HUD::click(int x, int y) {
-  if (mReleaseSwallowed) {
-    mReleaseSwallowed = false;
-    return {};
-  }
   {
     Walk walk(*this);
-    if (Slot* top = topSlot()) {
-      std::string name = top->window->click(x, y);
-      // The press that ends the logos opens the main menu; its release must not press the
-      // menu's button under the pointer.
-      if (name == "done" && mMap && mMap->state == TDMap::kSplash) mSwallowNextRelease = true;
-      return name;
-    }
+    if (Slot* top = topSlot()) return top->window->click(x, y);
   }
   for (const auto& button : mSpellButtons) {
     if (button->isActiveAt(x, y)) return base::WideToUtf8(button->name);

@@ -3,6 +3,7 @@
 // buttons, the spell slots and the places of the lives, gold, gems and waves texts), the stack
 // of windows over it with the dimming behind them, and the router of input to them.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,7 @@ class HUD : public HUDWindow, public TDHud {
   void onKeyDown(int key) override;
   std::string click(int x, int y) override;
   int hitTest(int x, int y) override;
+  std::uint64_t topWindowSerial() const override;
 
   // ---- spell buttons ----
   void clearSpellButtons() override { mSpellButtons.clear(); }
@@ -96,6 +98,7 @@ class HUD : public HUDWindow, public TDHud {
     std::unique_ptr<HUDWindow> window;
     bool gone = false;   // removed while a walk was under way; deleted after it
     bool undim = false;  // joins with the dimming off (the unlock message)
+    std::uint64_t serial = 0;  // the count of windows opened when it opened
   };
   // Walks over the windows put removals off until the outermost one ends.
   class Walk {
@@ -131,8 +134,7 @@ class HUD : public HUDWindow, public TDHud {
   std::vector<Slot> mPending;
   std::vector<std::unique_ptr<HUDSpellButton>> mSpellButtons;
   int mWalks = 0;
-  bool mSwallowNextRelease = false;  // the press ended the logos
-  bool mReleaseSwallowed = false;
+  std::uint64_t mOpened = 0;  // windows opened so far
   // The texts drawn every frame, formatted again only when what they show changes.
   std::optional<float> mShownLives, mShownLivesAtStart, mShownWave;
   std::optional<int> mShownGold, mShownGems, mShownWaveCount;

@@ -19,17 +19,21 @@
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
+#include "Core/Particles/ParticleSystem.h"
 #include "Framework/App/GameWindow.h"
 #include "Platform/Gpu/NullDevice.h"
+#include "Platform/Particles/ParticleLibrary.h"
 #include "Platform/Window/ScriptedWindowSystem.h"
 #include "Src/td/Game.h"
 #include "Src/td/GameWindow.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDProfile.h"
 #include "Src/td/TDScoreKeeper.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDSpellButton.h"
 #include "Src/td/hud/HUDWindow.h"
 #include "Src/td/hud/menus/HUDMainMenu.h"
+#include "Src/td/hud/results/HUDIngameMenu.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -225,6 +229,35 @@ TEST_F(GameBoardTest, MouseEventsReachTheLevelOrTheModalDialogByTheRoutingRules)
   EXPECT_EQ(board().board().lastPointerY, 20.0f);
 }
 
+// A release goes where its press went: a dialog that a press on the level opened (the
+// tutorial's skip question) does not get that press's release, and a release whose press met a
+// dialog that has gone meanwhile does not reach the level.
+TEST_F(GameBoardTest, AReleaseGoesWhereItsPressWentNotToADialogOpenedOrClosedMeanwhile) {
+  ASSERT_EQ(Start(), QS_OK) << fakeSystem.debugOutput;
+  map().state = TDMap::kReserved9;
+  PushLogWindow();
+  const math::Vector3 point{10.0f, 20.0f, 0.0f};
+  auto openDialog = [&] { board().board().modalDialog = std::make_unique<LogWindow>(board().board(), log, "dialog"); };
+
+  board().HandleMouseDown(point, 1);
+  openDialog();  // as the skip button's press does
+  board().HandleMouseUp(point, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"map down 10,20"});
+  log.clear();
+  board().HandleMouseDown(point, 1);
+  board().HandleMouseUp(point, 1);
+  EXPECT_EQ(log, std::vector<std::string>{"dialog down 10,20"});  // its own click acts
+
+  log.clear();
+  board().HandleMouseDown(point, 1);
+  board().board().modalDialog.reset();
+  board().HandleMouseUp(point, 1);
+  EXPECT_TRUE(log.empty());
+  board().HandleMouseDown(point, 1);
+  board().HandleMouseUp(point, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"map down 10,20", "map up 10,20"}));
+}
+
 TEST_F(GameBoardTest, DeveloperKeysActOnlyWithTheCheatFlagWhilePlayingAndWindowsAlwaysGetTheKey) {
   ASSERT_EQ(Start(), QS_OK) << fakeSystem.debugOutput;
   map().levelIndex = 1;  // the first level with a spell
@@ -394,6 +427,60 @@ TEST_F(GameBoardTest, TheFirstPresentedFrameWithTheMainMenuIsLoggedOnce) {
   for (int i = 0; i < 3; ++i) ASSERT_EQ(game->UpdateFrame(0.1f), QS_OK);
   EXPECT_TRUE(menuShown());
   EXPECT_EQ(lines(), 1);
+}
+
+// The first level left through its in-game menu's "menu": back at the main menu the particle
+// library holds as many emitters as at the first main menu (the menu's own effects, the spell
+// marker, the file's templates), and the frame draws the menu's effects alone: none of the
+// level's butterflies.
+TEST_F(GameBoardTest, BackAtTheMainMenuNoEmitterOfTheLevelLeftLives) {
+  ASSERT_EQ(Start(), QS_OK) << fakeSystem.debugOutput;
+  ASSERT_NE(render::ParticleSystem::Existing(), nullptr);
+  const ptc::Library& library = render::ParticleSystem::Existing()->GetLibrary();
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) ASSERT_EQ(game->UpdateFrame(1.0f / 60.0f), QS_OK);
+  };
+  const auto atMainMenu = [&] {
+    return map().state == TDMap::kMainMenu && dynamic_cast<HUDMainMenu*>(hud().topWindow()) != nullptr;
+  };
+  for (int i = 0; i < 1000 && !atMainMenu(); ++i) ASSERT_EQ(game->UpdateFrame(0.1f), QS_OK);
+  ASSERT_TRUE(atMainMenu());
+  frames(30);
+  const std::size_t menuEmitters = library.LiveEmitters();
+  const std::size_t menuEffects = map().effectsB.size();
+  ASSERT_GT(menuEffects, 0u);
+
+  map().profile().setTutorialAvailable(false);
+  hud().popWindow();
+  ASSERT_EQ(map().loadLevel(), QS_OK);
+  for (int i = 0; i < 20 && map().state == TDMap::kUnlockMessage; ++i) {
+    frames(1);
+    hud().popWindow();
+    map().closeUnlockMessage();
+  }
+  ASSERT_EQ(map().state, TDMap::kPlaying);
+  frames(60);
+  ASSERT_FALSE(map().ambientSources.empty());
+  ASSERT_GE(library.LiveEmitters(), menuEmitters - menuEffects + map().ambientSources.size());
+
+  map().pause();
+  frames(2);
+  auto* menu = dynamic_cast<HUDIngameMenu*>(hud().topWindow());
+  ASSERT_NE(menu, nullptr);
+  const HUDButtonOver* button = menu->findOverButton(L"mmenu");
+  ASSERT_NE(button, nullptr);
+  const math::Rect& r = button->normalFrame().rect;
+  const math::Vector3 point{static_cast<float>(r.x + r.width / 2) + button->offsetX,
+                            static_cast<float>(r.y + r.height / 2), 0.0f};
+  board().HandleMouseDown(point, 1);
+  board().HandleMouseUp(point, 1);
+  frames(30);
+  ASSERT_TRUE(atMainMenu());
+  EXPECT_EQ(library.LiveEmitters(), menuEmitters);
+  EXPECT_EQ(map().effectsB.size(), menuEffects);
+  EXPECT_TRUE(map().effectsA.empty());
+  EXPECT_TRUE(map().emitters.empty());
+  EXPECT_TRUE(map().levelParticles.empty());
 }
 
 // Without a board (a start that never made one) keys, characters and deactivation reach

@@ -158,6 +158,15 @@ class TDMapDrawTest : public test::TDLevelTest {
     return textures;
   }
 
+  // The centre of quad `index` of the frame's images.
+  math::Vector2 QuadCentre(std::size_t index) const {
+    const auto& bytes =
+        static_cast<test::MemoryBuffer*>(render::GetVertexCache<SVertex2D>(render)->GetPrimaryBuffer())->Bytes();
+    SVertex2D quad[4];
+    std::memcpy(quad, bytes.data() + sizeof(SVertex2D) * 4 * index, sizeof quad);
+    return {(quad[0].x + quad[2].x) / 2 + 0.5f, (quad[0].y + quad[2].y) / 2 + 0.5f};
+  }
+
   static std::string NameOf(const render::Image* image) {
     return image ? test::RecordingRender::NameOf(image->GetDeviceTexture()) : std::string("<none>");
   }
@@ -335,6 +344,39 @@ TEST_F(TDMapDrawTest, WaveHintTextsCountDownAndSitBesideTheirMarkers) {
   }
 }
 
+// A marker stands beside its point, turned towards the middle: right of a point up to x 512,
+// left of one beyond. Near the bottom (below y 700) it is raised by half its width (not its
+// height: the two differ here).
+TEST_F(TDMapDrawTest, WaveHintMarkersTurnToTheMiddleAndRiseByHalfTheirWidthNearTheBottom) {
+  // Nothing else on the map: the markers are the frame's only pictures.
+  for (TDSpotFrame* frame : map->spotLayer()->drawList()) frame->visible = false;
+  auto towers = std::move(map->towers);
+  const float w = 12.0f, h = 30.0f;
+  struct Case {
+    float left, top;
+    float x, y;  // the marker's centre
+  };
+  const Case cases[] = {
+      {300, 300, 300 + w / 2, 300},       {512, 300, 512 + w / 2, 300},
+      {513, 300, 513 - w / 2, 300},       {300, 700, 300 + w / 2, 700},
+      {300, 701, 300 + w / 2, 701 - w / 2}, {900, 740, 900 - w / 2, 740 - w / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << ", " << c.top);
+    map->waveHint().hide();
+    map->waveHint().addHint(TDPoint(1, c.left, c.top));
+    TDFrameEntry& marker = *map->waveHint().frames().back();
+    marker.image = Picture("hint");
+    marker.rect = {static_cast<int>(c.left), static_cast<int>(c.top), static_cast<int>(w), static_cast<int>(h)};
+    const std::vector<std::string> textures = Frame();
+    ASSERT_EQ(textures, std::vector<std::string>{"hint"});
+    const math::Vector2 centre = QuadCentre(0);
+    EXPECT_NEAR(centre.x, c.x, 0.5f);
+    EXPECT_NEAR(centre.y, c.y, 0.5f);
+  }
+  map->towers = std::move(towers);
+}
+
 // The paths painted into the background: brush stamps about 25 pixels apart along each
 // link's curve, from its first point to near its last; a link whose points are missing
 // paints nothing.
@@ -414,14 +456,6 @@ class TDMenuDrawTest : public TDMapDrawTest {
     return *map->contextMenu;
   }
 
-  // The centre of quad `index` of the frame's images.
-  math::Vector2 QuadCentre(std::size_t index) const {
-    const auto& bytes =
-        static_cast<test::MemoryBuffer*>(render::GetVertexCache<SVertex2D>(render)->GetPrimaryBuffer())->Bytes();
-    SVertex2D quad[4];
-    std::memcpy(quad, bytes.data() + sizeof(SVertex2D) * 4 * index, sizeof quad);
-    return {(quad[0].x + quad[2].x) / 2 + 0.5f, (quad[0].y + quad[2].y) / 2 + 0.5f};
-  }
 };
 
 TEST_F(TDMenuDrawTest, PricesShowTheMoneyIconAndTurnRedWhenTheGoldFallsShort) {
@@ -473,6 +507,114 @@ TEST_F(TDMenuDrawTest, AbilityIconsSpreadOverTheItemsLowerHalf) {
     // Within the half pixel that the quad's corners are placed to.
     EXPECT_NEAR(at.x, p.x + 35.0f * std::sin(a), 0.5f);
     EXPECT_NEAR(at.y, p.y + 35.0f * std::cos(a), 0.5f);
+  }
+}
+
+// A ring menu open on any spot of the first level covers no wave hint text: where its items'
+// icons or price lines would lie over the countdown at the road's entry (the left edge stacks
+// a spot's items vertically, the upper one on the road), the text gives way while the menu
+// shows; a menu elsewhere leaves it drawn.
+TEST_F(TDMenuDrawTest, NoRingMenuItemCoversAWaveHintText) {
+  using Box = math::RectF;
+  const auto overlap = [](const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  const auto textBox = [](const RecordingFont::Drawn& d) {
+    return Box{d.x, d.y, 10.0f * static_cast<float>(d.text.size()), 20.0f};
+  };
+  const TDPoint* spawn = map->findSpawn();
+  ASSERT_NE(spawn, nullptr);
+  map->waveHint().addHint(*spawn);
+  map->waveHint().nextWaveTime = map->waves().clock() + 10.5f;
+  Frame();
+  ASSERT_EQ(hintFont.drawn.size(), 1u);  // drawn while no menu shows
+
+  // Every kind of menu: the spot's purchase, the first level's two towers, all four families,
+  // and a tower's sale with up to three upgrades.
+  const std::vector<std::vector<int>> families = {{10000, 20000}, {10000, 20000, 30000, 40000}};
+  int covered = 0, shown = 0;
+  for (const auto& frame : map->spotLayer()->frames()) {
+    if (frame->name.empty() || frame->name[0] != L'#') continue;
+    for (int variant = 0; variant < 6; ++variant) {
+      SCOPED_TRACE(testing::Message() << base::ToNarrow(frame->name, base::EncodingUtf8) << " variant " << variant);
+      auto menu = std::make_unique<TDContextMenu>(*map);
+      menu->spotFrame = frame.get();
+      if (variant == 0) {
+        menu->openBuySpotMenu(*frame);
+      } else if (variant <= 2) {
+        menu->kind = TDContextMenu::kBuildMenu;
+        menu->radius = 80.0f;
+        menu->startAngle = 90.0f;
+        menu->endAngle = 270.0f;
+        int index = 1;
+        for (int id : families[static_cast<std::size_t>(variant - 1)]) {
+          const TDUnitProto* proto = map->prototypes().find(id);
+          ASSERT_NE(proto, nullptr) << id;
+          menu->addItem(index++, id).setOwnedPrototype(proto->makeCopy());
+        }
+      } else {
+        menu->kind = TDContextMenu::kTowerMenu;
+        menu->addItem(0, 0);  // the sale
+        for (int k = 0; k < variant - 2; ++k) {
+          menu->addItem(k + 1, k + 1).setOwnedPrototype(map->prototypes().find(10000)->makeCopy());
+        }
+      }
+      menu->centreX = static_cast<float>(frame->rect.x) + static_cast<float>(frame->rect.width) * 0.5f;
+      menu->centreY = static_cast<float>(frame->rect.y) + static_cast<float>(frame->rect.height) * 0.5f;
+      menu->state = TDContextMenu::kOpen;
+      menu->layout();
+      map->contextMenu = std::move(menu);
+      Frame();  // the price lines are measured by their first drawing
+      Frame();
+      const TDContextMenu& open = *map->contextMenu;
+      std::vector<Box> items;
+      for (std::size_t i = 0; i < open.items.size(); ++i) {
+        const math::Vector2 at = open.itemPosition(i);
+        const render::Image* icon = open.itemIcon(*open.items[i]);
+        ASSERT_NE(icon, nullptr);
+        const auto w = static_cast<float>(icon->GetWidth()), h = static_cast<float>(icon->GetHeight());
+        items.push_back({at.x - w / 2.0f, at.y - h / 2.0f, w, h});
+      }
+      for (const RecordingFont::Drawn& label : menuFont.drawn) items.push_back(textBox(label));
+      for (const RecordingFont::Drawn& text : hintFont.drawn) {
+        for (const Box& item : items) EXPECT_FALSE(overlap(textBox(text), item));
+      }
+      (hintFont.drawn.empty() ? covered : shown) += 1;
+    }
+  }
+  map->contextMenu.reset();
+  // Both happen: the menus by the road's entry hide the text, the others leave it.
+  EXPECT_GT(covered, 0);
+  EXPECT_GT(shown, 0);
+}
+
+// Buying a spot and selling a tower show pictures of their own: "ui/buy_spot" and "ui/sell".
+TEST_F(TDMenuDrawTest, TheSpotPurchaseAndTheSaleShowTheirOwnIcons) {
+  const auto shows = [](const std::vector<std::string>& textures, const std::string& picture) {
+    return std::any_of(textures.begin(), textures.end(),
+                       [&](const std::string& t) { return t.rfind(picture + "#", 0) == 0; });
+  };
+  struct Case {
+    int kind;
+    const char* shown;
+    const char* notShown;
+  };
+  for (const Case& c : {Case{TDContextMenu::kBuySpotMenu, "ui/buy_spot", "ui/sell"},
+                        Case{TDContextMenu::kTowerMenu, "ui/sell", "ui/buy_spot"}}) {
+    SCOPED_TRACE(c.shown);
+    TDContextMenu& menu = OpenMenu({});
+    if (c.kind == TDContextMenu::kBuySpotMenu) {
+      menu.openBuySpotMenu(*menu.spotFrame);
+    } else {
+      menu.kind = c.kind;
+      menu.addItem(0, 0);  // the sale
+    }
+    menu.state = TDContextMenu::kOpen;
+    menu.layout();
+    render.ResetStateCaches();  // every texture of the frame is bound again
+    const std::vector<std::string> textures = Frame();
+    EXPECT_TRUE(shows(textures, c.shown));
+    EXPECT_FALSE(shows(textures, c.notShown));
   }
 }
 

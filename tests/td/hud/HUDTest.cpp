@@ -452,6 +452,26 @@ TEST_F(HUDTest, WindowStack) {
          EXPECT_TRUE(hud.activeWindows().empty());
          EXPECT_EQ(hud.fadeState(), 1);  // closing windows does not undim
        }},
+      {"the top window's serial: new for every window, none while only pending ones wait",
+       [](HUD& hud, HUDTest& t) {
+         EXPECT_EQ(hud.topWindowSerial(), 0u);
+         hud.pushWindow(t.Probe("a"));
+         EXPECT_EQ(hud.topWindowSerial(), 0u);
+         hud.update(0.01f);
+         const std::uint64_t a = hud.topWindowSerial();
+         EXPECT_NE(a, 0u);
+         hud.pushWindow(t.Probe("b"));
+         hud.update(0.01f);
+         const std::uint64_t b = hud.topWindowSerial();
+         EXPECT_NE(b, a);
+         hud.popWindow();
+         EXPECT_EQ(hud.topWindowSerial(), a);
+         hud.popWindow();
+         hud.pushWindow(t.Probe("c"));  // perhaps where a was: still a window of its own
+         hud.update(0.01f);
+         EXPECT_NE(hud.topWindowSerial(), a);
+         EXPECT_NE(hud.topWindowSerial(), b);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,13 +31,8 @@ constexpr int kLastLevel = TDProfile::kLevelsPerEpisode - 1;
 HUDEpisodeSelect::HUDEpisodeSelect(HUDBoard& board, TDProfile& profile) : HUDWindow(board) {
   loadLayout(kLayout);
   setFont(board.fontHandle(HUDBoard::kMain80));
-  // The last level's record exists from the moment it starts: only a won one (a star, as the
-  // level selection asks of every level before the next) opens the next episode.
-  bool secondOpen = profile.getMaxEpisode() >= 1;
-  if (!secondOpen) {
-    const std::unique_ptr<TDLevelResult> last = profile.getLevelRecord(0, kLastLevel);
-    secondOpen = last && last->stars >= 1;
-  }
+  // Any record of the mode in the second episode, or of an episode's last level, opens it.
+  const bool secondOpen = profile.getMaxEpisode() >= 1 || profile.getMaxLevel() >= kLastLevel;
   for (int episode = 0; episode < kEpisodes; ++episode) mPlates.push_back(makePlate(episode, episode > 0 && !secondOpen));
   dropLayout();
   setText(L"campaign", LocalStrings::instance().get(L"episodes_caption"));

@@ -256,19 +256,26 @@ TEST_F(SelectTest, EpisodePlatesHitInsideTheirFixedBoxesOnly) {
   EXPECT_TRUE(root.GetChildren().empty());
 }
 
-TEST_F(SelectTest, TheSecondEpisodeOpensOnlyOnceTheFirstIsWonOrItHasARecord) {
+// Any record of the mode on an episode's last level (index 19), won or not, or any record of the
+// second episode opens it; no star is asked for.
+TEST_F(SelectTest, TheSecondEpisodeOpensForARecordOfTheLastLevelOrOfTheSecondEpisode) {
   struct Case {
     const char* what;
     void (*make)(TDProfile&);
     bool locked;
   } cases[] = {
       {"none", [](TDProfile&) {}, true},
-      {"the last level started", [](TDProfile& p) { p.ensureLevelRecord(0, 19); }, true},
-      {"the last level lost", [](TDProfile& p) { p.saveLevelResult(0, 19, Result(0)); }, true},
+      {"the last level started", [](TDProfile& p) { p.ensureLevelRecord(0, 19); }, false},
+      {"the last level lost", [](TDProfile& p) { p.saveLevelResult(0, 19, Result(0)); }, false},
       {"an earlier level won", [](TDProfile& p) { p.saveLevelResult(0, 18, Result(3)); }, true},
       {"the last level won", [](TDProfile& p) { p.saveLevelResult(0, 19, Result(1)); }, false},
       {"a record of the second episode", [](TDProfile& p) { p.saveLevelResult(1, 0, Result(0)); }, false},
       {"won in another mode only", [](TDProfile& p) { p.saveLevelResult(0, 19, Result(2, 1)); }, true},
+      {"the last level started in another mode only", [](TDProfile& p) {
+         p.setMode(1);
+         p.ensureLevelRecord(0, 19);
+         p.setMode(0);
+       }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
