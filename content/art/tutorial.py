@@ -20,6 +20,9 @@ STEPS = {
     3: ((757, 228), (300, 400)),
     4: ((911, 680), (300, 420)),
 }
+# Steps whose arrow comes down onto its target rather than up: the shop's buy key, so that
+# the arrow lies in the free corner under the gem count instead of on the next row's price.
+FROM_ABOVE = {3}
 # Room for a title line and three lines of main_32_1 at 400 pixels, the longest step text.
 PANEL = (440, 200)
 TITLE = (20, 10, 400, 40)  # x, y, width, height inside the panel
@@ -103,7 +106,7 @@ def build_tutorial(out):
         im, ax, ay = pointer, tx + GAP, ty + GAP
         if tx > 1024 - ARROW - GAP:
             im, ax = im.transpose(Image.FLIP_LEFT_RIGHT), tx - GAP - ARROW
-        if ty > 768 - ARROW - GAP:
+        if ty > 768 - ARROW - GAP or step in FROM_ABOVE:
             im, ay = im.transpose(Image.FLIP_TOP_BOTTOM), ty - GAP - ARROW
         folder.picture(name + "/arrow", im, ax, ay)
     folder.write()
