@@ -28,6 +28,22 @@ float AbilityAngle(std::size_t j, std::size_t count) {
   return (270.0f + 180.0f / static_cast<float>(count) * static_cast<float>(j + 1)) * kPi / 180.0f;
 }
 
+// Calls `visit` (picture, x, y) for each ability icon of an item centred on (x, y): the
+// prototype's addons that have a picture, spread over the right half circle around it.
+template <class Visit>
+bool ForEachAbility(const TDUiImages& ui, const TDUnitProto& proto, float x, float y, Visit&& visit) {
+  std::size_t count = 0;
+  for (const std::string& addon : proto.addonList) count += ui.addonIcon(addon) ? 1 : 0;
+  std::size_t j = 0;
+  for (const std::string& addon : proto.addonList) {
+    render::Image* ability = ui.addonIcon(addon);
+    if (!ability) continue;
+    const float theta = AbilityAngle(j++, count);
+    if (visit(ability, x + kAbilityDistance * std::sin(theta), y + kAbilityDistance * std::cos(theta))) return true;
+  }
+  return false;
+}
+
 // The box of a picture centred on (x, y); empty without a picture.
 math::RectF CentredBox(const render::Image* image, float x, float y) {
   if (!image) return {x, y, 0.0f, 0.0f};
@@ -138,19 +154,11 @@ bool TDContextMenu::covers(const math::RectF& box) const {
     // The price or caption line, as wide as its label was last drawn (the icon's width before).
     const float labelWidth = i < labels.size() && labels[i]->width() > 0.0f ? labels[i]->width() : icon.width;
     if (Overlap({x - labelWidth / 2.0f, y - kLabelRise - lineHeight / 2.0f, labelWidth, lineHeight}, box)) return true;
-    if (const TDUnitProto* proto = item.prototype()) {
-      std::size_t count = 0;
-      for (const std::string& addon : proto->addonList) count += ui.addonIcon(addon) ? 1 : 0;
-      std::size_t j = 0;
-      for (const std::string& addon : proto->addonList) {
-        render::Image* ability = ui.addonIcon(addon);
-        if (!ability) continue;
-        const float theta = AbilityAngle(j++, count);
-        if (Overlap(CentredBox(ability, x + kAbilityDistance * std::sin(theta), y + kAbilityDistance * std::cos(theta)),
-                    box)) {
-          return true;
-        }
-      }
+    const TDUnitProto* proto = item.prototype();
+    if (proto && ForEachAbility(ui, *proto, x, y, [&](render::Image* ability, float ax, float ay) {
+          return Overlap(CentredBox(ability, ax, ay), box);
+        })) {
+      return true;
     }
   }
   return false;
@@ -185,16 +193,10 @@ void TDContextMenu::draw(render::Graphics& graphics) {
 
     drawCentredAt(graphics, itemIcon(item), at.x, at.y);
     if (const TDUnitProto* proto = item.prototype()) {
-      std::size_t count = 0;
-      for (const std::string& addon : proto->addonList) count += ui.addonIcon(addon) ? 1 : 0;
-      std::size_t j = 0;
-      for (const std::string& addon : proto->addonList) {
-        render::Image* ability = ui.addonIcon(addon);
-        if (!ability) continue;
-        const float theta = AbilityAngle(j++, count);
-        drawCentredAt(graphics, ability, at.x + kAbilityDistance * std::sin(theta),
-                      at.y + kAbilityDistance * std::cos(theta));
-      }
+      ForEachAbility(ui, *proto, at.x, at.y, [&](render::Image* ability, float ax, float ay) {
+        drawCentredAt(graphics, ability, ax, ay);
+        return false;
+      });
       const float price = kind == kTierMenu ? proto->tierCost : proto->cost;
       priceText(price, text);
       if (static_cast<float>(gold) < price) {
