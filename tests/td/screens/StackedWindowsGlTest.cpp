@@ -140,13 +140,7 @@ TEST_F(StackedWindowsGlTest, TheOptionsHideTheInGameMenu) {
   hud->pushWindow(std::make_unique<HUDIngameMenu>(board));
   Settle();
   ASSERT_NE(dynamic_cast<HUDIngameMenu*>(hud->topWindow()), nullptr);
-  OptionsDialog::Context context;
-  context.map = map.get();
-  context.screen = &screen;
-  context.titleFont = board.fontHandle(HUDBoard::kMain80);
-  context.textFont = board.fontHandle(HUDBoard::kMain32_2);
-  context.render = render.get();
-  ASSERT_NE(showOptionsDialog(context, manager), nullptr);
+  ASSERT_NE(showOptionsDialog(map.get(), board, &screen, render.get(), &manager), nullptr);
   ASSERT_EQ(manager.Update(0.0f), QS_OK);
   ASSERT_EQ(manager.Update(1.0f), QS_OK);  // shown, hover fades settled
   ExpectHidden([&](render::Graphics& g) { HudWindows(g); }, [&](render::Graphics& g) { manager.Draw(&g); },
