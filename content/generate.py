@@ -149,6 +149,7 @@ def generate(out, sources):
     fonts.build_fonts(out)
     anim.build_dialog_effects(out)
     logo_art.build_logos(out.root)
+    logo_art.build_icon(out.root)
 
     # Copied last: the build lists these as outputs, and an output older than the generated
     # files the dependency file names would make the build run again every time.

@@ -4,13 +4,13 @@
 
 namespace app {
 
-// The window with its size as the frame loop reads it.
+// The window with its client size as the frame loop reads it.
 class Window : public WindowWin32 {
  public:
   using WindowWin32::WindowWin32;
 
-  virtual std::int32_t GetWidth() const { return GetSize().width; }
-  virtual std::int32_t GetHeight() const { return GetSize().height; }
+  virtual std::int32_t GetWidth() const { return GetClientSize().width; }
+  virtual std::int32_t GetHeight() const { return GetClientSize().height; }
 };
 
 }  // namespace app

@@ -43,10 +43,6 @@ QSResultEnum FitDisplay(const DisplayLayout& layout, const app::MonitorInfo& mon
     monitor.workHeight = designH;
   }
 
-  app::AspectRatio rd, rk;
-  rd.Set(layout.designWidth, layout.designHeight);
-  rk.Set(layout.contentWidth, layout.designHeight);
-
   out.cannotWindow = false;
   bool placed = false;
   if (windowed) {
@@ -81,7 +77,19 @@ QSResultEnum FitDisplay(const DisplayLayout& layout, const app::MonitorInfo& mon
     out.render.height = static_cast<std::uint32_t>(h);
     out.render.windowed = false;
   }
+  return FitBackBuffer(layout, render, out, fit);
+}
 
+QSResultEnum FitBackBuffer(const DisplayLayout& layout, render::Render& render, DisplayParams& out, DisplayFit& fit) {
+  if (layout.designWidth == 0 || layout.designHeight == 0 || layout.contentWidth == 0 || out.render.width == 0 ||
+      out.render.height == 0) {
+    QS_LOG(L"display fitting: the design size %ux%u with content width %u or the back buffer %ux%u has no area\n")
+        << layout.designWidth << layout.designHeight << layout.contentWidth << out.render.width << out.render.height;
+    return QS_FAIL;
+  }
+  app::AspectRatio rd, rk;
+  rd.Set(layout.designWidth, layout.designHeight);
+  rk.Set(layout.contentWidth, layout.designHeight);
   const std::uint32_t bw = out.render.width;
   const std::uint32_t bh = out.render.height;
   const float bwf = static_cast<float>(bw);

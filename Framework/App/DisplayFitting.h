@@ -37,4 +37,9 @@ QSResultEnum FitDisplay(const DisplayLayout& layout, const app::MonitorInfo& mon
                         const app::WindowWin32* window, render::Render& render, DisplayParams& out,
                         DisplayFit& fit);
 
+// The part of FitDisplay after the placement: fits the design space to the back buffer of
+// `out.render` (its width, height and windowed flag as given) and fills the rest of `out`
+// and `fit`. QS_FAIL, with a log line, for a layout or back buffer without area.
+QSResultEnum FitBackBuffer(const DisplayLayout& layout, render::Render& render, DisplayParams& out, DisplayFit& fit);
+
 }  // namespace framework

@@ -1,16 +1,20 @@
 #include "Framework/App/GameApplication.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Core/Base/ImageInfo.h"
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/SingletoneRegistry.h"
+#include "Core/Base/Stream.h"
 #include "Core/Base/TextFile.h"
 #include "Core/File/FileManager.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Input/InputWin32.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
+#include "Core/Render/ImageData.h"
+#include "Core/Render/ImageLoader.h"
 #include "Core/Render/RenderTarget.h"
 #include "Core/Resource/ResourceManager.h"
 #include "Core/Sound/SoundSystem.h"
@@ -27,6 +31,32 @@ namespace {
 GameApplication* gGameApplication = nullptr;
 
 constexpr render::Color kBlack{0.0f, 0.0f, 0.0f, 1.0f};
+
+// The program's icon, loose beside it like game.xml.
+constexpr const wchar_t* kIconFile = L"data/icon.png";
+
+// The icon's pixels; empty (logged) when the file is missing or not a picture.
+platform::IconImage ReadIcon() {
+  platform::IconImage icon;
+  std::unique_ptr<base::Stream> stream = file::FileManager::Instance()->OpenStream(kIconFile);
+  std::unique_ptr<render::ImageData> data =
+      stream ? render::ImageLoader::Instance()->Load(*stream, L".png") : nullptr;
+  if (!data || data->GetKind() != render::ImageData::KindArgb) {
+    QS_LOG(L"the window has no icon: %s is missing or not a picture\n") << kIconFile;
+    return icon;
+  }
+  const std::uint32_t w = data->GetWidth(), h = data->GetHeight();
+  std::vector<std::uint32_t> pixels(std::size_t{w} * h);
+  std::vector<std::uint8_t> mask(render::ImageData::MaskBytes(w, h));
+  if (data->CopyToSurface(w * 4, reinterpret_cast<std::uint8_t*>(pixels.data()), mask.data()) != QS_OK) {
+    QS_LOG(L"the window has no icon: %s cannot be decoded\n") << kIconFile;
+    return icon;
+  }
+  icon.width = static_cast<std::int32_t>(w);
+  icon.height = static_cast<std::int32_t>(h);
+  icon.pixels = std::move(pixels);
+  return icon;
+}
 
 }  // namespace
 
@@ -103,7 +133,9 @@ QSResultEnum GameApplication::Init() {
       r != QS_OK) {
     return r;
   }
+  if (platform::IconImage icon = ReadIcon(); !icon.pixels.empty()) mWindow->SetIcon(icon);
   if (QSResultEnum r = mRender->InitRender(mWindow.get(), params.render); r != QS_OK) return r;
+  mBackBufferSize = {static_cast<std::int32_t>(params.render.width), static_cast<std::int32_t>(params.render.height)};
   if (QSResultEnum r = CreateOffscreenTarget(params); r != QS_OK) return r;
   AddChild(mWindow.get());
   mFrameManager = std::make_unique<widget::FrameManager>();
@@ -161,6 +193,7 @@ QSResultEnum GameApplication::UpdateFrame(float dt) {
   // The audio pump first: music syncs run even while the device cannot draw.
   if (SoundSystem* sound = SoundSystem::Existing()) sound->Update();
   if (!mRender || !mRender->CheckDeviceReady()) return QS_OK;
+  if (QSResultEnum r = FitToDrawable(); r != QS_OK) return r;
   if (mInput) {
     if (QSResultEnum r = mInput->Update(); r != QS_OK) return r;
   }

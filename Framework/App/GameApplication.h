@@ -13,6 +13,7 @@
 
 #include "Core/App/Application.h"
 #include "Core/App/Win32/MonitorList.h"
+#include "Core/App/Win32/WindowWin32.h"
 #include "Core/Base/DeferredDeleteManager.h"
 #include "Core/Base/Result.h"
 #include "Core/Input/CoordConverter.h"
@@ -109,6 +110,10 @@ class GameApplication : public app::Application,
   QSResultEnum ComputeDisplayParams(bool windowed, DisplayParams& out);
   // With the off-screen flag: a render target of the target size with the target projection.
   QSResultEnum CreateOffscreenTarget(const DisplayParams& params);
+  // When the window shows another number of pixels than the back buffer has (resized by the
+  // user, fullscreen on a display of another size, a mode switch the desktop refused), fits
+  // the display, for drawing and the mouse alike, to what it shows. Each frame runs it.
+  QSResultEnum FitToDrawable();
 
   // input::CoordConverter
   math::Vector2& ScreenToGame(math::Vector2& out, const math::Vector2& in) override;
@@ -180,6 +185,7 @@ class GameApplication : public app::Application,
   std::uint32_t mContentWidth = 0;
   bool mWindowed = true;
   app::MonitorList mMonitors;
+  app::WindowSize mBackBufferSize;  // what the display is fitted to
   math::Vector2 mCoordScale{1.0f, 1.0f};
   math::Vector2 mCoordOffset{0.0f, 0.0f};
   tinyxml2::XMLDocument mGameXml;
@@ -195,6 +201,8 @@ class GameApplication : public app::Application,
   widget::BaseBoard* mScreen = nullptr;  // held by the frame manager
 
  private:
+  void ApplyFit(const DisplayFit& fit, const DisplayParams& params);
+
   Environment mEnvironment;
   bool mPacking = false;
   // Set once a frame's scene has failed to end, so that the failure is logged once.

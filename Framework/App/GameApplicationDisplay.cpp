@@ -9,12 +9,24 @@ namespace framework {
 
 QSResultEnum GameApplication::ComputeDisplayParams(bool windowed, DisplayParams& out) {
   if (!mRender) return QS_FAIL;
+  // Once the window exists, its own display: fullscreen goes there, and a window returns there.
+  app::MonitorInfo monitor;
+  const int index = mWindow ? mWindow->GetMonitorIndex() : -1;
+  if (const app::MonitorInfo* own = index >= 0 ? mMonitors.At(static_cast<std::size_t>(index)) : nullptr) {
+    monitor = *own;
+  } else {
+    monitor = ChooseMonitor(mMonitors);
+  }
   DisplayFit fit;
   const DisplayLayout layout{mDesignWidth, mDesignHeight, mContentWidth, mBarsAllowed};
-  if (QSResultEnum r = FitDisplay(layout, ChooseMonitor(mMonitors), windowed, mWindow.get(), *mRender, out, fit);
-      r != QS_OK) {
+  if (QSResultEnum r = FitDisplay(layout, monitor, windowed, mWindow.get(), *mRender, out, fit); r != QS_OK) {
     return r;
   }
+  ApplyFit(fit, out);
+  return QS_OK;
+}
+
+void GameApplication::ApplyFit(const DisplayFit& fit, const DisplayParams& params) {
   mCoordScale = fit.coordScale;
   mCoordOffset = fit.coordOffset;
   mVisibleRect = fit.visibleRect;
@@ -24,11 +36,33 @@ QSResultEnum GameApplication::ComputeDisplayParams(bool windowed, DisplayParams&
   if (fit.barsOn) mSideBars = fit.sideBars;
   mBars[0] = fit.bars[0];
   mBars[1] = fit.bars[1];
-  if (out.offscreen) {
+  if (params.offscreen) {
     mBlitScale = fit.blitScale;
     mBlitCenter = fit.blitCenter;
   }
-  return QS_OK;
+}
+
+QSResultEnum GameApplication::FitToDrawable() {
+  if (!mWindow || !mRender) return QS_OK;
+  const app::WindowSize drawable = mWindow->GetDrawableSize();
+  // A minimised window or one the system cannot measure keeps the fitting it has.
+  if (drawable.width <= 0 || drawable.height <= 0 || drawable == mBackBufferSize) return QS_OK;
+  QS_LOG(L"the window shows %dx%d pixels where %dx%d were planned; the display is fitted to them\n")
+      << drawable.width << drawable.height << mBackBufferSize.width << mBackBufferSize.height;
+  DisplayParams params;
+  params.render.width = static_cast<std::uint32_t>(drawable.width);
+  params.render.height = static_cast<std::uint32_t>(drawable.height);
+  params.render.windowed = mWindow->IsWindowed();
+  DisplayFit fit;
+  const DisplayLayout layout{mDesignWidth, mDesignHeight, mContentWidth, mBarsAllowed};
+  if (QSResultEnum r = FitBackBuffer(layout, *mRender, params, fit); r != QS_OK) return r;
+  ApplyFit(fit, params);
+  // Tried once per size: a failure is the frame's, not every later frame's.
+  mBackBufferSize = drawable;
+  mOffscreenTarget.reset();
+  if (QSResultEnum r = mRender->PrepareSwitchScreenMode(); r != QS_OK) return r;
+  if (QSResultEnum r = mRender->SwitchScreenMode(params.render); r != QS_OK) return r;
+  return CreateOffscreenTarget(params);
 }
 
 QSResultEnum GameApplication::CreateOffscreenTarget(const DisplayParams& params) {
@@ -70,6 +104,7 @@ QSResultEnum GameApplication::SwitchScreenMode() {
     QS_LOG(L"SwitchWindowMode(true)\n");
     (void)mWindow->SwitchWindowMode(size, true);
   }
+  mBackBufferSize = {static_cast<std::int32_t>(params.render.width), static_cast<std::int32_t>(params.render.height)};
   if (QSResultEnum r = CreateOffscreenTarget(params); r != QS_OK) return r;
 
   const bool windowed = mWindow->IsWindowed();

@@ -123,6 +123,45 @@ class SdlWindowSystem final : public WindowSystem {
     while (QueuedMessageCount() < kPollLimit && SDL_PollEvent(&event)) Translate(event);
   }
 
+  bool DrawableSize(Window& window, std::int32_t& width, std::int32_t& height) override {
+    SDL_Window* handle = window.SdlHandle();
+    if (!handle) return false;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(handle, &w, &h);
+    width = w;
+    height = h;
+    return w > 0 && h > 0;
+  }
+
+  int MonitorOf(Window& window) override {
+    SDL_Window* handle = window.SdlHandle();
+    return handle ? SDL_GetWindowDisplayIndex(handle) : -1;
+  }
+
+  bool Frame(Window& window, FrameExtents& out) override {
+    SDL_Window* handle = window.SdlHandle();
+    if (!handle || (SDL_GetWindowFlags(handle) & SDL_WINDOW_FULLSCREEN) != 0) return false;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(handle, &top, &left, &bottom, &right) != 0) return false;
+    out = FrameExtents{left, top, right, bottom};
+    return true;
+  }
+
+  void SetIcon(Window& window, const IconImage& icon) override {
+    SDL_Window* handle = window.SdlHandle();
+    if (!handle || icon.width <= 0 || icon.height <= 0 ||
+        icon.pixels.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height)) {
+      return;
+    }
+    // SDL copies the pixels; the surface only lends them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.pixels.data()),
+                                                              icon.width, icon.height, 32, icon.width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) return;
+    SDL_SetWindowIcon(handle, surface);
+    SDL_FreeSurface(surface);
+  }
+
   std::vector<MonitorRecord> Monitors() override {
     std::vector<MonitorRecord> monitors;
     std::string error;
@@ -232,6 +271,14 @@ class SdlWindowSystem final : public WindowSystem {
       mDown.reset(held);
     }
     PostMessage(message);
+    // SDL gives no text for these keys; a character message follows their key-down (its
+    // repeats too) as it does for the keys that type. With Alt held they make no character.
+    const bool control = key.key == vk::Back || key.key == vk::Tab || key.key == vk::Return || key.key == vk::Escape;
+    if (e.type == SDL_KEYDOWN && control && !mDown.test(vk::LMenu) && !mDown.test(vk::RMenu)) {
+      Message character = Make(record->window, MessageType::Char);
+      character.key = key.key;
+      PostMessage(character);
+    }
   }
 
   void TranslateText(const SDL_TextInputEvent& e) {

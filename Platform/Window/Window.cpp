@@ -77,6 +77,18 @@ void Window::Raise() {
   if (mOpen) mSystem->Raise(*this);
 }
 
+bool Window::DrawableSize(std::int32_t& width, std::int32_t& height) {
+  return mOpen && mSystem->DrawableSize(*this, width, height);
+}
+
+int Window::MonitorIndex() { return mOpen ? mSystem->MonitorOf(*this) : -1; }
+
+bool Window::Frame(FrameExtents& out) { return mOpen && mSystem->Frame(*this, out); }
+
+void Window::SetIcon(const IconImage& icon) {
+  if (mOpen) mSystem->SetIcon(*this, icon);
+}
+
 void Window::AttachInstanceGuard(std::unique_ptr<InstanceGuard> guard) { mGuard = std::move(guard); }
 
 std::intptr_t DefaultWindowProc(Window& window, const Message& message) {

@@ -47,6 +47,22 @@ struct MonitorRecord {
   bool primary = false;
 };
 
+// The window manager's frame around a window's client area, in pixels.
+struct FrameExtents {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  bool operator==(const FrameExtents&) const = default;
+};
+
+// A window icon: `width` x `height` pixels, A8R8G8B8 (blue in the low byte), row by row.
+struct IconImage {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
 class WindowSystem {
  public:
   virtual ~WindowSystem() = default;
@@ -64,6 +80,14 @@ class WindowSystem {
   virtual std::vector<MonitorRecord> Monitors() = 0;
   // What happens to a message that its procedure leaves to the system.
   virtual void DefaultProc(Window& /*window*/, const Message& /*message*/) {}
+  // The size in pixels of what the window shows (its GL drawable); false when unknown.
+  virtual bool DrawableSize(Window& window, std::int32_t& width, std::int32_t& height) = 0;
+  // The index into Monitors() of the display that holds most of the window; -1 when unknown.
+  virtual int MonitorOf(Window& window) = 0;
+  // The frame the window manager draws around the window; false when it cannot be told
+  // (no window manager, a fullscreen window, a system that does not say).
+  virtual bool Frame(Window& window, FrameExtents& out) = 0;
+  virtual void SetIcon(Window& window, const IconImage& icon) = 0;
 
   // The SDL2 system of this process.
   static WindowSystem& Sdl();
@@ -92,6 +116,11 @@ class Window {
   void Show();
   void Place(const WindowPlacement& placement);
   void Raise();
+  // See WindowSystem; all answer "unknown" once the window is closed.
+  bool DrawableSize(std::int32_t& width, std::int32_t& height);
+  int MonitorIndex();
+  bool Frame(FrameExtents& out);
+  void SetIcon(const IconImage& icon);
 
   void SetUserData(void* data) { mUserData = data; }
   void* UserData() const { return mUserData; }

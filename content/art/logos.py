@@ -73,6 +73,41 @@ def engine_plate():
     return im
 
 
+ICON = "data/icon.png"
+ICON_SIZE = 64
+
+
+def icon():
+    """The window's icon: the title card's tower on a round green hill, on transparency."""
+    n = ICON_SIZE
+    cv = Canvas(n, n)
+    cv.circle(n / 2, n / 2, n / 2 - 2, (96, 150, 220), OUTLINE, 2)
+    cv.ellipse(n / 2, n + 6, n * 0.62, n * 0.36, (70, 110, 60), None)
+    cx, base, w, h = n / 2, n - 12, 20, 26
+    stone = (150, 140, 128)
+    cv.rect(cx - w / 2, base - h, cx + w / 2, base, stone, OUTLINE, 1.5)
+    for i in range(3):
+        x = cx - w / 2 + i * w / 2.5
+        cv.rect(x, base - h - 6, x + w / 5, base - h + 1, stone, OUTLINE, 1.5)
+    cv.rect(cx - 4, base - 12, cx + 4, base, (70, 52, 40), OUTLINE, 1.2, radius=4)
+    cv.line([(cx, base - h - 6), (cx, base - h - 20)], OUTLINE, 1.5)
+    cv.poly([(cx, base - h - 20), (cx + 13, base - h - 16), (cx, base - h - 12)], (210, 60, 50), OUTLINE, 1.2)
+    im = cv.image()
+    # The hill stays inside the badge.
+    mask = Image.new("L", (n, n), 0)
+    ImageDraw.Draw(mask).ellipse([1, 1, n - 2, n - 2], fill=255)
+    im.putalpha(Image.composite(im.getchannel("A"), mask, mask))
+    return im
+
+
+def build_icon(root):
+    """Writes the window's icon "data/icon.png" beside the program (not packed) and returns its path."""
+    path = os.path.join(root, ICON)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    icon().save(path, "PNG", compress_level=9)
+    return path
+
+
 def build_logos(root):
     """Writes "logo/" beside the program (not part of the packed td/ tree) and returns the
     paths written."""
@@ -94,7 +129,13 @@ def build_logos(root):
 
 def check(root, err):
     """Every name of the list is a PNG that fits the design frame and leaves the hint row free
-    when centred at y 384."""
+    when centred at y 384; the window's icon is a square PNG with transparency."""
+    try:
+        im = Image.open(os.path.join(root, ICON))
+        if im.format != "PNG" or im.mode != "RGBA" or im.width != im.height or not 16 <= im.width <= 256:
+            err(ICON, "must be a square RGBA PNG of 16 to 256 pixels")
+    except OSError:
+        err(ICON, "missing")
     try:
         text = open(os.path.join(root, INI), encoding="utf-8-sig").read()
     except OSError:

@@ -62,7 +62,7 @@ QSResultEnum WindowWin32::Create(const WindowPosition& position, const WindowSiz
 
   platform::WindowParams params;
   params.title = base::ToNarrow(title, base::EncodingUtf8);
-  params.placement = platform::WindowPlacement{!windowed, position.x, position.y, size.width, size.height};
+  params.placement = ClientPlacement(!windowed, position, size);
   params.procedure = &WindowWin32::StaticWindowProc;
   platform::WindowSystem& system = options.system ? *options.system : platform::WindowSystem::Sdl();
   std::string error;
@@ -110,12 +110,17 @@ std::intptr_t WindowWin32::WindowProc(platform::Window& window, const platform::
     case MessageType::Destroy: SetFinished(true); return 0;
     case MessageType::Create: return 0;
     case MessageType::Move:
-      // Only a windowed, normal window's position is the one to come back to.
-      if (own && mWindowed && message.normal) mPosition = WindowPosition{message.x, message.y};
+      // Only a windowed, normal window's position is the one to come back to. The message
+      // gives the client's position; the remembered one is the frame's.
+      if (own && mWindowed && message.normal) {
+        const platform::FrameExtents& frame = Frame();
+        mPosition = WindowPosition{message.x - frame.left, message.y - frame.top};
+      }
       return 0;
     case MessageType::Size:
       if (own) {
         mMinimised = message.minimised ? 1 : 0;
+        if (!message.minimised && message.x > 0 && message.y > 0) mClientSize = WindowSize{message.x, message.y};
         UpdateActivation();
       }
       return 0;
@@ -183,11 +188,7 @@ QSResultEnum WindowWin32::SwitchWindowMode(const WindowSize& size, bool windowed
   mWindowed = windowed;
   mSize = size;
   if (!mHandle) return QS_OK;
-  if (windowed) {
-    mHandle->Place(platform::WindowPlacement{false, mPosition.x, mPosition.y, size.width, size.height});
-  } else {
-    mHandle->Place(platform::WindowPlacement{true, 0, 0, size.width, size.height});
-  }
+  mHandle->Place(ClientPlacement(!windowed, windowed ? mPosition : WindowPosition{}, size));
   mHandle->Show();
   mHandle->Raise();
   return QS_OK;
@@ -195,8 +196,43 @@ QSResultEnum WindowWin32::SwitchWindowMode(const WindowSize& size, bool windowed
 
 QSResultEnum WindowWin32::SetWindowedSize(const WindowSize& size) {
   mSize = size;
-  if (mHandle) mHandle->Place(platform::WindowPlacement{!mWindowed, mPosition.x, mPosition.y, size.width, size.height});
+  if (mHandle) mHandle->Place(ClientPlacement(!mWindowed, mPosition, size));
   return QS_OK;
+}
+
+const platform::FrameExtents& WindowWin32::Frame() const {
+  // A fullscreen window has no frame to tell, and one without a window manager has none:
+  // the last frame seen while windowed stays the best guess for the next windowed size.
+  platform::FrameExtents now;
+  if (mHandle && mHandle->Frame(now)) mFrame = now;
+  return mFrame;
+}
+
+platform::WindowPlacement WindowWin32::ClientPlacement(bool fullscreen, const WindowPosition& position,
+                                                       const WindowSize& size) const {
+  if (fullscreen) return platform::WindowPlacement{true, position.x, position.y, size.width, size.height};
+  const platform::FrameExtents& frame = Frame();
+  return platform::WindowPlacement{false, position.x + frame.left, position.y + frame.top,
+                                   size.width - frame.left - frame.right, size.height - frame.top - frame.bottom};
+}
+
+WindowSize WindowWin32::ClientToWindowSize(const WindowSize& clientSize) const {
+  const platform::FrameExtents& frame = Frame();
+  return WindowSize{clientSize.width + frame.left + frame.right, clientSize.height + frame.top + frame.bottom};
+}
+
+WindowSize WindowWin32::GetDrawableSize() const {
+  WindowSize size;
+  if (!mHandle || !mHandle->DrawableSize(size.width, size.height)) return WindowSize{};
+  return size;
+}
+
+int WindowWin32::GetMonitorIndex() const { return mHandle ? mHandle->MonitorIndex() : -1; }
+
+WindowSize WindowWin32::GetClientSize() const { return mClientSize.width > 0 ? mClientSize : mSize; }
+
+void WindowWin32::SetIcon(const platform::IconImage& icon) {
+  if (mHandle) mHandle->SetIcon(icon);
 }
 
 }  // namespace app

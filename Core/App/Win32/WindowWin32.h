@@ -25,7 +25,8 @@ struct WindowPosition {
   bool operator==(const WindowPosition&) const = default;
 };
 
-// A client size: the window layer has no frame to add.
+// A window size: the outer size (frame included) where the window's position and size
+// are meant, the client size where a client size is asked for.
 struct WindowSize {
   std::int32_t width = 0;
   std::int32_t height = 0;
@@ -60,8 +61,16 @@ class WindowWin32 : public base::Task {
   QSResultEnum SwitchWindowMode(const WindowSize& size, bool windowed);
   // Stores the size and places the window at the remembered position with it.
   QSResultEnum SetWindowedSize(const WindowSize& size);
-  // The outer size for a client size: the same, as sizes are client sizes here.
-  WindowSize ClientToWindowSize(const WindowSize& clientSize) const { return clientSize; }
+  // The outer size for a client size: the client size plus the window manager's frame, as
+  // the window last reported it while windowed (none before the window exists).
+  WindowSize ClientToWindowSize(const WindowSize& clientSize) const;
+  // The size in pixels of what the window shows; (0, 0) when it cannot be told.
+  WindowSize GetDrawableSize() const;
+  // The index into the monitor list of the display that holds the window; -1 when unknown.
+  int GetMonitorIndex() const;
+  // The client size of the last size message; the size field until one came.
+  WindowSize GetClientSize() const;
+  void SetIcon(const platform::IconImage& icon);
 
   bool IsCreated() const { return mCreated; }
   bool IsWindowed() const { return mWindowed; }
@@ -89,6 +98,11 @@ class WindowWin32 : public base::Task {
  private:
   static std::intptr_t StaticWindowProc(platform::Window& window, const platform::Message& message);
   void UpdateActivation();
+  // The frame around the window: as the window system tells it now, else as it last did.
+  const platform::FrameExtents& Frame() const;
+  // The platform placement (client rectangle) of an outer rectangle.
+  platform::WindowPlacement ClientPlacement(bool fullscreen, const WindowPosition& position,
+                                            const WindowSize& size) const;
 
   // The window whose creation is under way (guarded by the global critical section): its
   // Create message arrives before the platform window knows its object.
@@ -104,6 +118,8 @@ class WindowWin32 : public base::Task {
   bool mWindowed = true;
   WindowPosition mPosition;  // remembered while windowed and in the normal state
   WindowSize mSize{800, 600};
+  WindowSize mClientSize;  // of the last size message, (0, 0) before one
+  mutable platform::FrameExtents mFrame;
   bool mCloseRequested = false;
   bool mDestroyIssued = false;
   bool mAltEnterRequest = false;

@@ -11,6 +11,7 @@
 #include "Platform/Gpu/GlDevice.h"
 #include "tests/Framework/App/AppTestSupport.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
+#include "tests/support/InjectedDisplay.h"
 
 namespace apptest {
 namespace {
@@ -39,10 +40,10 @@ class QuadrantBoard : public StepBoard {
 class GameGlTest : public AppFixture {};
 
 TEST_F(GameGlTest, FullscreenOnAFiveByFourMonitorLetterboxesTheScaledFrameAndEndsCleanly) {
-  platform::ScriptedWindowSystem monitors;
-  monitors.monitors = {{0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight - 40, true}};
+  test::InjectedDisplaySystem display({{0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight - 40, true}});
   framework::GameApplication::Environment environment;  // SDL windows, the GL device
-  environment.monitorSource = &monitors;
+  environment.windowSystem = &display;
+  environment.monitorSource = &display;
   environment.deviceFactory = [] { return gputest::FocusedGlFactory(); };
   environment.singleInstance = false;
   app->SetEnvironment(environment);

@@ -158,7 +158,31 @@ TEST_F(SdlWindowSystemTest, KeysBecomeVirtualKeysAndTextOneMessagePerCodePoint) 
   Key(SDL_KEYDOWN, SDLK_AUDIOPLAY, SDL_SCANCODE_AUDIOPLAY);  // no virtual key: nothing
   Text("\xFF");                                                // not UTF-8
   EXPECT_EQ(Pump(), (Texts{"key down 65/0", "char 97", "char 128512", "char 233", "key down 65/0 repeat", "char 97",
-                           "key up 65/0", "key down 13/0", "key up 13/0", "char 65533"}));
+                           "key up 65/0", "key down 13/0", "char 13", "key up 13/0", "char 65533"}));
+}
+
+TEST_F(SdlWindowSystemTest, BackspaceTabEnterAndEscapeTypeTheirControlCharacters) {
+  struct Case {
+    SDL_Keycode keycode;
+    SDL_Scancode scancode;
+    int code;
+  };
+  for (const Case& c : {Case{SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 8}, Case{SDLK_TAB, SDL_SCANCODE_TAB, 9},
+                        Case{SDLK_RETURN, SDL_SCANCODE_RETURN, 13}, Case{SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 13},
+                        Case{SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 27}}) {
+    SCOPED_TRACE(c.code);
+    const std::string down = "key down " + std::to_string(c.code) + "/0", typed = "char " + std::to_string(c.code);
+    Key(SDL_KEYDOWN, c.keycode, c.scancode);
+    Key(SDL_KEYDOWN, c.keycode, c.scancode, true);
+    Key(SDL_KEYUP, c.keycode, c.scancode);
+    EXPECT_EQ(Pump(), (Texts{down, typed, down + " repeat", typed, "key up " + std::to_string(c.code) + "/0"}));
+  }
+  // With Alt held the key is a system key: no character (Alt+Enter switches the screen mode).
+  Key(SDL_KEYDOWN, SDLK_LALT, SDL_SCANCODE_LALT);
+  Key(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN);
+  Key(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN);
+  Key(SDL_KEYUP, SDLK_LALT, SDL_SCANCODE_LALT);
+  EXPECT_EQ(Pump(), (Texts{"key down 18/164", "key down 13/0", "key up 13/0", "key up 18/164"}));
 }
 
 TEST_F(SdlWindowSystemTest, WheelStepsAreScaledBy120AndFlippedBack) {

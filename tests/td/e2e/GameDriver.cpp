@@ -118,12 +118,14 @@ bool GameDriver::Start(const Options& options) {
 
   // The simulation's generator from a fixed seed: every run plays the same game.
   math::SetRandomSeed(5);
-  mMonitors.monitors = {{0, 0, options.monitorWidth, options.monitorHeight, 0, 0, options.monitorWidth,
-                         options.monitorHeight, true}};
+  mDisplay.monitors = {{0, 0, options.monitorWidth, options.monitorHeight, 0, 0, options.monitorWidth,
+                        options.monitorHeight, true}};
   mGame = static_cast<Game*>(app::Application::Instance());
   framework::GameApplication::Environment environment;  // SDL windows, the GL device
-  environment.monitorSource = &mMonitors;
-  environment.deviceFactory = [] { return gputest::FocusedGlFactory(/*resetsSucceed=*/true); };
+  environment.monitorSource = &mDisplay;
+  if (!options.sdlDrawable) environment.windowSystem = &mDisplay;
+  const bool forcedResets = !options.sdlDrawable;
+  environment.deviceFactory = [forcedResets] { return gputest::FocusedGlFactory(/*resetsSucceed=*/forcedResets); };
   environment.singleInstance = false;
   mGame->SetEnvironment(environment);
   mGame->SetArguments({});

@@ -17,8 +17,8 @@
 #include "Core/Math/Rect.h"
 #include "Core/Math/Vector2.h"
 #include "Core/Sound/SoundSystem.h"
-#include "Platform/Window/ScriptedWindowSystem.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/InjectedDisplay.h"
 #include "tests/support/TempDir.h"
 
 class Game;
@@ -48,6 +48,10 @@ class GameDriver {
     bool writeProfile = true;
     // The program's folder (its loose files, "data.dat"); empty: the built content.
     std::string programFolder;
+    // The window's drawable as SDL's offscreen driver has it (a fullscreen window is then
+    // 1024 x 768 whatever the monitor above says), with real device resets; by default it
+    // has the size the window was made or placed with, as on a desktop of that monitor.
+    bool sdlDrawable = false;
     // The mix is pulled by the driver, a game frame's worth after each frame, instead of going
     // to SDL's dummy device: what the game plays can then be measured (MixPeak).
     bool recordMix = false;
@@ -168,7 +172,7 @@ class GameDriver {
 
   test::TempDir mTemp;
   test::FakeSystem mSystem;
-  platform::ScriptedWindowSystem mMonitors;
+  test::InjectedDisplaySystem mDisplay;
   Game* mGame = nullptr;
   int mWidth = 0;
   int mHeight = 0;
