@@ -80,6 +80,7 @@ QSResultEnum WindowWin32::Create(const WindowPosition& position, const WindowSiz
   }
   mHandle->AttachInstanceGuard(std::move(guard));
   mHandle->Show();
+  (void)Frame();  // remembered for the windowed sizes to come
   mCreated = true;
   OnCreated();
   return QS_OK;
@@ -121,6 +122,7 @@ std::intptr_t WindowWin32::WindowProc(platform::Window& window, const platform::
       if (own) {
         mMinimised = message.minimised ? 1 : 0;
         if (!message.minimised && message.x > 0 && message.y > 0) mClientSize = WindowSize{message.x, message.y};
+        (void)Frame();
         UpdateActivation();
       }
       return 0;
@@ -191,6 +193,7 @@ QSResultEnum WindowWin32::SwitchWindowMode(const WindowSize& size, bool windowed
   mHandle->Place(ClientPlacement(!windowed, windowed ? mPosition : WindowPosition{}, size));
   mHandle->Show();
   mHandle->Raise();
+  (void)Frame();
   return QS_OK;
 }
 

@@ -423,6 +423,110 @@ TEST_F(FrameTest, ScreenToGameUndoesTheFittingAndRotatePointTurnsByQuarters) {
   }
 }
 
+TEST_F(FrameTest, TheDisplayFollowsWhatTheWindowShowsForDrawingAndTheMouse) {
+  // The window manager gives the windowed 1024 x 768 game another size, or refuses the
+  // fullscreen switch and leaves it as it was: the next frame fits the display to it.
+  struct Case {
+    std::string name;
+    bool altEnter;  // switch to fullscreen (1920 x 1080) first
+    std::int32_t width, height;
+    bool offscreen;
+    math::Vector2 windowPoint, designPoint;
+  };
+  const std::vector<Case> cases = {
+      {"resized to 800 x 600", false, 800, 600, false, {400, 300}, {512, 384}},
+      {"resized to 800 x 600, corner", false, 800, 600, false, {800, 600}, {1024, 768}},
+      {"resized to 5:4, letterboxed", false, 1280, 1024, true, {640, 32}, {512, 0}},
+      {"fullscreen refused", true, 1024, 768, false, {1000, 700}, {1000, 700}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWith(1920, 1080, /*windowed=*/true);
+    if (c.altEnter) {
+      ASSERT_EQ(app->SwitchScreenMode(), QS_OK);
+      ASSERT_NE(app->GetOffscreenTarget(), nullptr) << "fitted to the monitor it asked for";
+    }
+    app->recorder->calls.clear();
+    system.SetDrawableSize(app->GetWindow()->GetHandle(), c.width, c.height);
+    ASSERT_EQ(app->UpdateFrame(0.016f), QS_OK);
+    const std::string size = std::to_string(c.width) + " " + std::to_string(c.height);
+    EXPECT_TRUE(Contains(app->recorder->calls, "SwitchScreenMode " + size)) << LogText();
+    EXPECT_EQ(app->GetOffscreenTarget() != nullptr, c.offscreen);
+    math::Vector2 out;
+    app->ScreenToGame(out, c.windowPoint);
+    EXPECT_NEAR(out.x, c.designPoint.x, 1e-3f);
+    EXPECT_NEAR(out.y, c.designPoint.y, 1e-3f);
+    // Once fitted, the frames draw without fitting again.
+    app->recorder->calls.clear();
+    ASSERT_EQ(app->UpdateFrame(0.016f), QS_OK);
+    EXPECT_FALSE(Contains(app->recorder->calls, "SwitchScreenMode " + size));
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(FrameTest, FullscreenGoesToTheWindowsOwnMonitor) {
+  system.monitorOfWindows = 1;
+  StartWith(1920, 1080, /*windowed=*/true);
+  system.monitors.push_back({1920, 0, 1280, 1024, 1920, 0, 1280, 984, false});
+  ASSERT_TRUE(app->Monitors().Enumerate(&system));
+  ASSERT_EQ(app->SwitchScreenMode(), QS_OK);
+  EXPECT_TRUE(Contains(app->recorder->calls, "SwitchScreenMode 1280 1024")) << "not the primary's 1920 x 1080";
+  ASSERT_NE(app->GetOffscreenTarget(), nullptr);
+  EXPECT_FLOAT_EQ(app->GetBlitScale().x, 1.25f);
+  EXPECT_FLOAT_EQ(app->GetBlitScale().y, 1.25f);
+}
+
+TEST_F(FrameTest, AWindowedSizeCountsTheWindowManagersFrame) {
+  system.framed = true;
+  system.frame = {4, 30, 4, 4};
+  struct Case {
+    std::int32_t workHeight;
+    bool windowed;  // after asking for a window
+  };
+  for (const Case& c : {Case{1040, true}, Case{790, false}}) {
+    SCOPED_TRACE(c.workHeight);
+    system.monitors = {{0, 0, 1920, 1080, 0, 0, 1920, c.workHeight, true}};
+    app->windowed = false;
+    app->start = [this] { return app->SetScreen(new StepBoard(steps, "A")); };
+    ASSERT_EQ(Start(), QS_OK);
+    // Seen while windowed, the frame is remembered for the way back from fullscreen.
+    ASSERT_EQ(app->SwitchScreenMode(), QS_OK);
+    ASSERT_EQ(app->SwitchScreenMode(), QS_OK);
+    ASSERT_FALSE(app->GetWindow()->IsWindowed());
+    ASSERT_EQ(app->SwitchScreenMode(), QS_OK);
+    EXPECT_EQ(app->GetWindow()->IsWindowed(), c.windowed) << "a 768-row client and its frame of 34 rows";
+    if (c.windowed) {
+      // The outer 1032 x 802 at the remembered outer position (the monitor's corner, where
+      // the game started); the client of the design size inside its frame.
+      const platform::WindowPlacement& placed = system.Record(app->GetWindow()->GetHandle())->placements.back();
+      EXPECT_EQ(placed.x, 4);
+      EXPECT_EQ(placed.y, 30);
+      EXPECT_EQ(placed.width, 1024);
+      EXPECT_EQ(placed.height, 768);
+      EXPECT_EQ(app->GetWindow()->GetSize(), (app::WindowSize{1032, 802}));
+    }
+    TearDown();
+    SetUp();
+    system.framed = true;
+    system.frame = {4, 30, 4, 4};
+  }
+}
+
+TEST_F(FrameTest, TheWindowHasTheIconBesideTheProgram) {
+  std::vector<std::uint32_t> pixels(32 * 32, 0x80FF8000u);
+  pixels[0] = 0xFF0000FFu;
+  std::filesystem::create_directories(temp / "data");
+  test::WriteFile(temp / "data/icon.png", test::PngFile(pixels, 32, 32));
+  StartWith(1024, 768);
+  const platform::IconImage& icon = system.Record(app->GetWindow()->GetHandle())->icon;
+  EXPECT_EQ(icon.width, 32);
+  EXPECT_EQ(icon.height, 32);
+  ASSERT_EQ(icon.pixels.size(), 32u * 32u);
+  EXPECT_EQ(icon.pixels[0], 0xFF0000FFu);
+  EXPECT_EQ(icon.pixels[1], 0x80FF8000u);
+}
+
 TEST_F(FrameTest, ImagesAndImageLayers) {
   StartWith(1024, 768);
   test::WriteFile(temp / "pic.png", test::PngFile(std::vector<std::uint32_t>(6 * 4, 0xFF102030u), 6, 4));

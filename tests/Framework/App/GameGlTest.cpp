@@ -99,5 +99,60 @@ TEST_F(GameGlTest, FullscreenOnAFiveByFourMonitorLetterboxesTheScaledFrameAndEnd
   }
 }
 
+TEST_F(GameGlTest, AWindowResizedByItsUserShowsTheWholeFrameWhereTheMouseFindsIt) {
+  // SDL's own window and drawable: the windowed game of 1024 x 768 made 800 x 600 by the user.
+  platform::ScriptedWindowSystem monitors;
+  monitors.monitors = {{0, 0, 1920, 1080, 0, 0, 1920, 1040, true}};
+  framework::GameApplication::Environment environment;
+  environment.monitorSource = &monitors;
+  environment.deviceFactory = [] { return gputest::FocusedGlFactory(); };
+  environment.singleInstance = false;
+  app->SetEnvironment(environment);
+  app->realRender = true;
+  app->windowed = true;
+  app->start = [&] { return app->SetScreen(new QuadrantBoard(steps, "Q")); };
+  constexpr int kW = 800, kH = 600;
+  int frames = 0;
+  std::vector<std::uint32_t> pixels;
+  gpu::PresentParameters present;
+  app->update = [&] {
+    ++frames;
+    if (frames == 2) SDL_SetWindowSize(app->GetWindow()->GetHandle()->SdlHandle(), kW, kH);
+    if (frames == 30) {
+      auto* renderer = static_cast<render::RenderDX9*>(app->GetRender());
+      present = renderer->GetDevice()->GetPresentParameters();
+      gpu::Ref<gpu::Surface> back;
+      EXPECT_EQ(renderer->GetDevice()->GetBackBuffer(back), gpu::Result::Ok);
+      pixels.resize(static_cast<std::size_t>(kW) * kH);
+      EXPECT_EQ(renderer->GetDevice()->ReadSurface(back.Get(), {0, 0, kW, kH}, pixels.data()), gpu::Result::Ok);
+      Post(platform::MessageType::Close);
+    }
+    return frames < 2000 ? QS_OK : QS_FAIL;
+  };
+  ASSERT_EQ(app->InitSystem(), QS_OK);
+  app->Execute();
+  EXPECT_EQ(app->ExitCode(), 0) << LogText();
+  EXPECT_EQ(present.backBufferWidth, static_cast<std::uint32_t>(kW)) << "the back buffer is what the window shows";
+  EXPECT_EQ(present.backBufferHeight, static_cast<std::uint32_t>(kH));
+  ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kW) * kH);
+  gputest::SavePng(std::string(TD_APP_FRAME_DIR) + "/resized_800x600.png", pixels, kW, kH);
+
+  // Each quadrant's middle and the picture's corners: drawn there, and the mouse there
+  // finds the same design point.
+  struct Sample {
+    int x, y, quadrant;
+  };
+  for (const Sample& s : {Sample{200, 150, 0}, Sample{600, 150, 1}, Sample{200, 450, 2}, Sample{600, 450, 3},
+                          Sample{0, 0, 0}, Sample{799, 0, 1}, Sample{0, 599, 2}, Sample{799, 599, 3}}) {
+    const std::uint32_t got = pixels[static_cast<std::size_t>(s.y) * kW + s.x] | 0xFF000000u;
+    EXPECT_LE(gputest::ChannelDistance(got, QuadrantBoard::kColours[s.quadrant]), 2)
+        << s.x << "," << s.y << " " << gputest::Hex(got);
+    math::Vector2 design;
+    app->ScreenToGame(design, {s.x + 0.5f, s.y + 0.5f});
+    EXPECT_EQ(static_cast<int>(design.x) / 512 + 2 * (static_cast<int>(design.y) / 384), s.quadrant)
+        << s.x << "," << s.y << " maps to " << design.x << "," << design.y;
+  }
+}
+
 }  // namespace
 }  // namespace apptest
