@@ -20,6 +20,11 @@ constexpr std::uint64_t kMaxStoredBytes = std::uint64_t{kMaxImageSize} * kMaxIma
 
 std::wstring Num(std::uint64_t value) { return std::to_wstring(value); }
 
+std::wstring Hex(std::uint8_t value) {
+  static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+  return {L'0', L'x', kDigits[value >> 4], kDigits[value & 15]};
+}
+
 ImageGateVerdict Refuse(std::wstring reason) { return {false, std::move(reason), 0, 0}; }
 
 ImageGateVerdict Accept(std::uint64_t width, std::uint64_t height) {
@@ -160,7 +165,7 @@ ImageGateVerdict CheckGif(std::span<const std::uint8_t> bytes) {
       if (!SkipSubBlocks(in)) return Refuse(L"GIF extension runs past the end of the file");
       continue;
     }
-    if (block != 0x2C) return Refuse(L"GIF block 0x" + Num(block) + L" is not one of the format");
+    if (block != 0x2C) return Refuse(L"GIF block " + Hex(block) + L" is not one of the format");
     const std::uint32_t left = in.Le16(), top = in.Le16(), width = in.Le16(), height = in.Le16();
     const std::uint8_t frameFlags = in.U8();
     if (in.Overrun()) return Refuse(L"GIF frame descriptor runs past the end of the file");
@@ -198,7 +203,7 @@ ImageGateVerdict CheckJpeg(std::span<const std::uint8_t> bytes) {
     if (marker == 0xFF) return Refuse(L"JPEG file ends before its image data");
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
     if (marker == 0x00 || marker == 0xD8 || marker == 0xD9)
-      return Refuse(L"JPEG marker 0x" + Num(marker) + L" before the image data");
+      return Refuse(L"JPEG marker " + Hex(marker) + L" before the image data");
     const std::size_t segmentAt = in.At();
     const std::uint16_t length = in.Be16();
     if (in.Overrun() || length < 2 || length > in.Remaining() + 2)
@@ -213,7 +218,7 @@ ImageGateVerdict CheckJpeg(std::span<const std::uint8_t> bytes) {
     if (!startOfFrame) continue;
     // Baseline, extended and progressive; lossless and hierarchical files are not pictures we decode.
     if (marker != 0xC0 && marker != 0xC1 && marker != 0xC2 && marker != 0xC9 && marker != 0xCA)
-      return Refuse(L"JPEG process of marker 0x" + Num(marker) + L" is not read");
+      return Refuse(L"JPEG process of marker " + Hex(marker) + L" is not read");
     if (frame) return Refuse(L"JPEG file has a second frame header");
     frame = true;
     const std::uint8_t precision = segment.U8();
@@ -439,7 +444,7 @@ ImageGateVerdict CheckTga(std::span<const std::uint8_t> bytes) {
                                    : depth == 8;
   if (!depthOk) return Refuse(L"TGA image type " + Num(type) + L" of " + Num(depth) + L" bits a pixel");
   const std::uint64_t mapBytes = mapType == 1 ? std::uint64_t{mapLength} * ((mapBits + 7u) / 8u) : 0;
-  if (!in.Skip(idLength + mapBytes)) return Refuse(L"TGA colour map runs past the end of the file");
+  if (!in.Skip(idLength + mapBytes)) return Refuse(L"TGA identification and colour map run past the end of the file");
   const std::uint64_t pixelBytes = (depth + 7u) / 8u;
   const std::uint64_t pixels = std::uint64_t{width} * height;
   if (type == kind) {
