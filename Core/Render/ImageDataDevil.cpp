@@ -62,6 +62,12 @@ QSResultEnum ImageDataDevil::Load(base::Stream& stream, const std::wstring& exte
     QS_LOG(L"image file refused: %s\n") << verdict.reason;
     return QS_FAIL;
   }
+  // DevIL's GIF decoder reads and writes outside its buffers on damaged image data inside
+  // well-formed frames, which no check short of decoding can see; the game has no GIF.
+  if (DevilType(extension) == IL_GIF) {
+    QS_LOG(L"image file refused: GIF pictures are not decoded (the decoder is unsafe); use PNG\n");
+    return QS_FAIL;
+  }
   ImageLoader::Instance()->UseDevil();
   LogDevilErrors(L"an earlier call");
   ILuint image = 0;

@@ -459,14 +459,23 @@ TEST_F(ImageGateTest, OnlyTheFiveExtensionsHaveAFormat) {
 
 // --- What passes is decoded ---
 
-TEST_F(ImageGateTest, PicturesThatPassAreDecoded) {
-  // GIF through DevIL: the palette's colours, opaque.
-  const std::vector<std::uint32_t> palette = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
-  const std::vector<std::uint8_t> indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
-  const std::unique_ptr<MemoryTexture> gif = Load(test::GifFile(indices, 4, 3, palette), L".gif");
-  ASSERT_NE(gif, nullptr) << system.debugOutput;
-  for (std::uint32_t i = 0; i < 12; ++i) EXPECT_EQ(gif->Pixel(i % 4, i / 4), 0xFF000000 | palette[indices[i]]) << i;
+TEST_F(ImageGateTest, GifPassesTheGateAndIsThenRefused) {
+  // Found by fuzzing: a 4 x 3 frame well inside a 1024 x 2096 screen whose LZW data has one bit
+  // changed made DevIL's GIF decoder read outside its tables. No header says so.
+  const std::string damaged = "GIF89a" + Bytes({0x00, 0x04, 0x30, 0x08, 0x81, 0, 0, 0xFF, 0x16, 0, 0, 0xFF, 0, 0, 0,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0x2C, 0xEC, 0, 0, 0, 4, 0, 3, 0, 0, 2, 7, 0x40,
+                                                0x34, 0x23, 0x01, 0x11, 0x00, 0x2F, 0, 0x3B});
+  const std::string whole = test::GifFile({0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2}, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
+  for (const std::string* gif : {&damaged, &whole}) {
+    EXPECT_TRUE(Check(*gif, L".gif").accepted);
+    system.debugOutput.clear();
+    EXPECT_EQ(Load(*gif, L".gif"), nullptr);
+    EXPECT_TRUE(Logged("image file refused: GIF pictures are not decoded")) << system.debugOutput;
+    EXPECT_FALSE(render::ImageLoader::Instance()->IsDevilStarted());
+  }
+}
 
+TEST_F(ImageGateTest, PicturesThatPassAreDecoded) {
   // Interlaced PNG through DevIL: each pass's pixels land in their place.
   std::string raw;
   for (std::uint32_t value : {0x11u, 0x22u}) raw += Bytes({0, int(value), 0, 0, 255});  // passes 1 and 6
