@@ -118,9 +118,13 @@ ImageGateVerdict CheckBmp(std::span<const std::uint8_t> bytes) {
   }
   if (bits <= 8 && coloursUsed > (1u << bits)) return Refuse(L"BMP palette of " + Num(coloursUsed) + L" colours");
   const std::uint64_t paletteEntries = bits <= 8 ? (coloursUsed ? coloursUsed : 1u << bits) : 0;
-  const std::uint64_t paletteEnd = 14 + std::uint64_t{headerSize} + paletteEntries * (headerSize == 12 ? 3 : 4);
+  // The three colour masks follow the short header; the palette follows both.
+  const std::uint64_t masks = compression == 3 && headerSize == 40 ? 12 : 0;
+  const std::uint64_t paletteEnd = 14 + std::uint64_t{headerSize} + masks + paletteEntries * (headerSize == 12 ? 3 : 4);
   if (paletteEnd > bytes.size()) return Refuse(L"BMP palette runs past the end of the file");
   if (pixelsAt >= bytes.size()) return Refuse(L"BMP pixels start past the end of the file");
+  // DevIL reads on from the palette whatever the offset says.
+  if (pixelsAt < paletteEnd) return Refuse(L"BMP pixels start inside its header or palette");
   const std::uint64_t available = bytes.size() - pixelsAt;
   const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
   if (!rle) {

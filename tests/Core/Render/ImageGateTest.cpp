@@ -429,6 +429,14 @@ TEST_F(ImageGateTest, BmpStructure) {
       {"compression 4 (JPEG)", [&] { return changed(30, 4, 4); }, "BMP compression 4"},
       {"run-length with 32 bits", [&] { return changed(30, 1, 4); }, "BMP compression 1 with 32 bits"},
       {"pixels start past the end", [&] { return changed(10, 0xFFFFFF00u, 4); }, "start past the end"},
+      // Found by fuzzing: DevIL read on from the header past the end of the file.
+      {"pixels at offset 0", [&] { return changed(10, 0, 4); }, "start inside its header"},
+      {"colour masks and pixels at the masks",
+       [&] {
+         std::string f = changed(30, 3, 4);
+         return f;
+       },
+       "start inside its header"},
       {"pixels past the end", [&] { return valid.substr(0, valid.size() - 1); }, "pixels run past the end"},
       {"palette past the end",
        [&] {
