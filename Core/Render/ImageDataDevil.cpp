@@ -7,6 +7,7 @@
 
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/Stream.h"
+#include "Core/Render/ImageGate.h"
 #include "Core/Render/ImageLoader.h"
 
 namespace render {
@@ -50,14 +51,25 @@ void ImageDataDevil::FreeImage() {
 
 QSResultEnum ImageDataDevil::Load(base::Stream& stream, const std::wstring& extension) {
   FreeImage();
-  ImageLoader::Instance()->UseDevil();
-  LogDevilErrors(L"an earlier call");
-
   std::vector<std::uint8_t> bytes(stream.GetSize());
   if (stream.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) {
     QS_LOG(L"image file ends before its size\n");
     return QS_FAIL;
   }
+  // DevIL's readers trust what a file says; only files whose structure holds reach them.
+  const ImageGateVerdict verdict = CheckImageFile(bytes, extension);
+  if (!verdict.accepted) {
+    QS_LOG(L"image file refused: %s\n") << verdict.reason;
+    return QS_FAIL;
+  }
+  // DevIL's GIF decoder reads and writes outside its buffers on damaged image data inside
+  // well-formed frames, which no check short of decoding can see; the game has no GIF.
+  if (DevilType(extension) == IL_GIF) {
+    QS_LOG(L"image file refused: GIF pictures are not decoded (the decoder is unsafe); use PNG\n");
+    return QS_FAIL;
+  }
+  ImageLoader::Instance()->UseDevil();
+  LogDevilErrors(L"an earlier call");
   ILuint image = 0;
   ilGenImages(1, &image);
   mImage = image;

@@ -4,7 +4,8 @@
 
 namespace render {
 
-// BMP, GIF, JPEG, PNG and TGA through DevIL. The decoded image lives in DevIL from Load
+// BMP, PNG and TGA through DevIL, behind the picture gate; GIF files pass the gate and are
+// then refused (DevIL's decoder is unsafe on them). The decoded image lives in DevIL from Load
 // until it is copied into a texture, or until this object goes when it never is.
 class ImageDataDevil final : public ImageData {
  public:

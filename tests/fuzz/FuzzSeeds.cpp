@@ -146,6 +146,30 @@ void DdsSeeds(const fs::path& out) {
   Write(out / "dds/argb_3x2.dds", test::DdsFile(3, 2, "", blocks.substr(0, 24)));
 }
 
+// Pictures of every format the image loader reads, small, behind the byte that chooses the
+// extension in the image target; and a few sample pictures.
+void ImageSeeds(const fs::path& content, const fs::path& out) {
+  const std::vector<std::uint32_t> pixels = {0xFF102030, 0x80405060, 0x00708090, 0xFFFFFFFF, 0x01020304, 0xFEDCBA98,
+                                             0x7F7F7F7F, 0xFF000000, 0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00};
+  const std::vector<std::uint8_t> indices = {0, 1, 2, 3, 3, 2, 1, 0, 1, 1, 2, 2};
+  auto save = [&](const std::string& name, char format, const std::string& bytes) {
+    Write(out / "image" / name, std::string(1, format) + bytes);
+  };
+  save("bmp_up", 0, test::BmpFile(pixels, 4, 3));
+  save("bmp_down", 0, test::BmpFile(pixels, 3, 4, false));
+  save("gif", 1, test::GifFile(indices, 4, 3, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF}));
+  save("jpg", 2, test::JpegFile(pixels, 4, 3));
+  save("jpg_progressive", 2, test::JpegFile(pixels, 3, 4, true));
+  save("png", 3, test::PngFile(pixels, 4, 3));
+  save("tga_up", 4, test::TgaFile(pixels, 4, 3));
+  save("tga_down", 4, test::TgaFile(pixels, 3, 4, false));
+  int index = 0;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(content / "td/data")) {
+    if (index < 4 && entry.path().extension() == ".png" && entry.file_size() <= 2048)
+      save("sample" + std::to_string(index++), 3, ReadAll(entry.path()));
+  }
+}
+
 // Fonts: a small hand-made one with kerning and a glyph on every kind of page, and the head
 // of a sample font closed after a few glyphs.
 void FontSeeds(const fs::path& content, const fs::path& out) {
@@ -254,5 +278,6 @@ int main(int argc, char** argv) {
   DocumentSeeds(out);
   DdsSeeds(out);
   FontSeeds(content, out);
+  ImageSeeds(content, out);
   return 0;
 }

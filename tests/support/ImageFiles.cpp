@@ -1,5 +1,10 @@
 #include "tests/support/ImageFiles.h"
 
+#include <algorithm>
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <cstdlib>
+
+#include <jpeglib.h>
 #include <zlib.h>
 
 namespace test {
@@ -89,6 +94,98 @@ std::string TgaFile(const std::vector<std::uint32_t>& pixels, std::uint32_t widt
     for (std::uint32_t x = 0; x < width; ++x) PutLittle(tga, pixels[std::size_t{y} * width + x], 4);
   }
   return tga;
+}
+
+std::string JpegFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
+                     bool progressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<unsigned char> row(std::size_t{width} * 3);
+  while (info.next_scanline < height) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t pixel = pixels[std::size_t{info.next_scanline} * width + x];
+      for (int c = 0; c < 3; ++c) row[x * 3 + static_cast<std::size_t>(c)] = static_cast<unsigned char>(pixel >> (16 - 8 * c));
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::string jpeg(reinterpret_cast<const char*>(buffer), size);
+  std::free(buffer);
+  return jpeg;
+}
+
+std::string GifFile(const std::vector<std::uint8_t>& indices, std::uint32_t width, std::uint32_t height,
+                    const std::vector<std::uint32_t>& palette) {
+  int tableBits = 1;
+  while ((1u << tableBits) < palette.size()) ++tableBits;
+  std::string gif = "GIF89a";
+  PutLittle(gif, width, 2);
+  PutLittle(gif, height, 2);
+  gif.push_back(static_cast<char>(0x80 | (tableBits - 1)));  // global table of 2^tableBits colours
+  gif.push_back(0);
+  gif.push_back(0);
+  for (std::size_t i = 0; i < (std::size_t{1} << tableBits); ++i) {
+    const std::uint32_t colour = i < palette.size() ? palette[i] : 0;
+    for (int shift : {16, 8, 0}) gif.push_back(static_cast<char>(colour >> shift));
+  }
+  gif.push_back(0x2C);
+  PutLittle(gif, 0, 2);
+  PutLittle(gif, 0, 2);
+  PutLittle(gif, width, 2);
+  PutLittle(gif, height, 2);
+  gif.push_back(0);
+  const int minimum = std::max(2, tableBits);
+  gif.push_back(static_cast<char>(minimum));
+  // Every pixel a literal code. The decoder adds a table entry for each code after the first
+  // that follows a clear code and widens the codes as the table fills; a clear code before
+  // the table is full starts over.
+  const std::uint32_t clear = 1u << minimum;
+  std::uint32_t codeBits = static_cast<std::uint32_t>(minimum) + 1, next = clear + 2;
+  bool first = true;
+  std::string packed;
+  std::uint32_t bits = 0, count = 0;
+  auto put = [&](std::uint32_t code) {
+    bits |= code << count;
+    count += codeBits;
+    for (; count >= 8; count -= 8, bits >>= 8) packed.push_back(static_cast<char>(bits));
+  };
+  put(clear);
+  for (std::uint8_t index : indices) {
+    put(index);
+    if (!first && ++next >= (1u << codeBits) && codeBits < 12) ++codeBits;
+    first = false;
+    if (next >= 4094) {
+      put(clear);
+      codeBits = static_cast<std::uint32_t>(minimum) + 1;
+      next = clear + 2;
+      first = true;
+    }
+  }
+  put(clear + 1);
+  if (count > 0) packed.push_back(static_cast<char>(bits));
+  for (std::size_t at = 0; at < packed.size(); at += 255) {
+    const std::string block = packed.substr(at, 255);
+    gif.push_back(static_cast<char>(block.size()));
+    gif += block;
+  }
+  gif.push_back(0);
+  gif.push_back(0x3B);
+  return gif;
 }
 
 void PutU32(std::string& bytes, std::size_t at, std::uint32_t value) {

@@ -21,6 +21,15 @@ std::string BmpFile(const std::vector<std::uint32_t>& pixels, std::uint32_t widt
 std::string TgaFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
                     bool bottomUp = true);
 
+// A JPEG of the pixels' colours (alpha is dropped), at quality 95, baseline or progressive.
+std::string JpegFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
+                     bool progressive = false);
+
+// A GIF89a of one frame over the whole screen: the indices into a global colour table of the
+// palette's RGB colours (2 to 256 of them, padded to a power of two), LZW-coded as literals.
+std::string GifFile(const std::vector<std::uint8_t>& indices, std::uint32_t width, std::uint32_t height,
+                    const std::vector<std::uint32_t>& palette);
+
 // Offsets into a DDS file (magic included) that tests change.
 inline constexpr std::size_t kDdsHeaderSizeAt = 4;
 inline constexpr std::size_t kDdsHeightAt = 12;

@@ -301,12 +301,12 @@ TEST_F(ImageDataTest, BottomUpImagesAreUprightAndTheirMaskAnswersForTheSamePixel
 TEST_F(ImageDataTest, DevilRefusesWhatItCannotDecodeAndFreesItsImages) {
   const std::string png = test::PngFile({0xFFFFFFFF}, 1, 1);
   // Upper-case extensions are not recognised; a file that is not what its name says fails
-  // with DevIL's error in the log.
+  // with the reason in the log.
   EXPECT_EQ(Load(png, L".PNG"), nullptr);
   EXPECT_EQ(Load(test::PngFile({0xFFFFFFFF}, 1, 1), L".JPG"), nullptr);
   system.debugOutput.clear();
   EXPECT_EQ(Load("not an image at all", L".png"), nullptr);
-  EXPECT_TRUE(Logged("DevIL")) << system.debugOutput;
+  EXPECT_TRUE(Logged("image file refused: not a PNG file")) << system.debugOutput;
   EXPECT_EQ(Load(png.substr(0, png.size() / 2), L".png"), nullptr);
   EXPECT_EQ(Load("", L".tga"), nullptr);
 
