@@ -75,6 +75,8 @@ QSResultEnum MeshLibrary::Parse(std::span<const std::uint8_t> bytes) {
   std::uint32_t meshCount = 0;
   if (!in.U32(meshCount) || !in.Holds(meshCount, kMinMeshBytes)) return fail(L"mesh count beyond the file");
   mMeshes.resize(meshCount);
+  // Each index is rewritten for its mesh, so it can belong to one mesh only.
+  std::vector<bool> claimed(indexCount, false);
   for (Mesh& mesh : mMeshes) {
     std::string texture;
     std::uint32_t firstVertex = 0, firstIndex = 0;
@@ -88,8 +90,10 @@ QSResultEnum MeshLibrary::Parse(std::span<const std::uint8_t> bytes) {
     mesh.vertices = mVertices.data() + firstVertex;
     mesh.indices = mIndices.data() + firstIndex;
     // Stored indices count from 1 over the whole array; drawn ones from the mesh's first
-    // vertex. Each must land inside the mesh (a range shared by two meshes fails here too).
+    // vertex. Each must land inside the mesh.
     for (std::uint32_t i = firstIndex; i < firstIndex + mesh.indexCount; ++i) {
+      if (claimed[i]) return fail(L"index range shared with an earlier mesh");
+      claimed[i] = true;
       const std::uint64_t stored = mIndices[i];
       if (stored <= firstVertex || stored - firstVertex - 1 >= mesh.vertexCount) {
         return fail(L"mesh index out of its vertex range");

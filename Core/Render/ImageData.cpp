@@ -2,14 +2,20 @@
 
 namespace render {
 
-std::uint32_t ImageData::GetSurfaceRows() const { return mKind == KindArgb ? mHeight : (mHeight + 3) / 4; }
+QSResultEnum ImageData::CopyLevel(std::uint32_t, std::uint32_t, std::uint8_t*) { return QS_FAIL; }
 
-std::uint32_t ImageData::GetRowBytes() const {
+std::uint32_t ImageData::GetSurfaceRows(std::uint32_t level) const {
+  const std::uint32_t height = GetLevelHeight(level);
+  return mKind == KindArgb ? height : (height + 3) / 4;
+}
+
+std::uint32_t ImageData::GetRowBytes(std::uint32_t level) const {
+  const std::uint32_t width = GetLevelWidth(level);
   switch (mKind) {
-    case KindDxt1: return (mWidth + 3) / 4 * 8;
+    case KindDxt1: return (width + 3) / 4 * 8;
     case KindDxt3:
-    case KindDxt5: return (mWidth + 3) / 4 * 16;
-    default: return mWidth * 4;
+    case KindDxt5: return (width + 3) / 4 * 16;
+    default: return width * 4;
   }
 }
 

@@ -37,4 +37,14 @@ QSResultEnum Texture::CopyImage(ImageData& image, std::uint8_t* bits, std::uint3
   return result;
 }
 
+QSResultEnum Texture::CopyImageLevel(ImageData& image, std::uint32_t level, std::uint8_t* bits, std::uint32_t pitch,
+                                     std::uint32_t rows) {
+  if (!bits || level == 0 || level >= image.GetMipLevels() || pitch < image.GetRowBytes(level) ||
+      rows < image.GetSurfaceRows(level)) {
+    QS_LOG(L"a texture's locked level %d cannot take its image\n") << level;
+    return QS_FAIL;
+  }
+  return image.CopyLevel(level, pitch, bits);
+}
+
 }  // namespace render

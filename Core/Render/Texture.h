@@ -18,7 +18,7 @@ class Texture : public DeviceObject {
   explicit Texture(Render* render);
   virtual ~Texture();
 
-  // One level in the image's format; copies the pixels in and builds the alpha mask.
+  // The image's levels in its format; copies the pixels in and builds the alpha mask.
   virtual QSResultEnum CreateFromImage(ImageData& image) = 0;
   // A 32-bit ARGB render target of one level.
   virtual QSResultEnum CreateRenderTarget(std::uint32_t width, std::uint32_t height) = 0;
@@ -47,6 +47,9 @@ class Texture : public DeviceObject {
   // copy its rows into the locked level 0 (`rows` rows of `pitch` bytes from `bits`),
   // building the mask in the same pass.
   QSResultEnum CopyImage(ImageData& image, std::uint8_t* bits, std::uint32_t pitch, std::uint32_t rows);
+  // The same for a further level, after level 0 and the levels before it; no mask.
+  QSResultEnum CopyImageLevel(ImageData& image, std::uint32_t level, std::uint8_t* bits, std::uint32_t pitch,
+                              std::uint32_t rows);
 
   std::uint32_t mWidth = 0;
   std::uint32_t mHeight = 0;

@@ -160,14 +160,18 @@ Texture::Texture(Device& device, std::uint32_t width, std::uint32_t height, std:
       mFormat(format),
       mSurface(device, *this) {
   if (IsRenderTarget()) return;  // lives on the device only
-  std::uint32_t rows = height;
-  if (IsDxt(format)) {
-    mPitch = (width + 3) / 4 * DxtBlockBytes(format);
-    rows = (height + 3) / 4;
-  } else {
-    mPitch = width * 4;
+  mData.resize(levels);
+  for (std::uint32_t level = 0; level < levels; ++level) {
+    const std::uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
+    std::uint32_t rows = h;
+    if (IsDxt(format)) {
+      mData[level].pitch = (w + 3) / 4 * DxtBlockBytes(format);
+      rows = (h + 3) / 4;
+    } else {
+      mData[level].pitch = w * 4;
+    }
+    mData[level].bytes.assign(static_cast<std::size_t>(mData[level].pitch) * rows, 0);
   }
-  mData.assign(static_cast<std::size_t>(mPitch) * rows, 0);
 }
 
 Texture::~Texture() {
@@ -194,32 +198,38 @@ Result Texture::GetSurfaceLevel(std::uint32_t level, Ref<Surface>& out) {
 
 Result Texture::LockRect(std::uint32_t level, LockedRect& out, std::uint32_t flags) {
   Device* device = GetDevice();
-  if (!device || level != 0 || (flags & ~lock::kDiscard) != 0) return Result::InvalidCall;
+  if (!device || level >= mLevels || (flags & ~lock::kDiscard) != 0) return Result::InvalidCall;
   if (IsRenderTarget() || (GetPool() == Pool::Default && !IsDynamic())) {
     device->Log("Texture::LockRect: this texture cannot be locked");
     return Result::InvalidCall;
   }
-  if (mLocked) {
-    device->Log("Texture::LockRect: the texture is locked already");
+  if (mLockedLevels & (1u << level)) {
+    device->Log("Texture::LockRect: the level is locked already");
     return Result::InvalidCall;
   }
   if ((flags & lock::kDiscard) && !IsDynamic()) {
     device->Log("Texture::LockRect: discard needs a dynamic texture");
     return Result::InvalidCall;
   }
-  mLocked = true;
-  out.pitch = static_cast<std::int32_t>(mPitch);
-  out.bits = mData.data();
-  if (device->Tracing()) device->TraceCall("LockRect texture %p flags %u", static_cast<void*>(this), flags);
+  mLockedLevels |= 1u << level;
+  out.pitch = static_cast<std::int32_t>(mData[level].pitch);
+  out.bits = mData[level].bytes.data();
+  if (device->Tracing()) {
+    if (level == 0) device->TraceCall("LockRect texture %p flags %u", static_cast<void*>(this), flags);
+    else device->TraceCall("LockRect texture %p level %u flags %u", static_cast<void*>(this), level, flags);
+  }
   return Result::Ok;
 }
 
 Result Texture::UnlockRect(std::uint32_t level) {
   Device* device = GetDevice();
-  if (!device || level != 0 || !mLocked) return Result::InvalidCall;
-  mLocked = false;
-  if (device->Tracing()) device->TraceCall("UnlockRect texture %p", static_cast<void*>(this));
-  Result result = device->BackendUploadTexture(*this);
+  if (!device || level >= mLevels || !(mLockedLevels & (1u << level))) return Result::InvalidCall;
+  mLockedLevels &= ~(1u << level);
+  if (device->Tracing()) {
+    if (level == 0) device->TraceCall("UnlockRect texture %p", static_cast<void*>(this));
+    else device->TraceCall("UnlockRect texture %p level %u", static_cast<void*>(this), level);
+  }
+  Result result = device->BackendUploadTexture(*this, level);
   if (result != Result::Ok) device->Log("Texture::UnlockRect: the upload failed");
   return result;
 }

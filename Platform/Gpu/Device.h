@@ -160,15 +160,22 @@ class Texture final : public Resource {
 
   Result GetLevelDesc(std::uint32_t level, SurfaceDesc& out) const;
   Result GetSurfaceLevel(std::uint32_t level, Ref<Surface>& out);
-  // Level 0 only; render targets cannot be locked; discard only on dynamic textures.
+  // Any level; render targets cannot be locked; discard only on dynamic textures. Each level
+  // locks on its own and reaches the back end on its unlock.
   Result LockRect(std::uint32_t level, LockedRect& out, std::uint32_t flags);
   Result UnlockRect(std::uint32_t level);
-  bool IsLocked() const { return mLocked; }
+  bool IsLocked() const { return mLockedLevels != 0; }
 
-  // Level 0 as the device keeps it: A8R8G8B8 rows, or DXT blocks row by row of blocks.
-  const std::uint8_t* Contents() const { return mData.data(); }
-  std::uint32_t Pitch() const { return mPitch; }
-  std::uint32_t DataSize() const { return static_cast<std::uint32_t>(mData.size()); }
+  // A level as the device keeps it: A8R8G8B8 rows, or DXT blocks row by row of blocks (a
+  // level smaller than a block takes one).
+  // Null, 0 and 0 for render targets and levels the texture does not have.
+  const std::uint8_t* Contents(std::uint32_t level = 0) const {
+    return level < mData.size() ? mData[level].bytes.data() : nullptr;
+  }
+  std::uint32_t Pitch(std::uint32_t level = 0) const { return level < mData.size() ? mData[level].pitch : 0; }
+  std::uint32_t DataSize(std::uint32_t level = 0) const {
+    return level < mData.size() ? static_cast<std::uint32_t>(mData[level].bytes.size()) : 0;
+  }
 
  private:
   friend class Device;
@@ -181,9 +188,12 @@ class Texture final : public Resource {
   std::uint32_t mLevels;
   std::uint32_t mUsage;
   Format mFormat;
-  std::uint32_t mPitch = 0;
-  bool mLocked = false;
-  std::vector<std::uint8_t> mData;
+  std::uint32_t mLockedLevels = 0;  // bit n: level n
+  struct Level {
+    std::uint32_t pitch = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Level> mData;  // one per level; render targets keep none
   Surface mSurface;
 };
 
@@ -388,7 +398,7 @@ class Device {
   virtual Result BackendCreateBuffer(Buffer& buffer) = 0;
   virtual Result BackendUploadBuffer(Buffer& buffer) = 0;  // on Unlock: the whole buffer
   virtual Result BackendCreateTexture(Texture& texture) = 0;
-  virtual Result BackendUploadTexture(Texture& texture) = 0;  // on UnlockRect: level 0
+  virtual Result BackendUploadTexture(Texture& texture, std::uint32_t level) = 0;  // on UnlockRect
   virtual Result BackendCreateShader(Shader& shader, const ShaderCode& code) = 0;
   virtual void BackendRelease(Resource& resource) = 0;  // the object goes away
   // rect: the part of the target to clear, already within viewport and scissor.

@@ -156,7 +156,7 @@ class GlDeviceImpl final : public GlDevice {
   Result BackendCreateBuffer(Buffer& buffer) override;
   Result BackendUploadBuffer(Buffer& buffer) override;
   Result BackendCreateTexture(Texture& texture) override;
-  Result BackendUploadTexture(Texture& texture) override;
+  Result BackendUploadTexture(Texture& texture, std::uint32_t level) override;
   Result BackendCreateShader(Shader& shader, const ShaderCode& code) override;
   void BackendRelease(Resource& resource) override;
   Result BackendClear(std::uint32_t flags, const Rect& rect, std::uint32_t argb, float z,
@@ -417,9 +417,10 @@ Result GlDeviceImpl::BackendCreateTexture(Texture& texture) {
   auto data = std::make_unique<GlTexture>();
   glGenTextures(1, &data->name);
   BindTexture(kWorkUnit, data->name);
-  // Only level 0 is ever filled: sampling never reaches a missing level.
+  // Every level the texture has is specified below, and no other: sampling never reaches a
+  // missing level.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(texture.LevelCount()) - 1);
   const auto w = static_cast<GLsizei>(texture.Width()), h = static_cast<GLsizei>(texture.Height());
   GlTexture* raw = data.get();
   texture.SetBackend(std::move(data));
@@ -447,35 +448,40 @@ Result GlDeviceImpl::BackendCreateTexture(Texture& texture) {
   }
   raw->cpuDecoded = IsDxt(texture.GetFormat()) && (!mS3tc || mForceCpuDxt);
   if (Result result = CheckGl("CreateTexture"); result != Result::Ok) return result;
-  return BackendUploadTexture(texture);
+  for (std::uint32_t level = 0; level < texture.LevelCount(); ++level) {
+    if (Result result = BackendUploadTexture(texture, level); result != Result::Ok) return result;
+  }
+  raw->specified = true;
+  return Result::Ok;
 }
 
-Result GlDeviceImpl::BackendUploadTexture(Texture& texture) {
+Result GlDeviceImpl::BackendUploadTexture(Texture& texture, std::uint32_t level) {
   EnsureCurrent();
   auto* data = texture.Backend<GlTexture>();
-  if (!data) return Result::InvalidCall;
+  if (!data || level >= texture.LevelCount()) return Result::InvalidCall;
   BindTexture(kWorkUnit, data->name);
-  const auto w = static_cast<GLsizei>(texture.Width()), h = static_cast<GLsizei>(texture.Height());
-  const void* pixels = texture.Contents();
+  const std::uint32_t width = std::max(1u, texture.Width() >> level);
+  const std::uint32_t height = std::max(1u, texture.Height() >> level);
+  const auto w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
+  const auto glLevel = static_cast<GLint>(level);
+  const void* pixels = texture.Contents(level);
   if (IsDxt(texture.GetFormat()) && data->cpuDecoded) {
-    mScratch.resize(std::size_t{texture.Width()} * texture.Height());
-    DecodeDxt(texture.GetFormat(), texture.Contents(), texture.Width(), texture.Height(),
-              mScratch.data());
+    mScratch.resize(std::size_t{width} * height);
+    DecodeDxt(texture.GetFormat(), texture.Contents(level), width, height, mScratch.data());
     pixels = mScratch.data();
   }
   if (IsDxt(texture.GetFormat()) && !data->cpuDecoded) {
     const GLenum format = GlCompressedFormat(texture.GetFormat());
-    const auto size = static_cast<GLsizei>(texture.DataSize());
+    const auto size = static_cast<GLsizei>(texture.DataSize(level));
     if (data->specified)
-      glCompressedTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, format, size, pixels);
+      glCompressedTexSubImage2D(GL_TEXTURE_2D, glLevel, 0, 0, w, h, format, size, pixels);
     else
-      glCompressedTexImage2D(GL_TEXTURE_2D, 0, format, w, h, 0, size, pixels);
+      glCompressedTexImage2D(GL_TEXTURE_2D, glLevel, format, w, h, 0, size, pixels);
   } else if (data->specified) {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glTexSubImage2D(GL_TEXTURE_2D, glLevel, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+    glTexImage2D(GL_TEXTURE_2D, glLevel, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   }
-  data->specified = true;
   ++mStats.textureUploads;
   return CheckGl("texture upload");
 }

@@ -41,7 +41,7 @@ class NullDevice final : public Device {
   Result BackendCreateBuffer(Buffer&) override { return Result::Ok; }
   Result BackendUploadBuffer(Buffer&) override { return Result::Ok; }
   Result BackendCreateTexture(Texture& texture) override;
-  Result BackendUploadTexture(Texture&) override { return Result::Ok; }
+  Result BackendUploadTexture(Texture&, std::uint32_t) override { return Result::Ok; }
   Result BackendCreateShader(Shader&, const ShaderCode&) override { return Result::Ok; }
   void BackendRelease(Resource&) override {}
   Result BackendClear(std::uint32_t flags, const Rect& rect, std::uint32_t argb, float z,

@@ -144,6 +144,12 @@ void DdsSeeds(const fs::path& out) {
   mips[28] = 3;  // three levels
   Write(out / "dds/dxt5_mips.dds", mips);
   Write(out / "dds/argb_3x2.dds", test::DdsFile(3, 2, "", blocks.substr(0, 24)));
+  std::string odd = test::DdsFile(6, 5, "DXT1", blocks.substr(0, 40));
+  odd[28] = 2;  // decoded, two levels
+  Write(out / "dds/dxt1_6x5_mips.dds", odd);
+  std::string opaque = test::DdsFile(2, 2, "", blocks.substr(0, 16));
+  test::PutU32(opaque, test::kDdsMasksAt + 12, 0);  // X8R8G8B8
+  Write(out / "dds/xrgb_2x2.dds", opaque);
 }
 
 // Pictures of every format the image loader reads, small, behind the byte that chooses the

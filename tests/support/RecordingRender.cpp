@@ -114,7 +114,17 @@ QSResultEnum MemoryTexture::CreateFromImage(render::ImageData& image) {
   mUsage = Usage::Image;
   mKind = image.GetKind();
   Allocate(image.GetRowBytes(), image.GetSurfaceRows());
-  return CopyImage(image, mBytes.data(), mPitch, image.GetSurfaceRows());
+  if (CopyImage(image, mBytes.data(), mPitch, image.GetSurfaceRows()) != QS_OK) return QS_FAIL;
+  for (std::uint32_t level = 1; level < image.GetMipLevels(); ++level) {
+    Level& next = mLevels.emplace_back();
+    next.rowBytes = image.GetRowBytes(level);
+    next.pitch = next.rowBytes + kPitchPadding;
+    next.bytes.assign(std::size_t{next.pitch} * image.GetSurfaceRows(level), kPadding);
+    if (CopyImageLevel(image, level, next.bytes.data(), next.pitch, image.GetSurfaceRows(level)) != QS_OK) {
+      return QS_FAIL;
+    }
+  }
+  return QS_OK;
 }
 
 QSResultEnum MemoryTexture::CreateRenderTarget(std::uint32_t width, std::uint32_t height) {
@@ -165,10 +175,17 @@ std::uint32_t MemoryTexture::Pixel(std::uint32_t x, std::uint32_t y) const {
 }
 
 bool MemoryTexture::PaddingIntact() const {
-  for (std::size_t row = 0; mPitch != 0 && row < mBytes.size() / mPitch; ++row) {
-    for (std::size_t i = mRowBytes; i < mPitch; ++i) {
-      if (mBytes[row * mPitch + i] != kPadding) return false;
+  const auto intact = [](const std::vector<std::uint8_t>& bytes, std::size_t rowBytes, std::size_t pitch) {
+    for (std::size_t row = 0; pitch != 0 && row < bytes.size() / pitch; ++row) {
+      for (std::size_t i = rowBytes; i < pitch; ++i) {
+        if (bytes[row * pitch + i] != kPadding) return false;
+      }
     }
+    return true;
+  };
+  if (!intact(mBytes, mRowBytes, mPitch)) return false;
+  for (const Level& level : mLevels) {
+    if (!intact(level.bytes, level.rowBytes, level.pitch)) return false;
   }
   return true;
 }

@@ -74,7 +74,12 @@ class MemoryTexture final : public render::Texture {
   const std::vector<std::uint8_t>& Bytes() const { return mBytes; }
   // The u32 at pixel (x, y) of a 32-bit texture.
   std::uint32_t Pixel(std::uint32_t x, std::uint32_t y) const;
-  // Whether every byte between the end of a row and the next row's start is still kPadding.
+  // Levels past 0 of an image's texture, each with rows kPitchPadding bytes apart as level 0.
+  std::size_t FurtherLevels() const { return mLevels.size(); }
+  std::uint32_t LevelPitch(std::uint32_t level) const { return mLevels.at(level - 1).pitch; }
+  const std::vector<std::uint8_t>& LevelBytes(std::uint32_t level) const { return mLevels.at(level - 1).bytes; }
+  // Whether every byte between the end of a row and the next row's start is still kPadding,
+  // in every level.
   bool PaddingIntact() const;
   bool IsLocked() const { return mLocked; }
   int LostCount() const { return mLost; }
@@ -90,6 +95,12 @@ class MemoryTexture final : public render::Texture {
   std::uint32_t mRowBytes = 0;
   std::uint32_t mPitch = 0;
   std::vector<std::uint8_t> mBytes;
+  struct Level {
+    std::uint32_t rowBytes = 0;
+    std::uint32_t pitch = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Level> mLevels;
   bool mLocked = false;
   int mLost = 0;
   int mRestored = 0;

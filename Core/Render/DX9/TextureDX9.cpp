@@ -37,12 +37,17 @@ QSResultEnum TextureDX9::CreateFromImage(ImageData& image) {
                                             texture))) {
     return QS_FAIL;
   }
-  gpu::LockedRect locked;
-  if (!gpu::Succeeded(texture->LockRect(0, locked, gpu::lock::kNone)) || locked.pitch <= 0) return QS_FAIL;
-  const QSResultEnum copied = CopyImage(image, static_cast<std::uint8_t*>(locked.bits),
-                                        static_cast<std::uint32_t>(locked.pitch), image.GetSurfaceRows());
-  const bool unlocked = gpu::Succeeded(texture->UnlockRect(0));
-  if (copied != QS_OK || !unlocked) return QS_FAIL;
+  // Level 0 with the mask, then each further level in the order the image reads them.
+  for (std::uint32_t level = 0; level < texture->LevelCount(); ++level) {
+    gpu::LockedRect locked;
+    if (!gpu::Succeeded(texture->LockRect(level, locked, gpu::lock::kNone)) || locked.pitch <= 0) return QS_FAIL;
+    auto* bits = static_cast<std::uint8_t*>(locked.bits);
+    const auto pitch = static_cast<std::uint32_t>(locked.pitch);
+    const QSResultEnum copied = level == 0 ? CopyImage(image, bits, pitch, image.GetSurfaceRows())
+                                           : CopyImageLevel(image, level, bits, pitch, image.GetSurfaceRows(level));
+    const bool unlocked = gpu::Succeeded(texture->UnlockRect(level));
+    if (copied != QS_OK || !unlocked) return QS_FAIL;
+  }
   mTexture = std::move(texture);
   mRenderTarget = mDynamic = false;
   return QS_OK;

@@ -233,26 +233,49 @@ TEST_F(AnimDataTest, MalformedLibrariesAreRefused) {
   struct Case {
     const char* what;
     std::vector<std::uint32_t> indices;
-    test::MeshFileMesh mesh;
-    bool ok;
+    std::vector<test::MeshFileMesh> meshes;
+    const char* logged;  // null: the library is taken
   };
   const Case cases[] = {
-      {"whole range", {1, 2, 3, 4}, {"m", "t", 0, 4, 0, 4}, true},
-      {"vertices past the end", {1, 2, 3}, {"m", "t", 1, 4, 0, 3}, false},
-      {"vertex range overflowing", {1}, {"m", "t", 0xFFFFFFFFu, 2, 0, 1}, false},
-      {"indices past the end", {1, 2, 3}, {"m", "t", 0, 4, 1, 3}, false},
-      {"index range overflowing", {1}, {"m", "t", 0, 4, 0xFFFFFFFFu, 2}, false},
-      {"index naming the vertex before the mesh", {1, 2}, {"m", "t", 1, 3, 0, 2}, false},
-      {"index zero", {0}, {"m", "t", 0, 4, 0, 1}, false},
-      {"index past the mesh", {2, 3, 4, 5}, {"m", "t", 0, 3, 0, 4}, false},
-      {"empty mesh", {}, {"m", "t", 4, 0, 0, 0}, true},
+      {"whole range", {1, 2, 3, 4}, {{"m", "t", 0, 4, 0, 4}}, nullptr},
+      {"vertices past the end", {1, 2, 3}, {{"m", "t", 1, 4, 0, 3}}, "mesh vertices out of range"},
+      {"vertex range overflowing", {1}, {{"m", "t", 0xFFFFFFFFu, 2, 0, 1}}, "mesh vertices out of range"},
+      {"indices past the end", {1, 2, 3}, {{"m", "t", 0, 4, 1, 3}}, "mesh indices out of range"},
+      {"index range overflowing", {1}, {{"m", "t", 0, 4, 0xFFFFFFFFu, 2}}, "mesh indices out of range"},
+      {"index naming the vertex before the mesh", {1, 2}, {{"m", "t", 1, 3, 0, 2}}, "out of its vertex range"},
+      {"index zero", {0}, {{"m", "t", 0, 4, 0, 1}}, "out of its vertex range"},
+      {"index past the mesh", {2, 3, 4, 5}, {{"m", "t", 0, 3, 0, 4}}, "out of its vertex range"},
+      {"empty mesh", {}, {{"m", "t", 4, 0, 0, 0}}, nullptr},
+      {"two meshes side by side", {1, 2, 3, 1, 3, 4}, {{"a", "t", 0, 4, 0, 3}, {"b", "t", 0, 4, 3, 3}}, nullptr},
+      {"two meshes over one vertex range", {1, 2, 3, 2, 3, 4}, {{"a", "t", 0, 4, 0, 3}, {"b", "t", 0, 4, 3, 3}},
+       nullptr},
+      // Rewritten for the first mesh, the second's indices would name vertex 0 (stored 0).
+      {"one index range, rewritten to index zero", {1, 2, 3}, {{"a", "t", 0, 3, 0, 3}, {"b", "t", 0, 3, 0, 3}},
+       "index range shared"},
+      // Rewritten for the first mesh (2, 3, 4 become 1, 2, 3), the second's would still lie
+      // inside its own vertices and be rewritten again to 0, 1, 2.
+      {"one index range, rewritten twice", {2, 3, 4}, {{"a", "t", 0, 4, 0, 3}, {"b", "t", 0, 4, 0, 3}},
+       "index range shared"},
+      {"overlapping index ranges", {2, 3, 4, 4}, {{"a", "t", 0, 4, 0, 3}, {"b", "t", 0, 4, 2, 2}},
+       "index range shared"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(library.Parse(test::MeshLibraryFile(c.indices, four, {c.mesh})), c.ok ? QS_OK : QS_FAIL) << c.what;
+    SCOPED_TRACE(c.what);
+    system.debugOutput.clear();
+    EXPECT_EQ(library.Parse(test::MeshLibraryFile(c.indices, four, c.meshes)), c.logged ? QS_FAIL : QS_OK);
+    EXPECT_EQ(library.GetMeshes().size(), c.logged ? 0u : c.meshes.size());
+    if (c.logged) {
+      EXPECT_TRUE(Logged(c.logged)) << system.debugOutput;
+    }
   }
-  // Two meshes sharing one index range: the second finds indices already rewritten.
-  EXPECT_EQ(library.Parse(test::MeshLibraryFile({1, 2, 3}, four, {{"a", "t", 0, 3, 0, 3}, {"b", "t", 0, 3, 0, 3}})),
-            QS_FAIL);
+  // Side by side, each mesh keeps the vertices its own indices name.
+  ASSERT_EQ(library.Parse(test::MeshLibraryFile({2, 3, 4, 1, 2, 3}, four, {{"a", "t", 0, 4, 0, 3}, {"b", "t", 0, 4, 3, 3}})),
+            QS_OK);
+  const auto indices = [](const lightwave::Mesh& mesh) {
+    return std::vector<std::uint32_t>(mesh.indices, mesh.indices + mesh.indexCount);
+  };
+  EXPECT_EQ(indices(library.GetMeshes()[0]), (std::vector<std::uint32_t>{1, 2, 3}));
+  EXPECT_EQ(indices(library.GetMeshes()[1]), (std::vector<std::uint32_t>{0, 1, 2}));
   std::vector<std::uint8_t> huge = good;
   huge[0] = huge[1] = huge[2] = huge[3] = 0xFF;
   EXPECT_EQ(library.Parse(huge), QS_FAIL);

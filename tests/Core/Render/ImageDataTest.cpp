@@ -5,6 +5,9 @@
 
 #include <IL/il.h>
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,6 +22,7 @@
 #include "Core/Render/ImageDataDevil.h"
 #include "Core/Render/ImageDataRaw.h"
 #include "Core/Render/ImageLoader.h"
+#include "tests/support/DdsFixtures.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/RecordingRender.h"
@@ -101,6 +105,15 @@ TEST_F(ImageDataTest, DdsHeaderTable) {
     const char* label;
     std::function<std::string()> file;
     bool loads;
+    const char* reason = "DDS image refused";  // logged when refused
+  };
+  // Two 32-bit pixels with other masks or another bit count.
+  const auto uncompressed = [](std::uint32_t bits, std::uint32_t red, std::uint32_t green, std::uint32_t blue,
+                               std::uint32_t alpha) {
+    std::string f = test::DdsFile(2, 1, "", std::string(8, '\x7F'));
+    test::PutU32(f, test::kDdsBitCountAt, bits);
+    for (std::uint32_t i = 0; i < 4; ++i) test::PutU32(f, test::kDdsMasksAt + 4 * i, std::array{red, green, blue, alpha}[i]);
+    return f;
   };
   const std::vector<Case> cases = {
       {"valid DXT5", [&] { return valid; }, true},
@@ -130,29 +143,19 @@ TEST_F(ImageDataTest, DdsHeaderTable) {
       {"payload one byte short", [&] { return valid.substr(0, valid.size() - 1); }, false},
       {"no payload", [&] { return valid.substr(0, test::kDdsPayloadAt); }, false},
       {"A8R8G8B8", [&] { return test::DdsFile(2, 1, "", std::string(8, '\x7F')); }, true},
-      {"24-bit RGB",
-       [&] {
-         std::string f = test::DdsFile(2, 1, "", std::string(8, '\x7F'));
-         test::PutU32(f, test::kDdsBitCountAt, 24);
-         test::PutU32(f, test::kDdsMasksAt + 12, 0);
-         return f;
-       },
-       false},
-      {"X8R8G8B8 (no alpha mask)",
-       [&] {
-         std::string f = test::DdsFile(2, 1, "", std::string(8, '\x7F'));
-         test::PutU32(f, test::kDdsMasksAt + 12, 0);
-         return f;
-       },
-       false},
-      {"B8G8R8A8 masks",
-       [&] {
-         std::string f = test::DdsFile(2, 1, "", std::string(8, '\x7F'));
-         test::PutU32(f, test::kDdsMasksAt, 0x000000FF);
-         test::PutU32(f, test::kDdsMasksAt + 8, 0x00FF0000);
-         return f;
-       },
-       false},
+      {"24-bit RGB", [&] { return uncompressed(24, 0xFF0000, 0xFF00, 0xFF, 0); }, false,
+       "DDS image refused: 24-bit pixels; only 32-bit ones are read"},
+      {"16-bit A1R5G5B5", [&] { return uncompressed(16, 0x7C00, 0x3E0, 0x1F, 0x8000); }, false,
+       "DDS image refused: 16-bit pixels"},
+      {"X8R8G8B8 (no alpha mask)", [&] { return uncompressed(32, 0xFF0000, 0xFF00, 0xFF, 0); }, true},
+      {"A8B8G8R8 masks", [&] { return uncompressed(32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000); }, true},
+      {"B8G8R8A8 masks", [&] { return uncompressed(32, 0xFF00, 0xFF0000, 0xFF000000, 0xFF); }, true},
+      {"A2R10G10B10 masks", [&] { return uncompressed(32, 0x3FF00000, 0xFFC00, 0x3FF, 0xC0000000); }, false,
+       "channels are not whole bytes"},
+      {"red and blue on one byte", [&] { return uncompressed(32, 0xFF, 0xFF00, 0xFF, 0xFF000000); }, false,
+       "channels are not whole bytes"},
+      {"no blue", [&] { return uncompressed(32, 0xFF0000, 0xFF00, 0, 0xFF000000); }, false,
+       "channels are not whole bytes"},
       {"neither four-character code nor RGB",
        [&] {
          std::string f = test::DdsFile(2, 1, "", std::string(8, '\x7F'));
@@ -167,13 +170,45 @@ TEST_F(ImageDataTest, DdsHeaderTable) {
     const std::unique_ptr<MemoryTexture> texture = Load(c.file(), L".dds");
     EXPECT_EQ(texture != nullptr, c.loads);
     if (!c.loads) {
-      EXPECT_TRUE(Logged("DDS image refused")) << system.debugOutput;
+      EXPECT_TRUE(Logged(c.reason)) << system.debugOutput;
     }
   }
 }
 
-TEST_F(ImageDataTest, DdsCopiesLevelZeroRowByRowAtThePitchAndSkipsFurtherLevels) {
-  // 8 x 8 DXT1: two rows of two blocks, then the 4 x 4 and 2 x 2 levels.
+TEST_F(ImageDataTest, UncompressedLayoutsOfWholeByteChannelsBecomeArgb) {
+  // Stored bytes of one pixel, lowest address first: 0x11, 0x22, 0x33, 0x44.
+  const std::string pixel = "\x11\x22\x33\x44";
+  struct Case {
+    const char* label;
+    std::array<std::uint32_t, 4> masks;  // red, green, blue, alpha
+    std::uint32_t argb;
+  };
+  const Case cases[] = {
+      {"A8R8G8B8 as it is", {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x44332211u},
+      {"X8R8G8B8 opaque", {0xFF0000, 0xFF00, 0xFF, 0}, 0xFF332211u},
+      {"A8B8G8R8", {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0x44112233u},
+      {"X8B8G8R8 opaque", {0xFF, 0xFF00, 0xFF0000, 0}, 0xFF112233u},
+      {"B8G8R8A8", {0xFF00, 0xFF0000, 0xFF000000, 0xFF}, 0x11223344u},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // 3 x 2 with a transparent pixel (alpha byte 0 wherever alpha lies) in the middle of row 1.
+    std::string payload;
+    for (int n = 0; n < 6; ++n) payload += n == 4 ? std::string(4, '\0') : pixel;
+    std::string file = test::DdsFile(3, 2, "", payload);
+    for (std::size_t i = 0; i < 4; ++i) test::PutU32(file, test::kDdsMasksAt + 4 * i, c.masks[i]);
+    const std::unique_ptr<MemoryTexture> texture = Load(file, L".dds");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetKind(), ImageData::KindArgb);
+    EXPECT_EQ(texture->Pixel(0, 0), c.argb);
+    EXPECT_EQ(texture->Pixel(2, 1), c.argb);
+    EXPECT_EQ(MaskPicture(*texture), c.masks[3] == 0 ? "###/###" : "###/#.#");
+    EXPECT_TRUE(texture->PaddingIntact());
+  }
+}
+
+TEST_F(ImageDataTest, DdsCopiesEveryLevelRowByRowAtItsPitch) {
+  // 8 x 8 DXT1: two rows of two blocks, then the 4 x 4 and 2 x 2 levels of one block each.
   std::string level0;
   for (int b = 0; b < 4; ++b) level0 += Dxt1Block(static_cast<std::uint16_t>(0x1000 * (b + 1)), 0, std::vector<int>(16, b));
   const std::string further = std::string(8, '\x11') + std::string(8, '\x22');
@@ -191,6 +226,13 @@ TEST_F(ImageDataTest, DdsCopiesLevelZeroRowByRowAtThePitchAndSkipsFurtherLevels)
               level0.substr(row * 16, 16))
         << "block row " << row;
   }
+  ASSERT_EQ(texture->FurtherLevels(), 2u);
+  for (std::uint32_t level = 1; level <= 2; ++level) {
+    ASSERT_EQ(texture->LevelPitch(level), 8u + MemoryTexture::kPitchPadding);
+    ASSERT_EQ(texture->LevelBytes(level).size(), texture->LevelPitch(level));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(texture->LevelBytes(level).data()), 8),
+              further.substr((level - 1) * 8, 8));
+  }
   EXPECT_TRUE(texture->PaddingIntact());
 
   // Uncompressed: the pixels as they are, the mask from alpha > 10.
@@ -203,6 +245,50 @@ TEST_F(ImageDataTest, DdsCopiesLevelZeroRowByRowAtThePitchAndSkipsFurtherLevels)
   EXPECT_EQ(argb->Pixel(0, 1), pixels[2]);
   EXPECT_TRUE(argb->PaddingIntact());
   EXPECT_EQ(MaskPicture(*argb), ".#/#.");
+}
+
+// The mip count is the file's, but no more levels than the chain has or the payload holds.
+TEST_F(ImageDataTest, DdsLevelsGoAsFarAsTheChainAndThePayload) {
+  // 8 x 4 DXT5: levels of 2, 1, 1 and 1 blocks (8 x 4, 4 x 2, 2 x 1, 1 x 1).
+  const std::string block = Dxt5Block(255, 0, std::vector<int>(16, 0));
+  struct Case {
+    const char* label;
+    std::uint32_t declared;
+    std::size_t blocks;
+    std::uint32_t levels;  // 0: refused
+    bool logged;
+  };
+  const Case cases[] = {
+      {"count 0", 0, 2, 1, false},
+      {"count 1", 1, 2, 1, false},
+      {"whole chain", 4, 5, 4, false},
+      {"part of the chain", 2, 5, 2, false},
+      {"count past the chain", 9, 5, 4, true},
+      {"huge count", 0xFFFFFFFFu, 5, 4, true},
+      {"last level missing", 4, 4, 3, true},
+      {"last level one byte short", 4, 5, 3, true},
+      {"level 0 short", 4, 1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    system.debugOutput.clear();
+    std::string payload;
+    for (std::size_t b = 0; b < c.blocks; ++b) payload += block;
+    if (std::string(c.label) == "last level one byte short") payload.pop_back();
+    std::string file = test::DdsFile(8, 4, "DXT5", payload);
+    test::PutU32(file, test::kDdsMipCountAt, c.declared);
+    base::MemoryStream stream(file.data(), static_cast<std::uint32_t>(file.size()));
+    const std::unique_ptr<ImageData> data = render::ImageLoader::Instance()->Load(stream, L".dds");
+    ASSERT_EQ(data != nullptr, c.levels != 0);
+    if (data) {
+      EXPECT_EQ(data->GetMipLevels(), c.levels);
+      auto texture = render.MakeTexture("T", 0, 0);
+      EXPECT_EQ(texture->CreateFromImage(*data), QS_OK);
+      EXPECT_EQ(texture->FurtherLevels(), c.levels - 1);
+      EXPECT_TRUE(texture->PaddingIntact());
+    }
+    EXPECT_EQ(Logged("DDS image"), c.logged) << system.debugOutput;
+  }
 }
 
 TEST_F(ImageDataTest, DxtMasksFromHandMadeBlocks) {
@@ -255,6 +341,109 @@ TEST_F(ImageDataTest, DxtMaskOfAFiveByFiveImageCoversThePartialBlocks) {
   EXPECT_FALSE(texture->IsPixelOpaque(0, 5));
   EXPECT_FALSE(texture->IsPixelOpaque(-1, 0));
   EXPECT_TRUE(texture->PaddingIntact());
+}
+
+TEST_F(ImageDataTest, DxtImagesOfPartialBlocksAreDecodedToArgbLevelByLevel) {
+  // 6 x 5 DXT1 of two levels: 2 x 2 blocks, then 3 x 2 in one block. Solid red, green, a
+  // block whose index 3 is transparent, and white; level 1 blue.
+  const std::string red = Dxt1Block(0xF800, 0, std::vector<int>(16, 0));
+  const std::string green = Dxt1Block(0x07E0, 0, std::vector<int>(16, 0));
+  std::vector<int> holes(16, 0);
+  holes[5] = holes[6] = 3;  // pixels (1, 1) and (2, 1)
+  const std::string holed = Dxt1Block(0x0000, 0xFFFF, holes);
+  const std::string white = Dxt1Block(0xFFFF, 0, std::vector<int>(16, 0));
+  const std::string blue = Dxt1Block(0x001F, 0, std::vector<int>(16, 0));
+  std::string file = test::DdsFile(6, 5, "DXT1", red + green + holed + white + blue);
+  test::PutU32(file, test::kDdsMipCountAt, 2);
+  const std::unique_ptr<MemoryTexture> texture = Load(file, L".dds");
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->GetKind(), ImageData::KindArgb);
+  ASSERT_EQ(texture->Pitch(), 6 * 4 + MemoryTexture::kPitchPadding);
+  ASSERT_EQ(texture->Bytes().size(), 5u * texture->Pitch());
+  std::string picture;
+  for (std::uint32_t y = 0; y < 5; ++y) {
+    for (std::uint32_t x = 0; x < 6; ++x) {
+      switch (texture->Pixel(x, y)) {
+        case 0xFFFF0000u: picture += 'r'; break;
+        case 0xFF00FF00u: picture += 'g'; break;
+        case 0xFF000000u: picture += 'k'; break;
+        case 0xFFFFFFFFu: picture += 'w'; break;
+        case 0x00000000u: picture += '.'; break;
+        default: picture += '?';
+      }
+    }
+    picture += '/';
+  }
+  EXPECT_EQ(picture, "rrrrgg/rrrrgg/rrrrgg/rrrrgg/kkkkww/");
+  // Block row 1 shows its top row only; its holes lie in rows the image does not have.
+  EXPECT_EQ(MaskPicture(*texture), "######/######/######/######/######");
+  ASSERT_EQ(texture->FurtherLevels(), 1u);
+  ASSERT_EQ(texture->LevelPitch(1), 3 * 4 + MemoryTexture::kPitchPadding);
+  ASSERT_EQ(texture->LevelBytes(1).size(), 2u * texture->LevelPitch(1));
+  for (std::uint32_t y = 0; y < 2; ++y) {
+    for (std::uint32_t x = 0; x < 3; ++x) {
+      std::uint32_t pixel = 0;
+      std::memcpy(&pixel, texture->LevelBytes(1).data() + y * texture->LevelPitch(1) + x * 4, 4);
+      EXPECT_EQ(pixel, 0xFF0000FFu) << x << ", " << y;
+    }
+  }
+  EXPECT_TRUE(texture->PaddingIntact());
+
+  // The holes show where the image reaches them.
+  const std::unique_ptr<MemoryTexture> tall = Load(test::DdsFile(6, 6, "DXT1", red + green + holed + white), L".dds");
+  ASSERT_NE(tall, nullptr);
+  EXPECT_EQ(tall->Pixel(1, 5), 0u);
+  EXPECT_EQ(MaskPicture(*tall), "######/######/######/######/######/#..###");
+}
+
+// Files ImageMagick wrote from the game's pictures (tests/Core/Render/dds), against its own
+// decode of each level.
+TEST_F(ImageDataTest, DdsFilesMadeByImageMagickShowWhatItDecodes) {
+  for (const char* name : {"dxt1_30x18", "dxt5_23x27", "dxt5_64x64_7levels", "argb_16x16_5levels"}) {
+    SCOPED_TRACE(name);
+    const std::unique_ptr<MemoryTexture> texture = Load(test::DdsFixture(name), L".dds");
+    ASSERT_NE(texture, nullptr);
+    for (std::uint32_t level = 0; level <= texture->FurtherLevels(); ++level) {
+      SCOPED_TRACE(level);
+      std::vector<std::uint32_t> expected;
+      std::uint32_t width = 0, height = 0;
+      ASSERT_TRUE(test::DdsFixtureLevel(name, level, expected, width, height));
+      ASSERT_EQ(width, std::max(1u, texture->GetWidth() >> level));
+      ASSERT_EQ(height, std::max(1u, texture->GetHeight() >> level));
+      const std::vector<std::uint8_t>& bytes = level == 0 ? texture->Bytes() : texture->LevelBytes(level);
+      const std::uint32_t pitch = level == 0 ? texture->Pitch() : texture->LevelPitch(level);
+      const std::vector<std::uint32_t> pixels = test::SurfacePixels(texture->GetKind(), bytes.data(), pitch, width, height);
+      EXPECT_EQ(test::PixelsDiffering(pixels, expected), 0u);
+      if (level == 0) {
+        std::string mask;
+        for (std::uint32_t y = 0; y < height; ++y)
+          for (std::uint32_t x = 0; x < width; ++x) mask += (expected[y * width + x] >> 24) > 10 ? '#' : '.';
+        std::string picture = MaskPicture(*texture);
+        std::erase(picture, '/');
+        EXPECT_EQ(picture, mask);
+      }
+    }
+  }
+  // Odd sizes are decoded; whole blocks stay blocks.
+  EXPECT_EQ(Load(test::DdsFixture("dxt1_30x18"), L".dds")->GetKind(), ImageData::KindArgb);
+  EXPECT_EQ(Load(test::DdsFixture("dxt5_64x64_7levels"), L".dds")->GetKind(), ImageData::KindDxt5);
+  EXPECT_EQ(Load(test::DdsFixture("dxt5_64x64_7levels"), L".dds")->FurtherLevels(), 6u);
+
+  // Without its alpha mask the uncompressed file reads as X8R8G8B8: the same colours, opaque.
+  std::string x8 = test::DdsFixture("argb_16x16_5levels");
+  test::PutU32(x8, test::kDdsFlagsAt, 0x40);
+  test::PutU32(x8, test::kDdsMasksAt + 12, 0);
+  const std::unique_ptr<MemoryTexture> opaque = Load(x8, L".dds");
+  ASSERT_NE(opaque, nullptr);
+  std::vector<std::uint32_t> expected;
+  std::uint32_t width = 0, height = 0;
+  ASSERT_TRUE(test::DdsFixtureLevel("argb_16x16_5levels", 0, expected, width, height));
+  for (std::uint32_t& pixel : expected) pixel |= 0xFF000000u;
+  EXPECT_EQ(test::PixelsDiffering(test::SurfacePixels(ImageData::KindArgb, opaque->Bytes().data(), opaque->Pitch(),
+                                                      width, height),
+                                  expected),
+            0u);
+  EXPECT_EQ(MaskPicture(*opaque).find('.'), std::string::npos);
 }
 
 // --- DevIL ---

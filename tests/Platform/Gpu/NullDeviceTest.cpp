@@ -1,5 +1,6 @@
 // The device's rules, checked on the device in memory: loss and reset, misuse, lifetime.
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -287,11 +288,25 @@ TEST_F(NullDeviceTest, MisuseIsAnInvalidCallAndDrawsNothing) {
          t->LockRect(0, r, gpu::lock::kDiscard);
          return t->LockRect(0, r, gpu::lock::kDiscard);
        }},
-      {"lock a level past 0", [](NullDeviceTest&, Device& d) {
+      {"lock a level the texture does not have", [](NullDeviceTest&, Device& d) {
          Ref<Texture> t;
          d.CreateTexture(8, 8, 2, 0, Format::A8R8G8B8, Pool::Managed, t);
          gpu::LockedRect r;
+         return t->LockRect(2, r, 0);
+       }},
+      {"lock a level twice", [](NullDeviceTest&, Device& d) {
+         Ref<Texture> t;
+         d.CreateTexture(8, 8, 2, 0, Format::A8R8G8B8, Pool::Managed, t);
+         gpu::LockedRect r;
+         t->LockRect(1, r, 0);
          return t->LockRect(1, r, 0);
+       }},
+      {"unlock a level that is not locked", [](NullDeviceTest&, Device& d) {
+         Ref<Texture> t;
+         d.CreateTexture(8, 8, 2, 0, Format::A8R8G8B8, Pool::Managed, t);
+         gpu::LockedRect r;
+         t->LockRect(0, r, 0);
+         return t->UnlockRect(1);
        }},
       {"draw outside a scene", [draw](NullDeviceTest&, Device& d) {
          d.EndScene();
@@ -573,6 +588,51 @@ TEST_F(NullDeviceTest, CapabilitiesAndFormatsComeFromTheConfiguration) {
   EXPECT_EQ(mDevice->CreateTexture(256, 8, 1, 0, Format::A8R8G8B8, Pool::Managed, texture), Result::Ok);
   EXPECT_EQ(texture->LevelCount(), 1u);
   EXPECT_EQ(mDevice->LiveObjects(), 1u);
+}
+
+TEST_F(NullDeviceTest, EveryLevelOfATextureLocksOnItsOwnWithItsOwnRows) {
+  Create();
+  ASSERT_NE(mDevice, nullptr);
+  struct Case {
+    Format format;
+    std::uint32_t width, height;
+    std::vector<std::uint32_t> pitches, sizes;  // per level
+  };
+  const Case cases[] = {
+      // 8 x 4, 4 x 2, 2 x 1, 1 x 1 pixels.
+      {Format::A8R8G8B8, 8, 4, {32, 16, 8, 4}, {128, 32, 8, 4}},
+      // 8 x 8 in 2 x 2 blocks; every level below takes one block.
+      {Format::Dxt5, 8, 8, {32, 16, 16, 16}, {64, 16, 16, 16}},
+      {Format::Dxt1, 16, 4, {32, 16, 8, 8, 8}, {32, 16, 8, 8, 8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(gpu::FormatName(c.format));
+    Ref<Texture> texture;
+    const auto levels = static_cast<std::uint32_t>(c.pitches.size());
+    ASSERT_EQ(mDevice->CreateTexture(c.width, c.height, levels, 0, c.format, Pool::Managed, texture), Result::Ok);
+    ASSERT_EQ(texture->LevelCount(), levels);
+    // Two levels at once, each written through its own lock.
+    std::vector<gpu::LockedRect> locked(levels);
+    for (std::uint32_t level = 0; level < levels; ++level) {
+      ASSERT_EQ(texture->LockRect(level, locked[level], 0), Result::Ok) << level;
+      EXPECT_EQ(static_cast<std::uint32_t>(locked[level].pitch), c.pitches[level]) << level;
+      std::memset(locked[level].bits, static_cast<int>(level + 1), c.sizes[level]);
+    }
+    EXPECT_TRUE(texture->IsLocked());
+    for (std::uint32_t level = levels; level-- > 0;) ASSERT_EQ(texture->UnlockRect(level), Result::Ok) << level;
+    EXPECT_FALSE(texture->IsLocked());
+    for (std::uint32_t level = 0; level < levels; ++level) {
+      ASSERT_EQ(texture->DataSize(level), c.sizes[level]) << level;
+      EXPECT_EQ(texture->Pitch(level), c.pitches[level]) << level;
+      EXPECT_EQ(std::count(texture->Contents(level), texture->Contents(level) + c.sizes[level], level + 1),
+                static_cast<std::ptrdiff_t>(c.sizes[level]))
+          << level;
+    }
+    EXPECT_EQ(texture->Contents(levels), nullptr);
+  }
+  // A DXT texture's level 0 is whole blocks; the levels below may be smaller.
+  Ref<Texture> texture;
+  EXPECT_EQ(mDevice->CreateTexture(6, 4, 1, 0, Format::Dxt1, Pool::Managed, texture), Result::InvalidCall);
 }
 
 }  // namespace

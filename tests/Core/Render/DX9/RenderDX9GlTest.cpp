@@ -10,13 +10,18 @@
 #include <vector>
 
 #include "Core/Base/MainLog.h"
+#include "Core/Base/MemoryStream.h"
 #include "Core/Render/DX9/RenderDX9.h"
 #include "Core/Render/DX9/TextureDX9.h"
+#include "Core/Render/Graphics.h"
+#include "Core/Render/Image.h"
+#include "Core/Render/ImageLoader.h"
 #include "Core/Render/Shaders/DX9/ShaderImplDX9.h"
 #include "Core/Render/Vertex.h"
 #include "Core/Render/VertexFormat.h"
 #include "Platform/Gpu/GlDevice.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
+#include "tests/support/DdsFixtures.h"
 #include "tests/support/ScriptedWindow.h"
 
 namespace {
@@ -130,6 +135,9 @@ class RenderDX9GlTest : public ::testing::Test {
               gpu::Result::Ok);
   }
 
+  // Draws the DDS fixtures and checks the screen (the test below).
+  void ShowDdsFixtures();
+
   std::vector<std::wstring> log;
   test::FakeSystem fakeSystem;
   test::RecordingInputListener listener;
@@ -212,6 +220,84 @@ TEST_F(RenderDX9GlTest, AForcedLossAndResetBringTheRenderTargetsPixelsBack) {
   std::vector<std::uint32_t> back(kTarget * kTarget);
   ASSERT_EQ(Device().ReadSurface(rt->GetSurface(), {0, 0, kTarget, kTarget}, back.data()), gpu::Result::Ok);
   EXPECT_EQ(back, painted);
+}
+
+// DDS files as ImageMagick writes them, on the screen: a DXT1 image of 30 x 18 pixels (no
+// whole blocks) 1:1, and a DXT5 image of seven levels 1:1 and at an eighth of its size, where
+// the GL device samples level 3. Each against ImageMagick's decode of that level, with the
+// blocks given to GL and decoded by the device.
+TEST_F(RenderDX9GlTest, DdsTexturesShowEveryPixelAndEveryLevel) {
+  ASSERT_EQ(Init(), QS_OK);
+  for (const bool cpuDecoded : {false, true}) {
+    SCOPED_TRACE(cpuDecoded ? "decoded by the device" : "blocks to GL");
+    static_cast<gpu::GlDevice&>(Device()).ForceCpuDxtUpload(cpuDecoded);
+    ShowDdsFixtures();
+  }
+}
+
+void RenderDX9GlTest::ShowDdsFixtures() {
+  const auto load = [&](const char* name) -> std::unique_ptr<render::Image> {
+    const std::string file = test::DdsFixture(name);
+    base::MemoryStream stream(file.data(), static_cast<std::uint32_t>(file.size()));
+    const std::unique_ptr<render::ImageData> data = render::ImageLoader::Instance()->Load(stream, L".dds");
+    std::unique_ptr<render::Texture> texture;
+    if (!data || render->CreateTexture(texture) != QS_OK || texture->CreateFromImage(*data) != QS_OK) return nullptr;
+    return std::make_unique<render::Image>(std::move(texture));
+  };
+  std::unique_ptr<render::Image> odd = load("dxt1_30x18");
+  std::unique_ptr<render::Image> levels = load("dxt5_64x64_7levels");
+  ASSERT_NE(odd, nullptr);
+  ASSERT_NE(levels, nullptr);
+
+  ASSERT_TRUE(render->CheckDeviceReady());
+  ASSERT_EQ(render->RecordBeginScene(), QS_OK);
+  {
+    render::Graphics g(render.get());
+    g.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
+    g.SetBlendMode(render::BlendOpaque);
+    g.DrawImage(odd.get()).Translate({4, 4});
+    g.DrawImage(levels.get()).Translate({40, 28});
+    g.DrawImage(levels.get()).Translate({112 * 8, 4 * 8}).Scale(0.125f);
+  }
+  ASSERT_EQ(render->RecordEndScene(), QS_OK);
+  ASSERT_EQ(render->RecordPresent(), QS_OK);
+  ASSERT_EQ(render->Replay(), QS_OK);
+  std::vector<std::uint32_t> screen(std::size_t{kWidth} * kHeight);
+  gpu::Ref<gpu::Surface> back;
+  ASSERT_EQ(Device().GetRenderTarget(0, back), gpu::Result::Ok);
+  ASSERT_EQ(Device().ReadSurface(back.Get(), {0, 0, static_cast<std::int32_t>(kWidth), static_cast<std::int32_t>(kHeight)},
+                                 screen.data()),
+            gpu::Result::Ok);
+
+  struct Shown {
+    const char* name;
+    std::uint32_t level, left, top;
+    std::uint32_t tolerance;  // per channel
+  };
+  // Sampling a level at its own size can round by one where the filters blend.
+  const Shown shown[] = {{"dxt1_30x18", 0, 4, 4, 1}, {"dxt5_64x64_7levels", 0, 40, 28, 1}, {"dxt5_64x64_7levels", 3, 112, 4, 3}};
+  for (const Shown& s : shown) {
+    SCOPED_TRACE(std::string(s.name) + " level " + std::to_string(s.level));
+    std::vector<std::uint32_t> expected;
+    std::uint32_t width = 0, height = 0;
+    ASSERT_TRUE(test::DdsFixtureLevel(s.name, s.level, expected, width, height));
+    int differing = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t want = expected[y * width + x];
+        const std::uint32_t got = screen[(s.top + y) * kWidth + s.left + x];
+        // Opaque drawing shows the colour whatever the alpha.
+        for (int shift = 0; shift < 24; shift += 8) {
+          const int d = static_cast<int>(Byte(got, shift)) - static_cast<int>(Byte(want, shift));
+          if (std::abs(d) > static_cast<int>(s.tolerance)) {
+            if (++differing <= 5) ADD_FAILURE() << "pixel " << x << ", " << y << ": " << std::hex << got << " not " << want;
+            break;
+          }
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace

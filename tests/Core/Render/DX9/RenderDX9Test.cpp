@@ -11,6 +11,7 @@
 #include "Core/Base/MainLog.h"
 #include "Core/Base/MemoryStream.h"
 #include "Core/Render/ImageDataRaw.h"
+#include "Core/Render/ImageLoader.h"
 #include "Core/Render/BufferDoubleCache.h"
 #include "Core/Render/DX9/BufferDX9.h"
 #include "Core/Render/DX9/RenderDX9.h"
@@ -20,6 +21,7 @@
 #include "Core/Render/VertexFormat.h"
 #include "Core/Resource/ResourcePtr.h"
 #include "Platform/Gpu/NullDevice.h"
+#include "tests/support/DdsFixtures.h"
 #include "tests/support/ScriptedWindow.h"
 
 namespace {
@@ -512,6 +514,51 @@ TEST_F(RenderDX9Test, TexturesTakeTheirPoolAndOnlyDynamicOnesLock) {
   EXPECT_EQ(static_cast<render::TextureDX9*>(image.get())->GetDeviceTexture(), device);
   ASSERT_EQ(render->ResetDevice(), QS_OK);
   EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(device->Contents() + device->Pitch())[3], 0xFF123456u);
+}
+
+// DDS files as ImageMagick writes them become device textures: odd sizes as A8R8G8B8, which
+// the device takes at any size, and every level the file holds, filled from it.
+TEST_F(RenderDX9Test, DdsFilesBecomeDeviceTexturesWithEveryLevel) {
+  ASSERT_EQ(Init(), QS_OK);
+  struct Case {
+    const char* name;
+    const char* creation;
+  };
+  const Case cases[] = {
+      {"dxt1_30x18", "CreateTexture 30x18 levels 1 usage 0 A8R8G8B8 pool 1"},
+      {"dxt5_23x27", "CreateTexture 23x27 levels 1 usage 0 A8R8G8B8 pool 1"},
+      {"dxt5_64x64_7levels", "CreateTexture 64x64 levels 7 usage 0 DXT5 pool 1"},
+      {"argb_16x16_5levels", "CreateTexture 16x16 levels 5 usage 0 A8R8G8B8 pool 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = test::DdsFixture(c.name);
+    base::MemoryStream stream(file.data(), static_cast<std::uint32_t>(file.size()));
+    const std::unique_ptr<render::ImageData> data = render::ImageLoader::Instance()->Load(stream, L".dds");
+    ASSERT_NE(data, nullptr);
+    std::unique_ptr<render::Texture> texture;
+    ASSERT_EQ(render->CreateTexture(texture), QS_OK);
+    Device().ClearCalls();
+    ASSERT_EQ(texture->CreateFromImage(*data), QS_OK);
+    EXPECT_EQ(Calls("CreateTexture"), std::vector<std::string>{c.creation});
+    const gpu::Texture* device = static_cast<render::TextureDX9*>(texture.get())->GetDeviceTexture();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(Calls("UnlockRect").size(), device->LevelCount());
+    for (std::uint32_t level = 0; level < device->LevelCount(); ++level) {
+      SCOPED_TRACE(level);
+      std::vector<std::uint32_t> expected;
+      std::uint32_t width = 0, height = 0;
+      ASSERT_TRUE(test::DdsFixtureLevel(c.name, level, expected, width, height));
+      const render::ImageData::Kind kind =
+          device->GetFormat() == gpu::Format::Dxt5 ? render::ImageData::KindDxt5 : render::ImageData::KindArgb;
+      EXPECT_EQ(test::PixelsDiffering(
+                    test::SurfacePixels(kind, device->Contents(level), device->Pitch(level), width, height), expected),
+                0u);
+    }
+    // Hit tests answer for the picture's own pixels.
+    EXPECT_EQ(texture->GetWidth(), data->GetWidth());
+    EXPECT_FALSE(texture->GetMask().empty());
+  }
 }
 
 }  // namespace
