@@ -305,8 +305,11 @@ TEST_F(ImageDataTest, DevilRefusesWhatItCannotDecodeAndFreesItsImages) {
   EXPECT_EQ(Load(png, L".PNG"), nullptr);
   EXPECT_EQ(Load(test::PngFile({0xFFFFFFFF}, 1, 1), L".JPG"), nullptr);
   system.debugOutput.clear();
-  EXPECT_EQ(Load("not an image at all", L".png"), nullptr);
+  EXPECT_EQ(Load("not an image at all", L".bmp"), nullptr);
   EXPECT_TRUE(Logged("DevIL")) << system.debugOutput;
+  // PNGs are ours to read, and refused with our reason.
+  EXPECT_EQ(Load("not an image at all", L".png"), nullptr);
+  EXPECT_TRUE(Logged("not decoded: no PNG signature")) << system.debugOutput;
   EXPECT_EQ(Load(png.substr(0, png.size() / 2), L".png"), nullptr);
   EXPECT_EQ(Load("", L".tga"), nullptr);
 
