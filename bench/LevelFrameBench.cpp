@@ -4,7 +4,9 @@
 // its drawing (the HUD's with it), the replay into the GL device
 // (SDL's offscreen driver unless the environment names another) and the present, with one
 // pixel read back so that the GPU's work is counted. Milliseconds per frame and device draws
-// per frame.
+// per frame. The second case carries a wave: the same level with at least 150 units on the
+// road at once (made to outlast the towers, so that the towers keep shooting and hitting and
+// the count holds), their shots, hits and particles.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "bench/GlMain.h"
@@ -25,13 +28,17 @@
 #include "Src/td/TDContextMenu.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
+#include "Src/td/TDBulletManager.h"
 #include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpawnEntry.h"
 #include "Src/td/TDSpot.h"
 #include "Src/td/TDSpotLayer.h"
 #include "Src/td/TDTower.h"
+#include "Src/td/TDUnit.h"
+#include "Src/td/TDWaveProto.h"
+#include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDBoard.h"
-#include "Src/td/TDWaves.h"
 
 namespace {
 
@@ -120,6 +127,45 @@ struct Bench {
     return true;
   }
 
+  // At least kWaveUnits units spread along the road, each too strong to die and the lives
+  // too many to run out while the figures are taken. Made once, for the wave case.
+  static constexpr std::size_t kWaveUnits = 180;
+  std::vector<std::unique_ptr<TDSpawnEntry>> waveEntries;
+  bool FillWave() {
+    if (!waveEntries.empty()) return true;
+    const TDPoint* spawn = map->findSpawn();
+    // The first unit of the level's last wave, the strongest kind it has.
+    const auto& waves = map->waves().waves();
+    if (!spawn || waves.empty() || waves.back()->entries.empty()) {
+      std::fprintf(stderr, "bench_frame: %s\n", spawn ? "no wave to copy a unit from" : "no spawn point");
+      return false;
+    }
+    const int id = waves.back()->entries.front()->id;
+    map->lives = map->livesAtStart = 1.0e9f;
+    // One unit every fifth frame: 15 s of road between the first and the last.
+    for (std::size_t n = 0; n < kWaveUnits; ++n) {
+      auto& entry = *waveEntries.emplace_back(std::make_unique<TDSpawnEntry>());
+      entry.id = id;
+      TDUnit* unit = map->spawnUnit(entry, spawn);
+      if (!unit) return false;
+      for (const auto& alive : map->waves().units()) alive->health = 1.0e9f;
+      for (int i = 0; i < 5; ++i) {
+        map->update(kStep);
+        if (map->state != TDMap::kPlaying || !map->contextMenu) {
+          std::fprintf(stderr, "bench_frame: the level left play or closed its menu after %zu units\n", n);
+          return false;
+        }
+      }
+    }
+    for (int i = 0; i < 10; ++i)
+      if (!Frame(nullptr)) return false;
+    if (map->waves().units().size() < 150) {
+      std::fprintf(stderr, "bench_frame: %zu units on the road\n", map->waves().units().size());
+      return false;
+    }
+    return true;
+  }
+
   // The level's update and drawing (their heap allocations added to `allocations`), then the
   // frame closed, replayed and presented.
   bool Frame(std::uint64_t* allocations) {
@@ -148,8 +194,15 @@ Bench* gBench = nullptr;
 
 void BM_LevelFrame(benchmark::State& state) {
   Bench& b = *gBench;
+  const bool wave = state.range(0) != 0;
+  if (wave && !b.FillWave()) {
+    state.SkipWithError("the wave did not come onto the road");
+    return;
+  }
   double total = 0.0, best = 1e30;
   std::uint64_t draws = 0, frames = 0, gameAllocations = 0, allocations = 0, units = 0;
+  std::size_t fewestUnits = ~std::size_t{0};
+  std::uint64_t bullets = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t drawsBefore = b.gl.device->Stats().draws;
@@ -162,6 +215,8 @@ void BM_LevelFrame(benchmark::State& state) {
     b.gl.ReadBack();
     draws += b.gl.device->Stats().draws - drawsBefore;
     units += b.map->waves().units().size();
+    fewestUnits = std::min(fewestUnits, b.map->waves().units().size());
+    bullets += b.map->bullets().bullets().size();
     ++frames;
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     total += ms;
@@ -177,12 +232,15 @@ void BM_LevelFrame(benchmark::State& state) {
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
   state.counters["towers"] = static_cast<double>(b.map->towers.size());
   state.counters["units_mean"] = static_cast<double>(units) / n;
+  state.counters["units_min"] = static_cast<double>(fewestUnits);
+  state.counters["bullets_mean"] = static_cast<double>(bullets) / n;
   state.counters["menu_open"] = b.map->contextMenu ? 1.0 : 0.0;
   state.counters["playing"] = b.map->state == TDMap::kPlaying ? 1.0 : 0.0;
   state.counters["level"] = (b.pick.episode + 1) * 100 + b.pick.level + 1;  // 220: episode 2, level 20
   state.counters["spots"] = b.pick.spots;
 }
-BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// The busiest level as it comes (wave 0), then with a wave of at least 150 units (wave 1).
+BENCHMARK(BM_LevelFrame)->ArgName("wave")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 

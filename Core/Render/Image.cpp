@@ -62,6 +62,12 @@ void Image::SetTexture(const resource::ResourcePtr& texture) {
   mTexture = device;
 }
 
+void Image::Refresh() {
+  if (!mResource) return;
+  const resource::ResourcePtr texture = mResource;
+  SetTexture(texture);
+}
+
 QSResultEnum Image::RemapUV(void* vertices, std::uint32_t count, int element, const VertexFormat& format) const {
   const resource::ResourceTexture* entry = GetTextureResource();
   if (!entry || !entry->atlas) return QS_OK;

@@ -32,6 +32,8 @@ class Image {
   // Takes a counted handle to a texture resource (releasing the previous one) and reads
   // its size and its place in the device texture at the end of its atlas chain.
   void SetTexture(const resource::ResourcePtr& texture);
+  // Reads its texture again, once a texture that was waiting for its pixels has them.
+  void Refresh();
   // Maps texture coordinate set `element` of `count` vertices into the atlas rectangle;
   // nothing for an image outside an atlas. QS_FAIL when the format lacks that set.
   QSResultEnum RemapUV(void* vertices, std::uint32_t count, int element, const VertexFormat& format) const;

@@ -6,9 +6,13 @@
 #include <string_view>
 
 #include "Core/Base/ImageInfo.h"
+#include "Core/Base/LogStatement.h"
+#include "Core/Base/MemoryStream.h"
+#include "Core/Base/Stream.h"
 #include "Core/Render/ImageDataDDS.h"
 #include "Core/Render/ImageDataDevil.h"
 #include "Core/Render/ImageDataJpeg.h"
+#include "Core/Render/ImageDataPng.h"
 #include "Core/Render/ImageDataRaw.h"
 
 namespace render {
@@ -23,14 +27,36 @@ void ImageLoader::UseDevil() {
   mDevilStarted = true;
 }
 
+std::unique_ptr<ImageData> ImageLoader::LoadPng(base::Stream& stream, const std::wstring& extension) {
+  std::vector<std::uint8_t> bytes(stream.GetSize());
+  if (stream.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) {
+    QS_LOG(L"image file ends before its size\n");
+    return nullptr;
+  }
+  auto png = std::make_unique<ImageDataPng>();
+  switch (png->Decode(bytes)) {
+    case ImageDataPng::Outcome::Decoded: return png;
+    case ImageDataPng::Outcome::Refused:
+      QS_LOG(L"the %s file is not decoded: %s\n") << extension << png->Reason();
+      return nullptr;
+    case ImageDataPng::Outcome::NotMine: break;
+  }
+  // DevIL copies the pixels out of the bytes while it decodes.
+  base::MemoryStream memory(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  auto devil = std::make_unique<ImageDataDevil>();
+  if (devil->Load(memory, extension) != QS_OK) return nullptr;
+  return devil;
+}
+
 std::unique_ptr<ImageData> ImageLoader::Load(base::Stream& stream, const std::wstring& extension,
                                              const base::ImageInfo* info) {
   std::unique_ptr<ImageData> data;
   if (info && info->raw) {
     data = std::make_unique<ImageDataRaw>(*info);
   } else {
-    static constexpr std::array<std::wstring_view, 4> kDevil = {L".bmp", L".gif", L".png", L".tga"};
+    static constexpr std::array<std::wstring_view, 3> kDevil = {L".bmp", L".gif", L".tga"};
     const std::wstring_view chosen = std::wstring_view(extension).substr(0, 4);
+    if (chosen == L".png") return LoadPng(stream, extension);
     for (std::wstring_view known : kDevil) {
       if (chosen == known) data = std::make_unique<ImageDataDevil>();
     }

@@ -21,9 +21,10 @@ class ImageLoader : public base::Singletone<ImageLoader> {
   ~ImageLoader() override;
 
   // Raw pixels when `info` has the raw flag; otherwise by the extension's first four
-  // characters, lower case only: .bmp, .gif, .png, .tga through DevIL behind the picture
-  // gate (which then refuses GIF), .jpg through libjpeg, .dds through our reader. Null when none applies or the
-  // decoder fails. The stream must outlive the returned data's copy into a texture.
+  // characters, lower case only: .png through our reader (the kinds it leaves go to DevIL
+  // behind the picture gate), .bmp, .tga through DevIL behind the gate, .gif refused by the
+  // gate, .jpg through libjpeg, .dds through our reader. Null when none applies or the decoder
+  // fails. The stream must outlive the returned data's copy into a texture.
   std::unique_ptr<ImageData> Load(base::Stream& stream, const std::wstring& extension,
                                   const base::ImageInfo* info = nullptr);
 
@@ -32,6 +33,8 @@ class ImageLoader : public base::Singletone<ImageLoader> {
   bool IsDevilStarted() const { return mDevilStarted; }
 
  private:
+  std::unique_ptr<ImageData> LoadPng(base::Stream& stream, const std::wstring& extension);
+
   bool mDevilStarted = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,14 @@ class Render : public base::NoCopy {
   // is loaded when it is not. `info`, when given, receives the texture's description.
   QSResultEnum CreateImage(const std::wstring& name, file::ImageContainer* folder, std::unique_ptr<Image>& out,
                            base::ImageInfo* info = nullptr);
+  // As CreateImage for a layer of `folder`, but a texture not loaded yet only takes the
+  // layer's description: the image has its size at once and draws nothing until LoadImages
+  // reads its pixels. The folder must live until then or until the image goes.
+  QSResultEnum DescribeImage(const std::wstring& name, file::ImageContainer& folder, std::unique_ptr<Image>& out);
+  // Loads the textures of the images that wait for their pixels, all together: the files
+  // are read on this thread, PNGs decoded on helper threads, the device textures made on
+  // this thread. An image whose texture fails draws nothing (the failure is logged).
+  void LoadImages(std::span<Image* const> images);
   // A new render target of a new device texture; its projection is the identity unless
   // `buildProjection` asks for the one of its size.
   QSResultEnum CreateRenderTarget(std::uint32_t width, std::uint32_t height, std::unique_ptr<RenderTarget>& out,

@@ -9,6 +9,7 @@
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
 #include "Core/File/ImageFileInfo.h"
+#include "Core/Render/ImageData.h"
 #include "Core/Render/ImageLoader.h"
 #include "Core/Render/Render.h"
 #include "Core/Render/Texture.h"
@@ -64,9 +65,61 @@ QSResultEnum ResourceTexture::LoadAtlas() {
   return QS_OK;
 }
 
+QSResultEnum ResourceTexture::Locate(file::ImageContainer* source, std::unique_ptr<file::FileInfo>& file,
+                                     std::wstring& extension) {
+  const file::ExtensionList probe(std::span<const std::wstring_view>{render::kTextureExtensions});
+  int index = 0;
+  std::wstring requested = GetName();
+  if (source) {
+    std::unique_ptr<file::ImageFileInfo> entry = source->GetImageInfo(mLayerName, probe, &index);
+    if (!entry) {
+      QS_LOG(L"texture %s: no layer %s\n") << GetName() << mLayerName;
+      return QS_FAIL;
+    }
+    static_cast<base::ImageInfo&>(*this) = *entry;
+    file = std::move(entry);
+    requested = mLayerName;
+  } else {
+    file = file::FileManager::Instance()->Open(GetName(), probe, &index);
+    if (!file) {
+      QS_LOG(L"texture %s: no file under any texture extension\n") << GetName();
+      return QS_FAIL;
+    }
+  }
+  const std::wstring_view matched =
+      index >= 0 && static_cast<std::size_t>(index) < render::kTextureExtensions.size()
+          ? render::kTextureExtensions[static_cast<std::size_t>(index)]
+          : std::wstring_view();
+  extension = matched.empty() ? base::GetExtension(requested) : std::wstring(matched);
+  return QS_OK;
+}
+
+QSResultEnum ResourceTexture::Describe() {
+  if (!mSource) return QS_FAIL;
+  std::unique_ptr<file::FileInfo> file;
+  std::wstring extension;
+  if (QSResultEnum result = Locate(mSource, file, extension); result != QS_OK) {
+    mSource = nullptr;
+    return result;
+  }
+  return atlas ? Load() : QS_OK;
+}
+
+bool ResourceTexture::ReadSourceFile(std::vector<std::uint8_t>& bytes, std::wstring& extension) {
+  std::unique_ptr<file::FileInfo> file;
+  if (!IsWaiting() || Locate(mSource, file, extension) != QS_OK || atlas || raw) return false;
+  std::unique_ptr<base::Stream> stream = file->OpenStream();
+  if (!stream) return false;
+  bytes.resize(stream->GetSize());
+  return stream->Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) == bytes.size();
+}
+
+void ResourceTexture::SetDecoded(std::unique_ptr<render::ImageData> data) { mDecoded = std::move(data); }
+
 QSResultEnum ResourceTexture::DoLoad() {
   // The source is good for this load only: the container may not outlive it.
   file::ImageContainer* source = std::exchange(mSource, nullptr);
+  std::unique_ptr<render::ImageData> data = std::move(mDecoded);
   if (!mRender) {
     QS_LOG(L"texture %s: no renderer to load it for\n") << GetName();
     return QS_FAIL;
@@ -77,40 +130,21 @@ QSResultEnum ResourceTexture::DoLoad() {
     ~Done() { flag = false; }
   } done{mLoading};
 
-  const file::ExtensionList probe(std::span<const std::wstring_view>{render::kTextureExtensions});
-  int index = 0;
   std::unique_ptr<file::FileInfo> file;
-  std::wstring requested = GetName();
-  if (source) {
-    std::unique_ptr<file::ImageFileInfo> entry = source->GetImageInfo(mLayerName, probe, &index);
-    if (!entry) {
-      QS_LOG(L"texture %s: no layer %s\n") << GetName() << mLayerName;
-      return QS_FAIL;
-    }
-    static_cast<base::ImageInfo&>(*this) = *entry;
-    if (atlas) return LoadAtlas();
-    file = std::move(entry);
-    requested = mLayerName;
-  } else {
-    file = file::FileManager::Instance()->Open(GetName(), probe, &index);
-    if (!file) {
-      QS_LOG(L"texture %s: no file under any texture extension\n") << GetName();
-      return QS_FAIL;
-    }
-  }
+  std::wstring extension;
+  if (QSResultEnum result = Locate(source, file, extension); result != QS_OK) return result;
+  if (source && atlas) return LoadAtlas();
 
-  std::unique_ptr<base::Stream> stream = file->OpenStream();
-  if (!stream) {
-    QS_LOG(L"texture %s: cannot open %s\n") << GetName() << file->GetFullPath();
-    return QS_FAIL;
+  // Raw layer pixels are read from the stream as they are copied: it lives to the end.
+  std::unique_ptr<base::Stream> stream;
+  if (!data) {
+    stream = file->OpenStream();
+    if (!stream) {
+      QS_LOG(L"texture %s: cannot open %s\n") << GetName() << file->GetFullPath();
+      return QS_FAIL;
+    }
+    data = render::ImageLoader::Instance()->Load(*stream, extension, source ? this : nullptr);
   }
-  const std::wstring_view matched =
-      index >= 0 && static_cast<std::size_t>(index) < render::kTextureExtensions.size()
-          ? render::kTextureExtensions[static_cast<std::size_t>(index)]
-          : std::wstring_view();
-  const std::wstring extension = matched.empty() ? base::GetExtension(requested) : std::wstring(matched);
-  std::unique_ptr<render::ImageData> data =
-      render::ImageLoader::Instance()->Load(*stream, extension, source ? this : nullptr);
   if (!data) {
     QS_LOG(L"texture %s: %s not decoded\n") << GetName() << file->GetFullPath();
     return QS_FAIL;

@@ -8,6 +8,18 @@ std::unique_ptr<render::Image> TDApplicationImageSource::createImage(const std::
   return mApplication->CreateImage(name, folder);
 }
 
+std::unique_ptr<render::Image> TDApplicationImageSource::describeImage(const std::wstring& name,
+                                                                       file::ImageContainer& folder) {
+  render::Render* renderer = mApplication->GetRender();
+  std::unique_ptr<render::Image> image;
+  if (!renderer || renderer->DescribeImage(name, folder, image) != QS_OK) return nullptr;
+  return image;
+}
+
+void TDApplicationImageSource::loadImages(std::span<render::Image* const> images) {
+  if (render::Render* renderer = mApplication->GetRender()) renderer->LoadImages(images);
+}
+
 std::unique_ptr<render::RenderTarget> TDApplicationImageSource::createRenderTarget(std::uint32_t width,
                                                                                   std::uint32_t height) {
   render::Render* renderer = mApplication->GetRender();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "Core/Render/Image.h"
@@ -20,6 +21,13 @@ class TDImageSource {
   // A new image of the texture `name`, looked up inside `folder` when one is given; null
   // when it cannot be made.
   virtual std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) = 0;
+  // An image of the layer `name` of `folder` whose pixels may wait for loadImages (the
+  // folder must live until then); its size is known at once. Made whole by default.
+  virtual std::unique_ptr<render::Image> describeImage(const std::wstring& name, file::ImageContainer& folder) {
+    return createImage(name, &folder);
+  }
+  // Reads the pixels of those images that wait for them.
+  virtual void loadImages(std::span<render::Image* const> images) { (void)images; }
   // A new render target of that size; null where nothing is drawn (headless runs).
   virtual std::unique_ptr<render::RenderTarget> createRenderTarget(std::uint32_t width, std::uint32_t height) {
     (void)width;

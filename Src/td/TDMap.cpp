@@ -63,8 +63,10 @@ TDMap::TDMap(const TDPorts& ports) : mPorts(ports) {
   if (!mPorts.particles) mPorts.particles = &sNoParticles;
   if (!mPorts.shell) mPorts.shell = &sNoShell;
 
-  mUpgrades = std::make_unique<TDUpgrades>(L"td/upgrades.xml");
+  // The sets made here get their pixels when a level starts: the menus before it show none.
   TDResources& resources = *TDResources::Instance();
+  const TDResources::ImageHold hold(resources);
+  mUpgrades = std::make_unique<TDUpgrades>(L"td/upgrades.xml");
   for (const wchar_t* folder : kSpriteSetFolders) resources.loadSpriteSets(folder);
   mUnlocks = std::make_unique<TDUnlocks>(L"td/unlocks.csv");
   mFloatingIcons = std::make_unique<TDFloatingIcons>();

@@ -11,6 +11,7 @@
 #include "Src/td/TDBulletManager.h"
 #include "Src/td/TDContextMenu.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDResources.h"
 #include "Src/td/TDModifier.h"
 #include "Src/td/TDParticleEffect.h"
 #include "Src/td/TDProfile.h"
@@ -226,6 +227,8 @@ void TDMap::leaveFailedLevel() {
 }
 
 QSResultEnum TDMap::startLevel() {
+  // Before anything of the level is drawn, and never within its frames.
+  TDResources::Instance()->loadImages();
   stopLevelEffects();
   mScoreKeeper->resetLevel();
   // Everything that points at prototypes goes before the sheets are read again.

@@ -13,6 +13,8 @@ class TDRenderImageSource : public TDImageSource {
   // The renderer must outlive the source and everything it made.
   explicit TDRenderImageSource(render::Render& render) : mRender(&render) {}
   std::unique_ptr<render::Image> createImage(const std::wstring& name, file::ImageContainer* folder) override;
+  std::unique_ptr<render::Image> describeImage(const std::wstring& name, file::ImageContainer& folder) override;
+  void loadImages(std::span<render::Image* const> images) override;
   std::unique_ptr<render::RenderTarget> createRenderTarget(std::uint32_t width, std::uint32_t height) override;
 
  private:

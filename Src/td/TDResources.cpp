@@ -32,6 +32,22 @@ void TDResources::loadSpriteSets(const std::wstring& path) {
   for (const std::wstring& subFolder : subFolders) {
     mSets.push_back(std::make_unique<TDSpriteSet>(*folder, subFolder));
   }
+  if (mHolds > 0) mWaitingFolders.push_back(std::move(folder));
+}
+
+std::unique_ptr<render::Image> TDResources::frameImage(const std::wstring& name, file::ImageContainer& folder) {
+  if (mHolds == 0) return imageSource().createImage(name, &folder);
+  mWaiting = true;
+  return imageSource().describeImage(name, folder);
+}
+
+void TDResources::loadImages() {
+  if (!mWaiting) return;
+  std::vector<render::Image*> images;
+  for (const std::unique_ptr<TDSpriteSet>& set : mSets) set->collectImages(images);
+  imageSource().loadImages(images);
+  mWaiting = false;
+  mWaitingFolders.clear();
 }
 
 TDSpriteSet* TDResources::findSpriteSet(const std::wstring& name) const {
@@ -69,4 +85,7 @@ void TDResources::clearSpriteSets() {
   // Front first, in the order the sets were made.
   for (std::unique_ptr<TDSpriteSet>& set : mSets) set.reset();
   mSets.clear();
+  // The frames that waited for them are gone.
+  mWaitingFolders.clear();
+  mWaiting = false;
 }

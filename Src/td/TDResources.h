@@ -35,7 +35,27 @@ class TDResources : public base::Singletone<TDResources> {
   TDSpriteSet* getSpriteSet(const tinyxml2::XMLElement& unit);
   // findSpriteSet (no loading), then TDSpriteSet::findFrame.
   TDFrameEntry* findFrame(const std::wstring& set, const std::wstring& frame, std::string_view group) const;
+  // Also lets go of what loadImages would have read.
   void clearSpriteSets();
+
+  // While a hold lives, the frames of new sets take their pictures' sizes only, and
+  // loadImages reads the pixels of all of them together. Made by the level controller for
+  // its start, so that nothing of the level's pictures is decoded before a level needs it.
+  class ImageHold {
+   public:
+    explicit ImageHold(TDResources& resources) : mResources(resources) { ++resources.mHolds; }
+    ~ImageHold() { --mResources.mHolds; }
+    ImageHold(const ImageHold&) = delete;
+    ImageHold& operator=(const ImageHold&) = delete;
+
+   private:
+    TDResources& mResources;
+  };
+  // The picture of a frame: waiting for loadImages while a hold lives, else whole.
+  std::unique_ptr<render::Image> frameImage(const std::wstring& name, file::ImageContainer& folder);
+  // Reads the pixels of every frame that waits for them, then lets go of the folders kept
+  // for that. Nothing to do when no frame waits.
+  void loadImages();
 
   const std::vector<std::unique_ptr<TDSpriteSet>>& spriteSets() const { return mSets; }
 
@@ -47,6 +67,10 @@ class TDResources : public base::Singletone<TDResources> {
 
  private:
   std::vector<std::unique_ptr<TDSpriteSet>> mSets;
+  // Folders of sets made in bulk while a hold lived, kept until their frames have pixels.
+  std::vector<std::unique_ptr<file::ImageContainer>> mWaitingFolders;
+  int mHolds = 0;
+  bool mWaiting = false;  // a frame was made without its pixels
   TDHeadlessImageSource mHeadless;
   TDImageSource* mImageSource = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
 #include "Src/td/TDImageSource.h"
+#include "Src/td/TDResources.h"
 #include "Src/td/TDXml.h"
 
 namespace {
@@ -71,7 +72,7 @@ void TDSpriteSet::loadFrames(file::ImageContainer& folder, const std::wstring& s
     for (std::wstring& name : names) {
       const base::ImageInfo* entry = folder.FindImage(name);
       const math::Rect rect = entry ? entry->rect : math::Rect{};
-      std::unique_ptr<render::Image> image = createImage(name, &folder);
+      std::unique_ptr<render::Image> image = TDResources::Instance()->frameImage(name, folder);
       frames.push_back(std::make_unique<TDFrameEntry>(std::move(image), std::move(name), rect));
     }
     mGroups.insert_or_assign(std::string(group), std::move(frames));
@@ -91,6 +92,14 @@ const TDSpriteSet::FrameList& TDSpriteSet::frames(std::string_view group) {
   auto found = mGroups.find(group);
   if (found == mGroups.end()) found = mGroups.emplace(std::string(group), FrameList{}).first;
   return found->second;
+}
+
+void TDSpriteSet::collectImages(std::vector<render::Image*>& out) const {
+  for (const auto& [name, frames] : mGroups) {
+    for (const std::unique_ptr<TDFrameEntry>& entry : frames) {
+      if (entry->image) out.push_back(entry->image);
+    }
+  }
 }
 
 void TDSpriteSet::releaseFolder() { mFolder.reset(); }

@@ -55,6 +55,8 @@ class TDSpriteSet {
   bool hasFrames() const { return mHasFrames; }
   const std::wstring& imagePath() const { return mImagePath; }
   file::ImageContainer* folder() const { return mFolder.get(); }
+  // Appends the pictures of every frame.
+  void collectImages(std::vector<render::Image*>& out) const;
   // Drops the folder once its frames are read.
   void releaseFolder();
 

@@ -176,6 +176,20 @@ void ImageSeeds(const fs::path& content, const fs::path& out) {
   }
 }
 
+// PNGs our reader decodes, small: RGBA of two sizes, and a sample sprite frame.
+void PngSeeds(const fs::path& content, const fs::path& out) {
+  std::vector<std::uint32_t> pixels;
+  for (std::uint32_t i = 0; i < 48; ++i) pixels.push_back(i * 0x01050A11u);
+  Write(out / "png/rgba_6x8.png", test::PngFile(pixels, 6, 8));
+  Write(out / "png/rgba_1x1.png", test::PngFile({0x80FF0000u}, 1, 1));
+  for (const auto& entry : fs::recursive_directory_iterator(content / "td/units")) {
+    if (entry.path().extension() == ".png" && entry.file_size() <= kMaxSeedBytes) {
+      Write(out / "png/sprite.png", ReadAll(entry.path()));
+      break;
+    }
+  }
+}
+
 // Fonts: a small hand-made one with kerning and a glyph on every kind of page, and the head
 // of a sample font closed after a few glyphs.
 void FontSeeds(const fs::path& content, const fs::path& out) {
@@ -283,6 +297,7 @@ int main(int argc, char** argv) {
   ProfileSeeds(out);
   DocumentSeeds(out);
   DdsSeeds(out);
+  PngSeeds(content, out);
   FontSeeds(content, out);
   ImageSeeds(content, out);
   return 0;

@@ -109,6 +109,9 @@ TEST_F(GameTest, SpritePicturesAreTexturesThatGoBeforeTheRenderer) {
   TDSpriteSet* set = sprites->getSpriteSetByName(L"td/enemy_spot");
   ASSERT_FALSE(set->frames("").empty());
   ASSERT_NE(set->frames("").front()->image, nullptr);
+  // The level's pictures get their pixels when a level starts, not before the main menu.
+  EXPECT_EQ(set->frames("").front()->image->GetDeviceTexture(), nullptr);
+  sprites->loadImages();
   EXPECT_NE(set->frames("").front()->image->GetDeviceTexture(), nullptr);
   ASSERT_EQ(game->UpdateFrame(1.0f / 60.0f), QS_OK);
   base::SingletoneRegistry::DestroyAll();

@@ -14,6 +14,7 @@
 #include "Core/Render/Image.h"
 #include "Platform/System/Directory.h"
 #include "Src/td/TDImageSource.h"
+#include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDResources.h"
 #include "Src/td/TDSpriteSet.h"
 #include "tests/support/FakeSystem.h"
@@ -80,6 +81,22 @@ class TDRenderedImagesTest : public ::testing::Test {
     return frames;
   }
 
+  // The picture's texture and hit answers, as text.
+  static std::string Picture(const render::Image* image) {
+    if (!image) return "none";
+    const render::Texture* texture = image->GetDeviceTexture();
+    std::string text = std::to_string(image->GetWidth()) + "x" + std::to_string(image->GetHeight()) + " on " +
+                       (texture ? std::to_string(texture->GetWidth()) + "x" + std::to_string(texture->GetHeight())
+                                : std::string("nothing"));
+    const auto& pixels = static_cast<const test::MemoryTexture*>(texture);
+    for (std::uint32_t y = 0; texture && y < image->GetHeight(); y += 3)
+      for (std::uint32_t x = 0; x < image->GetWidth(); x += 3) {
+        text += image->HitTest(static_cast<float>(x), static_cast<float>(y)) ? '#' : '.';
+        text += std::to_string(pixels->Pixel(x, y));
+      }
+    return text;
+  }
+
   test::FakeSystem system;
   test::RecordingRender render;
 
@@ -110,6 +127,50 @@ TEST_F(TDRenderedImagesTest, SampleSpriteSetsLoadThroughTheRendererWithTheirHead
   }
   EXPECT_GT(hit, images.size() / 2);
   EXPECT_EQ(system.debugOutput.find("texture "), std::string::npos) << system.debugOutput.substr(0, 2000);
+}
+
+// What the level controller does: the sets made under a hold know their frames' sizes at
+// once and get their pixels, decoded on helper threads, when the level starts; every picture
+// then is what the one-by-one load makes of it.
+TEST_F(TDRenderedImagesTest, HeldSetsGetTheSamePicturesWhenTheirImagesLoad) {
+  RenderedImageSource oneByOne(render);
+  setImageSource(&oneByOne);
+  std::vector<render::Image*> images;
+  const std::vector<Frame> loaded = LoadFrames(&images);
+  std::vector<std::string> expected;
+  for (const render::Image* image : images) expected.push_back(Picture(image));
+  ASSERT_GT(loaded.size(), 1000u);
+
+  TDRenderImageSource batched(render);
+  setImageSource(&batched);
+  TDResources& resources = *TDResources::Instance();
+  std::vector<render::Image*> held;
+  std::vector<Frame> described;
+  {
+    const TDResources::ImageHold hold(resources);
+    described = LoadFrames(&held);
+  }
+  EXPECT_TRUE(described == loaded);
+  ASSERT_EQ(held.size(), images.size());
+  std::size_t waiting = 0;
+  for (const render::Image* image : held) waiting += image && !image->GetDeviceTexture() ? 1 : 0;
+  EXPECT_EQ(waiting, held.size());
+
+  resources.loadImages();
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "frame " << i);
+    EXPECT_EQ(Picture(held[i]), expected[i]);
+  }
+  EXPECT_EQ(system.debugOutput.find("texture "), std::string::npos) << system.debugOutput.substr(0, 2000);
+
+  // Sets made after the hold load at once; a second load has nothing to do.
+  resources.loadImages();
+  TDSpriteSet* late = resources.getSpriteSetByName(L"td/enemy_spot");
+  ASSERT_NE(late, nullptr);
+  std::vector<render::Image*> lateImages;
+  late->collectImages(lateImages);
+  ASSERT_FALSE(lateImages.empty());
+  for (const render::Image* image : lateImages) EXPECT_NE(image->GetDeviceTexture(), nullptr);
 }
 
 }  // namespace

@@ -494,8 +494,11 @@ TEST_F(ImageDataTest, DevilRefusesWhatItCannotDecodeAndFreesItsImages) {
   EXPECT_EQ(Load(png, L".PNG"), nullptr);
   EXPECT_EQ(Load(test::PngFile({0xFFFFFFFF}, 1, 1), L".JPG"), nullptr);
   system.debugOutput.clear();
+  // Other pictures meet the gate before DevIL; PNGs are ours to read, refused with our reason.
+  EXPECT_EQ(Load("not an image at all", L".bmp"), nullptr);
+  EXPECT_TRUE(Logged("image file refused: not a BMP file")) << system.debugOutput;
   EXPECT_EQ(Load("not an image at all", L".png"), nullptr);
-  EXPECT_TRUE(Logged("image file refused: not a PNG file")) << system.debugOutput;
+  EXPECT_TRUE(Logged("not decoded: no PNG signature")) << system.debugOutput;
   EXPECT_EQ(Load(png.substr(0, png.size() / 2), L".png"), nullptr);
   EXPECT_EQ(Load("", L".tga"), nullptr);
 
