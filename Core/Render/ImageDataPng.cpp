@@ -189,6 +189,21 @@ ImageDataPng::Outcome ImageDataPng::Decode(std::span<const std::uint8_t> file) {
     }
     std::swap(previous, current);
   }
+  // The rows must be all the data holds: more means the header and the data disagree.
+  std::uint8_t extra = 0;
+  inflater.stream.next_out = &extra;
+  inflater.stream.avail_out = 1;
+  for (;;) {
+    const int result = inflate(&inflater.stream, Z_NO_FLUSH);
+    if (inflater.stream.avail_out == 0) return Refuse(L"more image data than the image needs");
+    if (result == Z_STREAM_END) break;
+    if (result != Z_OK && result != Z_BUF_ERROR) return Refuse(L"broken compressed data");
+    if (inflater.stream.avail_in > 0) continue;
+    if (next == data.size()) return Refuse(L"the image data ends early");
+    inflater.stream.next_in = const_cast<Bytef*>(data[next].data());
+    inflater.stream.avail_in = static_cast<uInt>(data[next].size());
+    ++next;
+  }
   mWidth = width;
   mHeight = height;
   mBytesPerPixel = 4;
