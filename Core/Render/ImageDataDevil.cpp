@@ -51,17 +51,10 @@ void ImageDataDevil::FreeImage() {
 
 QSResultEnum ImageDataDevil::Load(base::Stream& stream, const std::wstring& extension) {
   FreeImage();
-  std::vector<std::uint8_t> bytes(stream.GetSize());
-  if (stream.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) {
-    QS_LOG(L"image file ends before its size\n");
-    return QS_FAIL;
-  }
+  std::vector<std::uint8_t> bytes;
   // DevIL's readers trust what a file says; only files whose structure holds reach them.
-  const ImageGateVerdict verdict = CheckImageFile(bytes, extension);
-  if (!verdict.accepted) {
-    QS_LOG(L"image file refused: %s\n") << verdict.reason;
-    return QS_FAIL;
-  }
+  const ImageGateVerdict verdict = ReadThroughGate(stream, extension, bytes);
+  if (!verdict.accepted) return QS_FAIL;
   // DevIL's GIF decoder reads and writes outside its buffers on damaged image data inside
   // well-formed frames, which no check short of decoding can see; the game has no GIF.
   if (DevilType(extension) == IL_GIF) {

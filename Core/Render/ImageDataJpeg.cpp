@@ -89,16 +89,9 @@ bool DecodeJpeg(const std::uint8_t* data, unsigned long size, std::vector<std::u
 
 QSResultEnum ImageDataJpeg::Load(base::Stream& stream, const std::wstring& extension) {
   mPixels.clear();
-  std::vector<std::uint8_t> bytes(stream.GetSize());
-  if (stream.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) {
-    QS_LOG(L"image file ends before its size\n");
-    return QS_FAIL;
-  }
-  const ImageGateVerdict verdict = CheckImageFile(bytes, extension);
-  if (!verdict.accepted) {
-    QS_LOG(L"image file refused: %s\n") << verdict.reason;
-    return QS_FAIL;
-  }
+  std::vector<std::uint8_t> bytes;
+  const ImageGateVerdict verdict = ReadThroughGate(stream, extension, bytes);
+  if (!verdict.accepted) return QS_FAIL;
   JpegError error;
   std::uint32_t width = 0, height = 0;
   if (!DecodeJpeg(bytes.data(), bytes.size(), mPixels, width, height, error) || width != verdict.width ||

@@ -7,6 +7,7 @@
 
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/Stream.h"
+#include "Core/Render/PngFormat.h"
 
 namespace render {
 
@@ -22,29 +23,6 @@ std::uint32_t LoadU32Be(const std::uint8_t* bytes) {
 }
 
 bool IsType(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
-
-// Channels of the 8-bit kinds read here; 0 for any other kind.
-std::uint32_t Channels(std::uint8_t colourType) {
-  switch (colourType) {
-    case 0: return 1;  // grey
-    case 2: return 3;  // RGB
-    case 4: return 2;  // grey, alpha
-    case 6: return 4;  // RGBA
-    default: return 0;
-  }
-}
-
-// Depths the format allows for each colour type.
-bool ValidDepth(std::uint8_t colourType, std::uint8_t depth) {
-  switch (colourType) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2:
-    case 4:
-    case 6: return depth == 8 || depth == 16;
-    default: return false;
-  }
-}
 
 std::uint8_t Paeth(int a, int b, int c) {
   const int p = a + b - c;
@@ -107,9 +85,9 @@ ImageDataPng::Outcome ImageDataPng::Decode(std::span<const std::uint8_t> file) {
       colourType = body[9];
       if (width == 0 || height == 0) return Refuse(L"an image of no pixels");
       if (width > kMaxImageSize || height > kMaxImageSize) return Refuse(L"more than 8192 pixels a side");
-      if (!ValidDepth(colourType, depth) || body[10] != 0 || body[11] != 0 || body[12] > 1)
+      if (!PngDepthAllowed(colourType, depth) || body[10] != 0 || body[11] != 0 || body[12] > 1)
         return Refuse(L"a header of no PNG kind");
-      if (depth != 8 || Channels(colourType) == 0 || body[12] != 0) {
+      if (depth != 8 || colourType == 3 || PngChannels(colourType) == 0 || body[12] != 0) {
         mReason = L"a PNG kind left to DevIL";
         return Outcome::NotMine;
       }
@@ -135,7 +113,7 @@ ImageDataPng::Outcome ImageDataPng::Decode(std::span<const std::uint8_t> file) {
   }
   if (data.empty()) return Refuse(L"no image data");
 
-  const std::uint32_t channels = Channels(colourType);
+  const std::uint32_t channels = PngChannels(colourType);
   const std::uint32_t rowBytes = width * channels;
   const std::uint64_t raw = (std::uint64_t{rowBytes} + 1) * height;
   if (raw > compressed * kMaxInflateRatio + kInflateSlack) return Refuse(L"less image data than the image needs");

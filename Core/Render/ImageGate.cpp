@@ -8,7 +8,10 @@
 #include <memory>
 #include <vector>
 
+#include "Core/Base/LogStatement.h"
+#include "Core/Base/Stream.h"
 #include "Core/Render/ImageData.h"
+#include "Core/Render/PngFormat.h"
 
 namespace render {
 
@@ -250,28 +253,6 @@ struct PngHeader {
   std::uint8_t depth = 0, colour = 0, interlace = 0;
 };
 
-std::uint32_t PngChannels(std::uint8_t colour) {
-  switch (colour) {
-    case 0: return 1;
-    case 2: return 3;
-    case 3: return 1;
-    case 4: return 2;
-    case 6: return 4;
-    default: return 0;
-  }
-}
-
-bool PngDepthAllowed(std::uint8_t colour, std::uint8_t depth) {
-  switch (colour) {
-    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-    case 2:
-    case 4:
-    case 6: return depth == 8 || depth == 16;
-    default: return false;
-  }
-}
-
 // The rows the image data holds, pass by pass (one pass unless interlaced), each a filter
 // byte and the row's bytes.
 struct PngRows {
@@ -470,6 +451,17 @@ ImageGateVerdict CheckImageFile(std::span<const std::uint8_t> bytes, std::wstrin
   if (format == L".png") return CheckPng(bytes);
   if (format == L".tga") return CheckTga(bytes);
   return Refuse(L"no picture format has the extension " + std::wstring(extension));
+}
+
+ImageGateVerdict ReadThroughGate(base::Stream& stream, std::wstring_view extension, std::vector<std::uint8_t>& bytes) {
+  bytes.assign(stream.GetSize(), 0);
+  if (stream.Read(bytes.data(), static_cast<std::uint32_t>(bytes.size())) != bytes.size()) {
+    QS_LOG(L"image file ends before its size\n");
+    return Refuse(L"the file ends before its size");
+  }
+  ImageGateVerdict verdict = CheckImageFile(bytes, extension);
+  if (!verdict.accepted) QS_LOG(L"image file refused: %s\n") << verdict.reason;
+  return verdict;
 }
 
 }  // namespace render

@@ -4,6 +4,11 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace base {
+class Stream;
+}
 
 namespace render {
 
@@ -23,5 +28,9 @@ struct ImageGateVerdict {
 // reaches them.
 // A pure function of its arguments: it may run on any thread.
 ImageGateVerdict CheckImageFile(std::span<const std::uint8_t> bytes, std::wstring_view extension);
+
+// The whole stream into `bytes`, through the gate: refused, with a log line, when the stream
+// holds less than its size or the gate refuses the file.
+ImageGateVerdict ReadThroughGate(base::Stream& stream, std::wstring_view extension, std::vector<std::uint8_t>& bytes);
 
 }  // namespace render

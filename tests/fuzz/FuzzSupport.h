@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -29,6 +30,10 @@ void EnterContent();
 void EnterScratch();
 // A per-user folder inside the scratch folder, made and set as the user-data root.
 void UseScratchUserFolder();
+
+// Gives every whole chunk of a PNG its right CRC (a chunk cut short stays as it is): readers
+// refuse a wrong one, so mutations would rarely get past it.
+void FixPngChecksums(std::vector<std::uint8_t>& png);
 
 // Aborts with a message: a broken invariant is a finding like a crash.
 [[noreturn]] void Fail(const char* what);

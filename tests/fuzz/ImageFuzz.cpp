@@ -3,7 +3,6 @@
 // A file is refused or fills the texture without a crash, a hang, a leak, a read or write
 // outside it, or a size other than the one the gate read. PNG chunks get their checksums
 // made right first, so that changed bytes reach the decoder instead of stopping at the sum.
-#include <zlib.h>
 
 #include <array>
 #include <cstddef>
@@ -23,22 +22,6 @@ namespace {
 
 constexpr std::array<const wchar_t*, 5> kExtensions = {L".bmp", L".gif", L".jpg", L".png", L".tga"};
 
-std::uint32_t BigEndian(const std::uint8_t* at) {
-  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
-}
-
-void FixPngChecksums(std::vector<std::uint8_t>& png) {
-  std::size_t at = 8;
-  while (png.size() >= 12 && at <= png.size() - 12) {
-    const std::uint64_t length = BigEndian(&png[at]);
-    if (length > png.size() - at - 12) return;
-    const auto end = static_cast<std::size_t>(at + 8 + length);
-    const auto crc = static_cast<std::uint32_t>(crc32(0, &png[at + 4], static_cast<uInt>(length + 4)));
-    for (int i = 0; i < 4; ++i) png[end + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
-    at = end + 4;
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -50,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::wstring extension = kExtensions[data[0] % kExtensions.size()];
   std::vector<std::uint8_t> file(data + 1, data + size);
-  if (extension == L".png") FixPngChecksums(file);
+  if (extension == L".png") fuzz::FixPngChecksums(file);
 
   const render::ImageGateVerdict verdict = render::CheckImageFile(file, extension);
   if (verdict.accepted && (verdict.width == 0 || verdict.height == 0 || verdict.width > render::kMaxImageSize ||

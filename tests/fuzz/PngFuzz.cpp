@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <vector>
 
-#include <zlib.h>
 #include <memory>
 #include <span>
 
@@ -15,24 +14,6 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/RecordingRender.h"
 
-namespace {
-
-// The reader refuses a critical chunk whose CRC does not match: mutations would rarely get
-// past it, so every whole chunk gets its right CRC first (a chunk cut short stays as it is).
-std::vector<std::uint8_t> WithRightCrcs(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> bytes(data, data + size);
-  for (std::size_t at = 8; at + 12 <= bytes.size();) {
-    const std::uint64_t length = std::uint64_t{bytes[at]} << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
-    if (length > bytes.size() - at - 12) break;
-    const uLong crc = crc32(0, bytes.data() + at + 4, static_cast<uInt>(length + 4));
-    for (int k = 0; k < 4; ++k) bytes[at + 8 + length + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(crc >> (24 - 8 * k));
-    at += 12 + static_cast<std::size_t>(length);
-  }
-  return bytes;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static test::RecordingRender* render = [] {
     fuzz::StartEngine();
@@ -40,8 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return &instance;
   }();
 
+  // Mutations get the right CRCs, so that they reach the decoder.
+  std::vector<std::uint8_t> file(data, data + size);
+  fuzz::FixPngChecksums(file);
   render::ImageDataPng image;
-  if (image.Decode(WithRightCrcs(data, size)) != render::ImageDataPng::Outcome::Decoded) {
+  if (image.Decode(file) != render::ImageDataPng::Outcome::Decoded) {
     if (image.GetWidth() != 0 || image.GetHeight() != 0) fuzz::Fail("a refused PNG kept a size");
     return 0;
   }

@@ -96,8 +96,8 @@ std::string TgaFile(const std::vector<std::uint32_t>& pixels, std::uint32_t widt
   return tga;
 }
 
-std::string JpegFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
-                     bool progressive) {
+std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
+                     bool progressive, int quality) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -110,7 +110,7 @@ std::string JpegFile(const std::vector<std::uint32_t>& pixels, std::uint32_t wid
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 95, TRUE);
+  jpeg_set_quality(&info, quality, TRUE);
   if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
   std::vector<unsigned char> row(std::size_t{width} * 3);

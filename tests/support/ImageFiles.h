@@ -3,6 +3,7 @@
 // low byte), row by row from the top.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,9 @@ std::string BmpFile(const std::vector<std::uint32_t>& pixels, std::uint32_t widt
 std::string TgaFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
                     bool bottomUp = true);
 
-// A JPEG of the pixels' colours (alpha is dropped), at quality 95, baseline or progressive.
-std::string JpegFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
-                     bool progressive = false);
+// A JPEG of the pixels' colours (alpha is dropped), at the quality given, baseline or progressive.
+std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
+                     bool progressive = false, int quality = 95);
 
 // A GIF89a of one frame over the whole screen: the indices into a global colour table of the
 // palette's RGB colours (2 to 256 of them, padded to a power of two), LZW-coded as literals.

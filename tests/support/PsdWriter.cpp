@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
+
+#include "tests/support/ImageFiles.h"
 
 namespace test {
 namespace {
@@ -383,36 +385,8 @@ PsdResource ThumbnailResource(std::uint32_t width, std::uint32_t height, const P
 }
 
 PsdResource JpegThumbnailResource(std::uint32_t width, std::uint32_t height, std::span<const std::uint32_t> pixels) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr error;
-  info.err = jpeg_std_error(&error);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
-  while (info.next_scanline < height) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::uint32_t pixel = pixels[static_cast<std::size_t>(info.next_scanline) * width + x];
-      row[x * 3] = static_cast<unsigned char>(pixel >> 16);
-      row[x * 3 + 1] = static_cast<unsigned char>(pixel >> 8);
-      row[x * 3 + 2] = static_cast<unsigned char>(pixel);
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  const PsdBytes jpeg(buffer, buffer + size);
-  std::free(buffer);
-  return ThumbnailResource(width, height, jpeg);
+  const std::string jpeg = JpegFile(pixels, width, height, false, 100);
+  return ThumbnailResource(width, height, PsdBytes(jpeg.begin(), jpeg.end()));
 }
 
 void PatchU8(PsdBytes& bytes, std::size_t offset, std::uint8_t value) { bytes.at(offset) = value; }
