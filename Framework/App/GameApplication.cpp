@@ -81,7 +81,20 @@ QSResultEnum GameApplication::Init() {
   (void)files->ChangeDirectory(GetProgramFolder());
   const std::wstring userRoot = GetAppDataFolder() + mUserFolder + L"/" + mUserSubFolder + L"/";
   (void)file::UserDataFileContainer::CreateInstance()->SetRoot(userRoot);
+  // The instance check comes before the log: a second start leaves the running game's log
+  // alone and says what it does on stderr only.
+  mRaisedOtherInstance = false;
+  app::InstanceCheck instance;
+  if (mEnvironment.singleInstance && !mPacking) {
+    instance = app::CheckSingleInstance(file::UserDataFileContainer::Instance()->GetRootPath());
+    if (!instance.proceed) {
+      mRaisedOtherInstance = instance.raisedOther;
+      QS_LOG(L"%s\n") << instance.note;
+      return QS_FAIL;
+    }
+  }
   (void)InitLogFile(file::UserDataFileContainer::Instance()->GetRootPath());
+  if (!instance.note.empty()) QS_LOG(L"%s\n") << instance.note;
   (void)app::Application::Init();
 
   if (QSResultEnum r = Configure(); r != QS_OK) return r;
@@ -97,12 +110,14 @@ QSResultEnum GameApplication::Init() {
   if (QSResultEnum r = ComputeDisplayParams(mWindowed, params); r != QS_OK) return r;
   app::WindowCreateOptions options;
   options.system = mEnvironment.windowSystem;
-  options.singleInstance = mEnvironment.singleInstance && !mPacking;
+  options.singleInstance = false;  // checked above
   if (QSResultEnum r = mWindow->Create({params.windowX, params.windowY}, {params.windowWidth, params.windowHeight},
                                        params.render.windowed, mCaption, options);
       r != QS_OK) {
     return r;
   }
+  // The window answers the next start's requests to show itself.
+  if (instance.guard && mWindow->GetHandle()) mWindow->GetHandle()->AttachInstanceGuard(std::move(instance.guard));
   if (QSResultEnum r = mRender->InitRender(mWindow.get(), params.render); r != QS_OK) return r;
   if (QSResultEnum r = CreateOffscreenTarget(params); r != QS_OK) return r;
   AddChild(mWindow.get());
@@ -130,7 +145,7 @@ QSResultEnum GameApplication::Init() {
 
 void GameApplication::Execute() {
   if (Init() != QS_OK) {
-    if (mWindow && mWindow->RaisedOtherInstance()) {
+    if (mRaisedOtherInstance) {
       QS_LOG(L"this instance ends; the running one shows its window\n");
       SetExitCode(0);
     } else {

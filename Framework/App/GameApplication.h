@@ -197,6 +197,8 @@ class GameApplication : public app::Application,
  private:
   Environment mEnvironment;
   bool mPacking = false;
+  // Start-up stopped because another instance runs and was asked to show its window.
+  bool mRaisedOtherInstance = false;
   // Set once a frame's scene has failed to end, so that the failure is logged once.
   bool mFrameFailureLogged = false;
   bool mFirstFrameLogged = false;

@@ -150,8 +150,9 @@ TEST_F(GameApplicationTest, ExitCodesTellASecondInstanceFromAFailure) {
     int exitCode;
     bool raised;
   };
+  // Another instance is found before anything else can fail.
   for (const Case& c : {Case{true, "", 0, true}, Case{false, "Configure", 1, false}, Case{false, "InitRender", 1, false},
-                        Case{true, "Configure", 1, false}}) {
+                        Case{true, "Configure", 0, true}}) {
     SCOPED_TRACE(c.fail + (c.otherRuns ? " with another instance" : ""));
     SetUp();
     framework::GameApplication::Environment environment;
@@ -172,6 +173,36 @@ TEST_F(GameApplicationTest, ExitCodesTellASecondInstanceFromAFailure) {
     TearDown();
   }
   SetUp();
+}
+
+TEST_F(GameApplicationTest, ASecondStartLeavesTheRunningGamesLogAsItWas) {
+  framework::GameApplication::Environment environment;
+  environment.windowSystem = &system;
+  environment.singleInstance = true;
+  app->SetEnvironment(environment);
+  const std::string folder = temp / "data/Game/AppTest";
+  std::filesystem::create_directories(folder);
+  const std::string firstLog = "<html><body><div>the first game's lines</div>";
+  test::WriteFile(folder + "/log.html", firstLog);
+  platform::InstanceGuard::Result first = platform::InstanceGuard::Acquire(folder + "/");
+  ASSERT_EQ(first.outcome, platform::InstanceGuard::Outcome::Acquired);
+
+  ASSERT_EQ(app->InitSystem(), QS_OK);
+  app->Execute();
+  EXPECT_EQ(app->ExitCode(), 0);
+  EXPECT_TRUE(first.guard->TakeRaiseRequest());
+  EXPECT_EQ(test::ReadFile(folder + "/log.html"), firstLog);
+  EXPECT_TRUE(steps.empty()) << "nothing of the game started";
+  // What the second start did is said on stderr.
+  EXPECT_NE(fakeSystem.debugOutput.find("another instance is running"), std::string::npos);
+
+  // Once the first game is gone, a start has the log to itself again.
+  first.guard.reset();
+  TearDown();
+  SetUp();
+  app->SetEnvironment(environment);
+  ASSERT_EQ(Start(), QS_OK);
+  EXPECT_EQ(test::ReadFile(folder + "/log.html").find("the first game's lines"), std::string::npos);
 }
 
 class FrameTest : public AppFixture {
