@@ -59,6 +59,20 @@ char32_t NextCodePoint(const unsigned char* s, std::size_t n, std::size_t& i) {
   return cp;
 }
 
+// Whether the user named a video driver; SDL then uses that one only.
+bool DriverRequested() {
+  for (const char* name : {"SDL_VIDEODRIVER", "SDL_VIDEO_DRIVER"}) {
+    const char* value = SDL_GetHint(name);
+    if (!value) value = SDL_getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+bool IsHeadlessDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 class SdlWindowSystem final : public WindowSystem {
  public:
   bool Open(Window& window, const WindowParams& params, std::string& error) override {
@@ -152,6 +166,13 @@ class SdlWindowSystem final : public WindowSystem {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("SDL video: ") + SDL_GetError();
+      return false;
+    }
+    if (!DriverRequested() && IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+      // SDL found no display and fell back to drawing nowhere: a game nobody sees.
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      error = "no display: the game needs an X11 or Wayland display, and DISPLAY and WAYLAND_DISPLAY "
+              "name none that can be reached (SDL_VIDEODRIVER chooses a video driver explicitly)";
       return false;
     }
     // SDL unloads the GL driver with the last GL window. Loaded once here it stays for the
