@@ -4,9 +4,11 @@
 
 #include "Core/Base/ImageInfo.h"
 #include "Core/Base/LogStatement.h"
+#include "Core/Base/MainLog.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/Base/TextFile.h"
 #include "Core/File/FileManager.h"
+#include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Input/InputWin32.h"
 #include "Core/Render/Graphics.h"
@@ -46,7 +48,9 @@ GameApplication::~GameApplication() {
   DeleteFrames();
   mFrameManager.reset();
   mRender.reset();
+  // Closing the window is the last use of a display that may be gone by now.
   mWindow.reset();
+  if (mDisplaySystem) mDisplaySystem->SetDisplayLostHandler(nullptr);
   if (gGameApplication == this) gGameApplication = nullptr;
 }
 
@@ -108,6 +112,8 @@ QSResultEnum GameApplication::Init() {
   DisplayParams params;
   mRender = MakeRender();
   if (QSResultEnum r = ComputeDisplayParams(mWindowed, params); r != QS_OK) return r;
+  mDisplaySystem = mEnvironment.windowSystem ? mEnvironment.windowSystem : &platform::WindowSystem::Sdl();
+  mDisplaySystem->SetDisplayLostHandler([this] { OnDisplayLost(); });
   app::WindowCreateOptions options;
   options.system = mEnvironment.windowSystem;
   options.singleInstance = false;  // checked above
@@ -141,6 +147,13 @@ QSResultEnum GameApplication::Init() {
     if (QSResultEnum r = widget::DialogEffectsManager::Instance()->Read(effects); r != QS_OK) return r;
   }
   return StartGame();
+}
+
+void GameApplication::OnDisplayLost() {
+  // Nothing on the screen can be closed any more; what the player has is kept.
+  QS_LOG(L"the display is gone: the game ends\n");
+  if (file::Profiles* profiles = file::Profiles::Existing()) (void)profiles->Save();
+  base::MainLog::Instance()->Close();
 }
 
 void GameApplication::Execute() {

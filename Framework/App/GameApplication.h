@@ -167,6 +167,9 @@ class GameApplication : public app::Application,
   virtual std::unique_ptr<GameWindow> MakeWindow(input::InputWin32* input);
   // Deletes every frame of the frame manager and the screen, even one not yet listed.
   void DeleteFrames();
+  // The connection to the display broke: the profiles are saved and the log closed, and the
+  // window system ends the program.
+  void OnDisplayLost();
 
   std::unique_ptr<GameWindow> mWindow;
   std::unique_ptr<render::Render> mRender;
@@ -196,6 +199,8 @@ class GameApplication : public app::Application,
 
  private:
   Environment mEnvironment;
+  // The window system that tells this application of a lost display.
+  platform::WindowSystem* mDisplaySystem = nullptr;
   bool mPacking = false;
   // Start-up stopped because another instance runs and was asked to show its window.
   bool mRaisedOtherInstance = false;

@@ -31,6 +31,9 @@ class ScriptedWindowSystem : public WindowSystem {
   std::vector<MonitorRecord> Monitors() override { return monitors; }
   void DefaultProc(Window& window, const Message& message) override;
 
+  // The display goes away: runs the display-lost handler (the program goes on).
+  void LoseDisplay() { RunDisplayLostHandler(); }
+
   // The record of a window made by this system; null when it made none such.
   const WindowRecord* Record(const Window* window) const;
 

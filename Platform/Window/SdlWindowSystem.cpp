@@ -2,11 +2,14 @@
 // translation of SDL events into the thread's window messages.
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <cstring>
 
+#include "Platform/System/System.h"
 #include "Platform/Window/KeyMap.h"
 #include "Platform/Window/MessagePump.h"
 #include "Platform/Window/Window.h"
@@ -180,8 +183,38 @@ class SdlWindowSystem final : public WindowSystem {
     // reachable until exit. For the same reason video is never shut down.
     SDL_GL_LoadLibrary(nullptr);
     SDL_StartTextInput();
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) WatchXConnection();
     mVideo = true;
     return true;
+  }
+
+  // Xlib's answer to a broken connection is exit(): the exit handlers then destroy the
+  // window through the dead connection, where Xlib waits for a reply for ever at full
+  // speed, deaf to SIGTERM. Our handler ends the program itself instead. SDL loads Xlib at
+  // run time, so its function is looked up the same way.
+  static void WatchXConnection() {
+    void* xlib = SDL_LoadObject("libX11.so.6");  // already loaded by SDL; kept for the process
+    if (!xlib) return;
+    using IoErrorHandler = int (*)(void* display);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler"))) {
+      set(&OnXConnectionLost);
+    }
+  }
+
+  static int OnXConnectionLost(void* /*display*/) {
+    static_cast<SdlWindowSystem&>(WindowSystem::Sdl()).ConnectionLost();
+  }
+
+  // Called inside whichever call found the connection broken; never returns to it.
+  [[noreturn]] void ConnectionLost() {
+    // A second breakage, from inside the handler, ends the program at once.
+    if (!mConnectionLost) {
+      mConnectionLost = true;
+      if (!RunDisplayLostHandler()) System::Current().DebugOutput("the connection to the display is lost\n");
+    }
+    std::fflush(nullptr);
+    _exit(1);
   }
 
   Record* Find(Uint32 id) {
@@ -361,6 +394,7 @@ class SdlWindowSystem final : public WindowSystem {
 
   std::vector<Record> mRecords;
   bool mVideo = false;
+  bool mConnectionLost = false;
   // Keys the translated messages hold down: the virtual key, or for Shift, Ctrl and Alt
   // the side-specific one.
   std::bitset<256> mDown;

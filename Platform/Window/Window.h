@@ -4,6 +4,7 @@
 // go through the thread's queue (MessagePump.h) to the window's procedure.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,8 +66,23 @@ class WindowSystem {
   // What happens to a message that its procedure leaves to the system.
   virtual void DefaultProc(Window& /*window*/, const Message& /*message*/) {}
 
+  // Runs once when the connection to the display breaks for good. Nothing of the window
+  // system, nor of a GPU device on its windows, may be called from then on: the handler only
+  // keeps what it can (it writes files), and the SDL system ends the program with exit code 1
+  // once it returns. An empty handler removes it.
+  using DisplayLostHandler = std::function<void()>;
+  void SetDisplayLostHandler(DisplayLostHandler handler) { mDisplayLost = std::move(handler); }
+
   // The SDL2 system of this process.
   static WindowSystem& Sdl();
+
+ protected:
+  // Runs the handler, at most once for a system; false when there is none.
+  bool RunDisplayLostHandler();
+
+ private:
+  DisplayLostHandler mDisplayLost;
+  bool mDisplayLostRun = false;
 };
 
 class Window {

@@ -7,6 +7,7 @@
 
 #include "Core/Base/ImageInfo.h"
 #include "Core/File/FileManager.h"
+#include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Input/InputWin32.h"
 #include "Core/Render/Image.h"
@@ -203,6 +204,28 @@ TEST_F(GameApplicationTest, ASecondStartLeavesTheRunningGamesLogAsItWas) {
   app->SetEnvironment(environment);
   ASSERT_EQ(Start(), QS_OK);
   EXPECT_EQ(test::ReadFile(folder + "/log.html").find("the first game's lines"), std::string::npos);
+}
+
+TEST_F(GameApplicationTest, ALostDisplaySavesTheProfilesAndClosesTheLog) {
+  // Gone with the application, its handler is not left behind (the sanitizers see a call
+  // into the deleted application).
+  ASSERT_EQ(Start(), QS_OK);
+  TearDown();
+  system.LoseDisplay();
+  SetUp();
+
+  app->configure = [] { file::Profiles::Instance()->Load(); };
+  ASSERT_EQ(Start(), QS_OK);
+  const std::string folder = temp / "data/Game/AppTest/";
+  ASSERT_FALSE(std::filesystem::exists(folder + "profiles.xml")) << "a new player's profile is written at a save";
+
+  system.LoseDisplay();
+  EXPECT_TRUE(Logged(L"the display is gone: the game ends\n")) << LogText();
+  EXPECT_NE(test::ReadFile(folder + "profiles.xml").find("<Profiles"), std::string::npos);
+  const std::string page = test::ReadFile(folder + "log.html");
+  EXPECT_NE(page.find("the display is gone"), std::string::npos);
+  EXPECT_TRUE(page.ends_with("</body></html>")) << page.substr(page.size() > 80 ? page.size() - 80 : 0);
+  EXPECT_EQ(base::MainLog::Instance()->HtmlOutputCount(), 0u);
 }
 
 class FrameTest : public AppFixture {
