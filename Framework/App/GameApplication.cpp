@@ -85,6 +85,7 @@ QSResultEnum GameApplication::Init() {
   (void)files->ChangeDirectory(GetProgramFolder());
   const std::wstring userRoot = GetAppDataFolder() + mUserFolder + L"/" + mUserSubFolder + L"/";
   (void)file::UserDataFileContainer::CreateInstance()->SetRoot(userRoot);
+  mPacer = app::FramePacer(mEnvironment.frameClock, mEnvironment.frameSleep);
   // The instance check comes before the log: a second start leaves the running game's log
   // alone and says what it does on stderr only.
   mRaisedOtherInstance = false;
@@ -174,6 +175,13 @@ void GameApplication::Execute() {
   }
   Run();
   SetExitCode(0);
+}
+
+void GameApplication::EndLoopPass() {
+  const platform::Window* window = mWindow ? mWindow->GetHandle() : nullptr;
+  if (!window || !window->IsOpen()) return;
+  const bool idle = !mWindow->IsActivated();
+  mPacer.EndPass(app::FrameInterval(idle, mRender && mRender->PresentsInSync(), window->RefreshRate()));
 }
 
 QSResultEnum GameApplication::DrawOverlay(render::Graphics* graphics) {

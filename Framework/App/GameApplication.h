@@ -12,6 +12,7 @@
 #include <tinyxml2.h>
 
 #include "Core/App/Application.h"
+#include "Core/App/FramePacer.h"
 #include "Core/App/Win32/MonitorList.h"
 #include "Core/Base/DeferredDeleteManager.h"
 #include "Core/Base/Result.h"
@@ -63,6 +64,8 @@ class GameApplication : public app::Application,
     platform::WindowSystem* monitorSource = nullptr;  // null: the window system
     render::RenderDX9::FactoryMaker deviceFactory;     // null: the GL device
     bool singleInstance = true;                        // always off when packing
+    app::FramePacer::Clock frameClock;                 // null: the system's counter
+    app::FramePacer::Sleeper frameSleep;               // null: the thread sleeps
   };
 
   // Registers as the game application and makes the resource manager outlive it.
@@ -77,6 +80,10 @@ class GameApplication : public app::Application,
   // after raising another instance; 1 when start-up or packing fails. A failed start-up or a
   // finished pack does not enter the loop.
   void Execute() override;
+
+  // Paces the main loop: to the display's refresh where presenting does not wait for it,
+  // and to 10 frames a second while the window is unfocused or minimised.
+  void EndLoopPass() override;
 
   // Fills the bars in opaque black.
   virtual QSResultEnum DrawOverlay(render::Graphics* graphics);
@@ -199,6 +206,7 @@ class GameApplication : public app::Application,
 
  private:
   Environment mEnvironment;
+  app::FramePacer mPacer;
   // The window system that tells this application of a lost display.
   platform::WindowSystem* mDisplaySystem = nullptr;
   bool mPacking = false;

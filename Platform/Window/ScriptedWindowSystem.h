@@ -29,6 +29,7 @@ class ScriptedWindowSystem : public WindowSystem {
   void Raise(Window& window) override;
   void Poll() override {}
   std::vector<MonitorRecord> Monitors() override { return monitors; }
+  int RefreshRate(const Window& /*window*/) override { return refreshRate; }
   void DefaultProc(Window& window, const Message& message) override;
 
   // The display goes away: runs the display-lost handler (the program goes on).
@@ -39,6 +40,7 @@ class ScriptedWindowSystem : public WindowSystem {
 
   std::vector<MonitorRecord> monitors;
   bool failOpen = false;                // Open fails while set
+  int refreshRate = 0;                  // of every window's display
   std::vector<Message> defaultHandled;  // messages left to the system, in order
 
  private:

@@ -140,6 +140,14 @@ class SdlWindowSystem final : public WindowSystem {
     while (QueuedMessageCount() < kPollLimit && SDL_PollEvent(&event)) Translate(event);
   }
 
+  int RefreshRate(const Window& window) override {
+    SDL_Window* handle = window.SdlHandle();
+    const int display = handle ? SDL_GetWindowDisplayIndex(handle) : -1;
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return std::max(mode.refresh_rate, 0);
+  }
+
   std::vector<MonitorRecord> Monitors() override {
     std::vector<MonitorRecord> monitors;
     std::string error;

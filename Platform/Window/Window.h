@@ -63,6 +63,8 @@ class WindowSystem {
   virtual void Poll() = 0;
   // The displays, the primary one first; empty when none can be found.
   virtual std::vector<MonitorRecord> Monitors() = 0;
+  // The refresh rate in Hz of the display the window is on; 0 when unknown.
+  virtual int RefreshRate(const Window& /*window*/) { return 0; }
   // What happens to a message that its procedure leaves to the system.
   virtual void DefaultProc(Window& /*window*/, const Message& /*message*/) {}
 
@@ -107,6 +109,8 @@ class Window {
 
   void Show();
   void Place(const WindowPlacement& placement);
+  // The refresh rate in Hz of the window's display; 0 when unknown.
+  int RefreshRate() const { return mOpen ? mSystem->RefreshRate(*this) : 0; }
   void Raise();
 
   void SetUserData(void* data) { mUserData = data; }
