@@ -19,7 +19,9 @@ const std::wstring& Log::HtmlHeader() {
   return header;
 }
 
-Log::~Log() {
+Log::~Log() { Close(); }
+
+void Log::Close() {
   for (auto& output : mHtml) {
     output->Write(kHtmlFooter);
     output.reset();
@@ -28,6 +30,8 @@ Log::~Log() {
     output->Write(L"log terminated\n");
     output.reset();
   }
+  mHtml.clear();
+  mText.clear();
 }
 
 void Log::AddHtmlOutput(std::unique_ptr<LogOutput> output) {

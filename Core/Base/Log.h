@@ -13,9 +13,13 @@ namespace base {
 class Log {
  public:
   Log() = default;
-  virtual ~Log();  // closes the HTML page and says "log terminated" on text outputs
+  virtual ~Log();  // Close
   Log(const Log&) = delete;
   Log& operator=(const Log&) = delete;
+
+  // Closes the HTML page, says "log terminated" on text outputs and lets every output go;
+  // later entries go nowhere.
+  void Close();
 
   // Writes the HTML header through the output at once.
   void AddHtmlOutput(std::unique_ptr<LogOutput> output);

@@ -84,6 +84,8 @@ class Render : public base::NoCopy {
                                          std::unique_ptr<Buffer>& out) = 0;
   // Whether the device can draw this frame.
   virtual bool CheckDevice() = 0;
+  // Whether presenting waits for the display's vertical blank.
+  virtual bool PresentsInSync() const { return false; }
 
  protected:
   // The device operations; only Replay calls them.

@@ -5,10 +5,12 @@
 
 #include "Core/Base/ImageInfo.h"
 #include "Core/Base/LogStatement.h"
+#include "Core/Base/MainLog.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/Base/Stream.h"
 #include "Core/Base/TextFile.h"
 #include "Core/File/FileManager.h"
+#include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Input/InputWin32.h"
 #include "Core/Render/Graphics.h"
@@ -76,7 +78,9 @@ GameApplication::~GameApplication() {
   DeleteFrames();
   mFrameManager.reset();
   mRender.reset();
+  // Closing the window is the last use of a display that may be gone by now.
   mWindow.reset();
+  if (mDisplaySystem) mDisplaySystem->SetDisplayLostHandler(nullptr);
   if (gGameApplication == this) gGameApplication = nullptr;
 }
 
@@ -111,7 +115,21 @@ QSResultEnum GameApplication::Init() {
   (void)files->ChangeDirectory(GetProgramFolder());
   const std::wstring userRoot = GetAppDataFolder() + mUserFolder + L"/" + mUserSubFolder + L"/";
   (void)file::UserDataFileContainer::CreateInstance()->SetRoot(userRoot);
+  mPacer = app::FramePacer(mEnvironment.frameClock, mEnvironment.frameSleep);
+  // The instance check comes before the log: a second start leaves the running game's log
+  // alone and says what it does on stderr only.
+  mRaisedOtherInstance = false;
+  app::InstanceCheck instance;
+  if (mEnvironment.singleInstance && !mPacking) {
+    instance = app::CheckSingleInstance(file::UserDataFileContainer::Instance()->GetRootPath());
+    if (!instance.proceed) {
+      mRaisedOtherInstance = instance.raisedOther;
+      QS_LOG(L"%s\n") << instance.note;
+      return QS_FAIL;
+    }
+  }
   (void)InitLogFile(file::UserDataFileContainer::Instance()->GetRootPath());
+  if (!instance.note.empty()) QS_LOG(L"%s\n") << instance.note;
   (void)app::Application::Init();
 
   if (QSResultEnum r = Configure(); r != QS_OK) return r;
@@ -125,15 +143,19 @@ QSResultEnum GameApplication::Init() {
   DisplayParams params;
   mRender = MakeRender();
   if (QSResultEnum r = ComputeDisplayParams(mWindowed, params); r != QS_OK) return r;
+  mDisplaySystem = mEnvironment.windowSystem ? mEnvironment.windowSystem : &platform::WindowSystem::Sdl();
+  mDisplaySystem->SetDisplayLostHandler([this] { OnDisplayLost(); });
   app::WindowCreateOptions options;
   options.system = mEnvironment.windowSystem;
-  options.singleInstance = mEnvironment.singleInstance && !mPacking;
+  options.singleInstance = false;  // checked above
   if (QSResultEnum r = mWindow->Create({params.windowX, params.windowY}, {params.windowWidth, params.windowHeight},
                                        params.render.windowed, mCaption, options);
       r != QS_OK) {
     return r;
   }
   if (platform::IconImage icon = ReadIcon(); !icon.pixels.empty()) mWindow->SetIcon(icon);
+  // The window answers the next start's requests to show itself.
+  if (instance.guard && mWindow->GetHandle()) mWindow->GetHandle()->AttachInstanceGuard(std::move(instance.guard));
   if (QSResultEnum r = mRender->InitRender(mWindow.get(), params.render); r != QS_OK) return r;
   mBackBufferSize = {static_cast<std::int32_t>(params.render.width), static_cast<std::int32_t>(params.render.height)};
   if (QSResultEnum r = CreateOffscreenTarget(params); r != QS_OK) return r;
@@ -160,9 +182,16 @@ QSResultEnum GameApplication::Init() {
   return StartGame();
 }
 
+void GameApplication::OnDisplayLost() {
+  // Nothing on the screen can be closed any more; what the player has is kept.
+  QS_LOG(L"the display is gone: the game ends\n");
+  if (file::Profiles* profiles = file::Profiles::Existing()) (void)profiles->Save();
+  base::MainLog::Instance()->Close();
+}
+
 void GameApplication::Execute() {
   if (Init() != QS_OK) {
-    if (mWindow && mWindow->RaisedOtherInstance()) {
+    if (mRaisedOtherInstance) {
       QS_LOG(L"this instance ends; the running one shows its window\n");
       SetExitCode(0);
     } else {
@@ -178,6 +207,13 @@ void GameApplication::Execute() {
   }
   Run();
   SetExitCode(0);
+}
+
+void GameApplication::EndLoopPass() {
+  const platform::Window* window = mWindow ? mWindow->GetHandle() : nullptr;
+  if (!window || !window->IsOpen()) return;
+  const bool idle = !mWindow->IsActivated();
+  mPacer.EndPass(app::FrameInterval(idle, mRender && mRender->PresentsInSync(), window->RefreshRate()));
 }
 
 QSResultEnum GameApplication::DrawOverlay(render::Graphics* graphics) {

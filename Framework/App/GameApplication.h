@@ -12,6 +12,7 @@
 #include <tinyxml2.h>
 
 #include "Core/App/Application.h"
+#include "Core/App/FramePacer.h"
 #include "Core/App/Win32/MonitorList.h"
 #include "Core/App/Win32/WindowWin32.h"
 #include "Core/Base/DeferredDeleteManager.h"
@@ -59,11 +60,14 @@ class GameApplication : public app::Application,
                         public base::DeferredDeleteManager {
  public:
   // What start-up stands on; the defaults are the real ones, tests choose others before Init.
+  // The systems named here outlive the application.
   struct Environment {
     platform::WindowSystem* windowSystem = nullptr;   // null: SDL
     platform::WindowSystem* monitorSource = nullptr;  // null: the window system
     render::RenderDX9::FactoryMaker deviceFactory;     // null: the GL device
     bool singleInstance = true;                        // always off when packing
+    app::FramePacer::Clock frameClock;                 // null: the system's counter
+    app::FramePacer::Sleeper frameSleep;               // null: the thread sleeps
   };
 
   // Registers as the game application and makes the resource manager outlive it.
@@ -78,6 +82,10 @@ class GameApplication : public app::Application,
   // after raising another instance; 1 when start-up or packing fails. A failed start-up or a
   // finished pack does not enter the loop.
   void Execute() override;
+
+  // Paces the main loop: to the display's refresh where presenting does not wait for it,
+  // and to 10 frames a second while the window is unfocused or minimised.
+  void EndLoopPass() override;
 
   // Fills the bars in opaque black.
   virtual QSResultEnum DrawOverlay(render::Graphics* graphics);
@@ -172,6 +180,9 @@ class GameApplication : public app::Application,
   virtual std::unique_ptr<GameWindow> MakeWindow(input::InputWin32* input);
   // Deletes every frame of the frame manager and the screen, even one not yet listed.
   void DeleteFrames();
+  // The connection to the display broke: the profiles are saved and the log closed, and the
+  // window system ends the program.
+  void OnDisplayLost();
 
   std::unique_ptr<GameWindow> mWindow;
   std::unique_ptr<render::Render> mRender;
@@ -204,7 +215,12 @@ class GameApplication : public app::Application,
   void ApplyFit(const DisplayFit& fit, const DisplayParams& params);
 
   Environment mEnvironment;
+  app::FramePacer mPacer;
+  // The window system that tells this application of a lost display.
+  platform::WindowSystem* mDisplaySystem = nullptr;
   bool mPacking = false;
+  // Start-up stopped because another instance runs and was asked to show its window.
+  bool mRaisedOtherInstance = false;
   // Set once a frame's scene has failed to end, so that the failure is logged once.
   bool mFrameFailureLogged = false;
   bool mFirstFrameLogged = false;

@@ -251,6 +251,9 @@ class Device {
   Result Reset(PresentParameters& params);
   // Shows the back buffer, scaled to the window.
   Result Present();
+  // Whether Present waits for the vertical blank: the driver granted the presentation
+  // interval One.
+  virtual bool PresentsInSync() const { return false; }
 
   Result BeginScene();
   Result EndScene();

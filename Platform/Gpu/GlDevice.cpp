@@ -149,6 +149,7 @@ class GlDeviceImpl final : public GlDevice {
 
   const GlStats& Stats() const override { return mStats; }
   bool HasS3tc() const override { return mS3tc; }
+  bool PresentsInSync() const override { return mInSync; }
   void ForceCpuDxtUpload(bool on) override { mForceCpuDxt = on; }
 
  protected:
@@ -210,6 +211,7 @@ class GlDeviceImpl final : public GlDevice {
   std::uint32_t mBackWidth = 0;
   std::uint32_t mBackHeight = 0;
   bool mS3tc = false;
+  bool mInSync = false;  // the driver granted a swap interval of 1
   bool mAnisotropy = false;
   float mMaxAnisotropy = 1.0f;
   bool mForceCpuDxt = false;
@@ -297,8 +299,9 @@ Result GlDeviceImpl::Initialize(PresentParameters& params) {
 
 void GlDeviceImpl::RequestSwapInterval(const PresentParameters& params) {
   const int interval = params.presentationInterval == PresentInterval::Immediate ? 0 : 1;
-  if (SDL_GL_SetSwapInterval(interval) != 0)
-    Log(std::string("the swap interval was refused: ") + SDL_GetError());
+  const bool granted = SDL_GL_SetSwapInterval(interval) == 0;
+  if (!granted) Log(std::string("the swap interval was refused: ") + SDL_GetError());
+  mInSync = granted && interval == 1;
 }
 
 WindowState GlDeviceImpl::QueryWindow() const {

@@ -33,6 +33,7 @@ class ScriptedWindowSystem : public WindowSystem {
   void Raise(Window& window) override;
   void Poll() override {}
   std::vector<MonitorRecord> Monitors() override { return monitors; }
+  int RefreshRate(const Window& /*window*/) override { return refreshRate; }
   void DefaultProc(Window& window, const Message& message) override;
   bool DrawableSize(Window& window, std::int32_t& width, std::int32_t& height) override;
   int MonitorOf(Window& /*window*/) override { return monitorOfWindows; }
@@ -42,11 +43,15 @@ class ScriptedWindowSystem : public WindowSystem {
   // As a window manager that gave the window another size than asked.
   void SetDrawableSize(const Window* window, std::int32_t width, std::int32_t height);
 
+  // The display goes away: runs the display-lost handler (the program goes on).
+  void LoseDisplay() { RunDisplayLostHandler(); }
+
   // The record of a window made by this system; null when it made none such.
   const WindowRecord* Record(const Window* window) const;
 
   std::vector<MonitorRecord> monitors;
   bool failOpen = false;                // Open fails while set
+  int refreshRate = 0;                  // of every window's display
   std::vector<Message> defaultHandled;  // messages left to the system, in order
   int monitorOfWindows = 0;              // the display every window is on
   // The frame of windowed windows; none while `framed` is false.

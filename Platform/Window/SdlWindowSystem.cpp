@@ -2,11 +2,14 @@
 // translation of SDL events into the thread's window messages.
 
 #include <SDL2/SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <cstring>
 
+#include "Platform/System/System.h"
 #include "Platform/Window/KeyMap.h"
 #include "Platform/Window/MessagePump.h"
 #include "Platform/Window/Window.h"
@@ -57,6 +60,20 @@ char32_t NextCodePoint(const unsigned char* s, std::size_t n, std::size_t& i) {
   }
   i += length;
   return cp;
+}
+
+// Whether the user named a video driver; SDL then uses that one only.
+bool DriverRequested() {
+  for (const char* name : {"SDL_VIDEODRIVER", "SDL_VIDEO_DRIVER"}) {
+    const char* value = SDL_GetHint(name);
+    if (!value) value = SDL_getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+bool IsHeadlessDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 class SdlWindowSystem final : public WindowSystem {
@@ -162,6 +179,14 @@ class SdlWindowSystem final : public WindowSystem {
     SDL_FreeSurface(surface);
   }
 
+  int RefreshRate(const Window& window) override {
+    SDL_Window* handle = window.SdlHandle();
+    const int display = handle ? SDL_GetWindowDisplayIndex(handle) : -1;
+    SDL_DisplayMode mode;
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+    return std::max(mode.refresh_rate, 0);
+  }
+
   std::vector<MonitorRecord> Monitors() override {
     std::vector<MonitorRecord> monitors;
     std::string error;
@@ -193,13 +218,50 @@ class SdlWindowSystem final : public WindowSystem {
       error = std::string("SDL video: ") + SDL_GetError();
       return false;
     }
+    if (!DriverRequested() && IsHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+      // SDL found no display and fell back to drawing nowhere: a game nobody sees.
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      error = "no display: the game needs an X11 or Wayland display, and DISPLAY and WAYLAND_DISPLAY "
+              "name none that can be reached (SDL_VIDEODRIVER chooses a video driver explicitly)";
+      return false;
+    }
     // SDL unloads the GL driver with the last GL window. Loaded once here it stays for the
     // process: windows open again without reloading it, and the driver's memory stays
     // reachable until exit. For the same reason video is never shut down.
     SDL_GL_LoadLibrary(nullptr);
     SDL_StartTextInput();
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) WatchXConnection();
     mVideo = true;
     return true;
+  }
+
+  // Xlib's answer to a broken connection is exit(): the exit handlers then destroy the
+  // window through the dead connection, where Xlib waits for a reply for ever at full
+  // speed, deaf to SIGTERM. Our handler ends the program itself instead. SDL loads Xlib at
+  // run time, so its function is looked up the same way.
+  static void WatchXConnection() {
+    void* xlib = SDL_LoadObject("libX11.so.6");  // already loaded by SDL; kept for the process
+    if (!xlib) return;
+    using IoErrorHandler = int (*)(void* display);
+    using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler handler);
+    if (auto set = reinterpret_cast<SetIoErrorHandler>(SDL_LoadFunction(xlib, "XSetIOErrorHandler"))) {
+      set(&OnXConnectionLost);
+    }
+  }
+
+  static int OnXConnectionLost(void* /*display*/) {
+    static_cast<SdlWindowSystem&>(WindowSystem::Sdl()).ConnectionLost();
+  }
+
+  // Called inside whichever call found the connection broken; never returns to it.
+  [[noreturn]] void ConnectionLost() {
+    // A second breakage, from inside the handler, ends the program at once.
+    if (!mConnectionLost) {
+      mConnectionLost = true;
+      if (!RunDisplayLostHandler()) System::Current().DebugOutput("the connection to the display is lost\n");
+    }
+    std::fflush(nullptr);
+    _exit(1);
   }
 
   Record* Find(Uint32 id) {
@@ -387,6 +449,7 @@ class SdlWindowSystem final : public WindowSystem {
 
   std::vector<Record> mRecords;
   bool mVideo = false;
+  bool mConnectionLost = false;
   // Keys the translated messages hold down: the virtual key, or for Shift, Ctrl and Alt
   // the side-specific one.
   std::bitset<256> mDown;

@@ -7,6 +7,16 @@
 
 namespace platform {
 
+bool WindowSystem::RunDisplayLostHandler() {
+  if (mDisplayLostRun || !mDisplayLost) return false;
+  mDisplayLostRun = true;
+  // Taken out first: whatever the handler calls cannot run it again.
+  DisplayLostHandler handler = std::move(mDisplayLost);
+  mDisplayLost = nullptr;
+  handler();
+  return true;
+}
+
 Window::Window(WindowSystem& system, WindowProcedure procedure) : mSystem(&system), mProcedure(procedure) {}
 
 std::unique_ptr<Window> Window::Create(WindowSystem& system, const WindowParams& params, std::string* error) {

@@ -4,6 +4,7 @@
 // go through the thread's queue (MessagePump.h) to the window's procedure.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,8 @@ class WindowSystem {
   virtual void Poll() = 0;
   // The displays, the primary one first; empty when none can be found.
   virtual std::vector<MonitorRecord> Monitors() = 0;
+  // The refresh rate in Hz of the display the window is on; 0 when unknown.
+  virtual int RefreshRate(const Window& /*window*/) { return 0; }
   // What happens to a message that its procedure leaves to the system.
   virtual void DefaultProc(Window& /*window*/, const Message& /*message*/) {}
   // The size in pixels of what the window shows (its GL drawable); false when unknown.
@@ -89,8 +92,23 @@ class WindowSystem {
   virtual bool Frame(Window& window, FrameExtents& out) = 0;
   virtual void SetIcon(Window& window, const IconImage& icon) = 0;
 
+  // Runs once when the connection to the display breaks for good. Nothing of the window
+  // system, nor of a GPU device on its windows, may be called from then on: the handler only
+  // keeps what it can (it writes files), and the SDL system ends the program with exit code 1
+  // once it returns. An empty handler removes it.
+  using DisplayLostHandler = std::function<void()>;
+  void SetDisplayLostHandler(DisplayLostHandler handler) { mDisplayLost = std::move(handler); }
+
   // The SDL2 system of this process.
   static WindowSystem& Sdl();
+
+ protected:
+  // Runs the handler, at most once for a system; false when there is none.
+  bool RunDisplayLostHandler();
+
+ private:
+  DisplayLostHandler mDisplayLost;
+  bool mDisplayLostRun = false;
 };
 
 class Window {
@@ -115,6 +133,8 @@ class Window {
 
   void Show();
   void Place(const WindowPlacement& placement);
+  // The refresh rate in Hz of the window's display; 0 when unknown.
+  int RefreshRate() const { return mOpen ? mSystem->RefreshRate(*this) : 0; }
   void Raise();
   // See WindowSystem; all answer "unknown" once the window is closed.
   bool DrawableSize(std::int32_t& width, std::int32_t& height);

@@ -19,6 +19,7 @@ void ThreadWin32::Run() {
   while (!(IsFinished() && HasNoChildren())) {
     timer.Tick();
     Update(timer.GetInterval());  // a failed branch only ends this iteration's update
+    EndLoopPass();
   }
   timer.Tick();
 }

@@ -12,37 +12,41 @@
 namespace app {
 namespace {
 
-// One instance per user-data folder. Fills `guard` when this is the only one; returns
-// false when another instance runs.
-bool CheckSingleInstance(std::unique_ptr<platform::InstanceGuard>& guard, bool& raisedOther) {
-  file::UserDataFileContainer* userData = file::UserDataFileContainer::Existing();
-  const std::wstring folder = userData ? userData->GetRootPath() : std::wstring();
+// Logs what the check has to say once the caller's log is ready.
+void LogInstanceNote(const std::wstring& note) {
+  if (!note.empty()) QS_LOG(L"%s\n") << note;
+}
+
+}  // namespace
+
+InstanceCheck CheckSingleInstance(const std::wstring& folder) {
+  InstanceCheck check;
   if (folder.empty()) {
-    QS_LOG(L"single-instance check skipped: no user-data folder\n");
-    return true;
+    check.note = L"single-instance check skipped: no user-data folder";
+    return check;
   }
   platform::InstanceGuard::Result result = platform::InstanceGuard::Acquire(base::ToNarrow(folder, base::EncodingUtf8));
   const std::wstring error = base::ToWide(result.error, base::EncodingUtf8);
   switch (result.outcome) {
     case platform::InstanceGuard::Outcome::Acquired:
-      if (!error.empty()) QS_LOG(L"single instance: %s\n") << error;
-      guard = std::move(result.guard);
-      return true;
+      if (!error.empty()) check.note = L"single instance: " + error;
+      check.guard = std::move(result.guard);
+      break;
     case platform::InstanceGuard::Outcome::OtherInstanceRaised:
-      raisedOther = true;
-      QS_LOG(L"another instance is running; it was asked to show its window\n");
-      return false;
+      check.proceed = false;
+      check.raisedOther = true;
+      check.note = L"another instance is running; it was asked to show its window";
+      break;
     case platform::InstanceGuard::Outcome::OtherInstanceUnreachable:
-      QS_LOG(L"another instance is running and does not answer: %s\n") << error;
-      return false;
+      check.proceed = false;
+      check.note = L"another instance is running and does not answer: " + error;
+      break;
     case platform::InstanceGuard::Outcome::Failed:
-      QS_LOG(L"single-instance check skipped: %s\n") << error;
-      return true;
+      check.note = L"single-instance check skipped: " + error;
+      break;
   }
-  return true;
+  return check;
 }
-
-}  // namespace
 
 WindowWin32::WindowWin32(input::InputWin32* input, bool owned, bool autoFinish, bool keepsParentAlive)
     : Task(owned, autoFinish, keepsParentAlive, /*withLock=*/true), mInput(input) {}
@@ -54,7 +58,14 @@ QSResultEnum WindowWin32::Create(const WindowPosition& position, const WindowSiz
   mTitle = title;
   mRaisedOtherInstance = false;
   std::unique_ptr<platform::InstanceGuard> guard;
-  if (options.singleInstance && !CheckSingleInstance(guard, mRaisedOtherInstance)) return QS_FAIL;
+  if (options.singleInstance) {
+    file::UserDataFileContainer* userData = file::UserDataFileContainer::Existing();
+    InstanceCheck check = CheckSingleInstance(userData ? userData->GetRootPath() : std::wstring());
+    LogInstanceNote(check.note);
+    mRaisedOtherInstance = check.raisedOther;
+    if (!check.proceed) return QS_FAIL;
+    guard = std::move(check.guard);
+  }
 
   mPosition = position;
   mSize = size;

@@ -11,6 +11,7 @@
 
 #include "Core/Base/Result.h"
 #include "Core/Base/Task.h"
+#include "Platform/Window/InstanceGuard.h"
 #include "Platform/Window/Window.h"
 
 namespace input {
@@ -37,6 +38,15 @@ struct WindowCreateOptions {
   platform::WindowSystem* system = nullptr;  // null: the SDL window system
   bool singleInstance = true;                // off when packing and in tests
 };
+
+// One running instance per user-data folder (`folder`, the folder's root path).
+struct InstanceCheck {
+  bool proceed = true;       // false: another instance runs, this one stops
+  bool raisedOther = false;  // the other instance was asked to show its window
+  std::unique_ptr<platform::InstanceGuard> guard;  // held while this instance runs
+  std::wstring note;         // a line for the log, when there is something to say
+};
+InstanceCheck CheckSingleInstance(const std::wstring& folder);
 
 class WindowWin32 : public base::Task {
  public:

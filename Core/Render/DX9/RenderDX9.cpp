@@ -68,7 +68,9 @@ QSResultEnum RenderDX9::BuildPresentParameters() {
   params.windowed = mWindowed;
   params.enableAutoDepthStencil = true;
   params.autoDepthStencilFormat = gpu::Format::D24S8;
-  params.presentationInterval = gpu::PresentInterval::Immediate;
+  // Frames wait for the vertical blank where the driver grants it; the main loop paces them
+  // where it does not.
+  params.presentationInterval = gpu::PresentInterval::One;
   params.flags = 0;
   if (mWindowed) {
     params.backBufferFormat = mode.format;
@@ -81,6 +83,8 @@ QSResultEnum RenderDX9::BuildPresentParameters() {
   mPresent = params;
   return QS_OK;
 }
+
+bool RenderDX9::PresentsInSync() const { return mDevice && mDevice->PresentsInSync(); }
 
 QSResultEnum RenderDX9::InitRender(app::Window* window, const RenderInitParam& param) {
   mWindow = window;

@@ -61,6 +61,7 @@ class RenderDX9 : public Render {
   QSResultEnum CreateIndexBuffer(std::uint32_t indexSize, std::uint32_t count, bool dynamic,
                                  std::unique_ptr<Buffer>& out) override;
   bool CheckDevice() override;
+  bool PresentsInSync() const override;
 
   // Lets go of every default-pool object; harmless when repeated.
   QSResultEnum LostDevice();

@@ -60,7 +60,9 @@ class StepRender : public test::RecordingRender {
     mSteps.push_back("CreateTexture");
     return RecordingRender::CreateTexture(out);
   }
+  bool PresentsInSync() const override { return inSync; }
   bool failInit = false;
+  bool inSync = false;  // presenting waits for the vertical blank
   render::RenderInitParam initParam;
 
  private:

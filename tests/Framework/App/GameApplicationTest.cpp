@@ -7,6 +7,7 @@
 
 #include "Core/Base/ImageInfo.h"
 #include "Core/File/FileManager.h"
+#include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Input/InputWin32.h"
 #include "Core/Render/Image.h"
@@ -150,8 +151,9 @@ TEST_F(GameApplicationTest, ExitCodesTellASecondInstanceFromAFailure) {
     int exitCode;
     bool raised;
   };
+  // Another instance is found before anything else can fail.
   for (const Case& c : {Case{true, "", 0, true}, Case{false, "Configure", 1, false}, Case{false, "InitRender", 1, false},
-                        Case{true, "Configure", 1, false}}) {
+                        Case{true, "Configure", 0, true}}) {
     SCOPED_TRACE(c.fail + (c.otherRuns ? " with another instance" : ""));
     SetUp();
     framework::GameApplication::Environment environment;
@@ -172,6 +174,58 @@ TEST_F(GameApplicationTest, ExitCodesTellASecondInstanceFromAFailure) {
     TearDown();
   }
   SetUp();
+}
+
+TEST_F(GameApplicationTest, ASecondStartLeavesTheRunningGamesLogAsItWas) {
+  framework::GameApplication::Environment environment;
+  environment.windowSystem = &system;
+  environment.singleInstance = true;
+  app->SetEnvironment(environment);
+  const std::string folder = temp / "data/Game/AppTest";
+  std::filesystem::create_directories(folder);
+  const std::string firstLog = "<html><body><div>the first game's lines</div>";
+  test::WriteFile(folder + "/log.html", firstLog);
+  platform::InstanceGuard::Result first = platform::InstanceGuard::Acquire(folder + "/");
+  ASSERT_EQ(first.outcome, platform::InstanceGuard::Outcome::Acquired);
+
+  ASSERT_EQ(app->InitSystem(), QS_OK);
+  app->Execute();
+  EXPECT_EQ(app->ExitCode(), 0);
+  EXPECT_TRUE(first.guard->TakeRaiseRequest());
+  EXPECT_EQ(test::ReadFile(folder + "/log.html"), firstLog);
+  EXPECT_TRUE(steps.empty()) << "nothing of the game started";
+  // What the second start did is said on stderr.
+  EXPECT_NE(fakeSystem.debugOutput.find("another instance is running"), std::string::npos);
+
+  // Once the first game is gone, a start has the log to itself again.
+  first.guard.reset();
+  TearDown();
+  SetUp();
+  app->SetEnvironment(environment);
+  ASSERT_EQ(Start(), QS_OK);
+  EXPECT_EQ(test::ReadFile(folder + "/log.html").find("the first game's lines"), std::string::npos);
+}
+
+TEST_F(GameApplicationTest, ALostDisplaySavesTheProfilesAndClosesTheLog) {
+  // Gone with the application, its handler is not left behind (the sanitizers see a call
+  // into the deleted application).
+  ASSERT_EQ(Start(), QS_OK);
+  TearDown();
+  system.LoseDisplay();
+  SetUp();
+
+  app->configure = [] { file::Profiles::Instance()->Load(); };
+  ASSERT_EQ(Start(), QS_OK);
+  const std::string folder = temp / "data/Game/AppTest/";
+  ASSERT_FALSE(std::filesystem::exists(folder + "profiles.xml")) << "a new player's profile is written at a save";
+
+  system.LoseDisplay();
+  EXPECT_TRUE(Logged(L"the display is gone: the game ends\n")) << LogText();
+  EXPECT_NE(test::ReadFile(folder + "profiles.xml").find("<Profiles"), std::string::npos);
+  const std::string page = test::ReadFile(folder + "log.html");
+  EXPECT_NE(page.find("the display is gone"), std::string::npos);
+  EXPECT_TRUE(page.ends_with("</body></html>")) << page.substr(page.size() > 80 ? page.size() - 80 : 0);
+  EXPECT_EQ(base::MainLog::Instance()->HtmlOutputCount(), 0u);
 }
 
 class FrameTest : public AppFixture {

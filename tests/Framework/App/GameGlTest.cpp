@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "Core/Render/DX9/RenderDX9.h"
@@ -37,13 +38,17 @@ class QuadrantBoard : public StepBoard {
   }
 };
 
-class GameGlTest : public AppFixture {};
+class GameGlTest : public AppFixture {
+ protected:
+  // A display system given to the application outlives it: the fixture's tear-down ends it.
+  std::optional<test::InjectedDisplaySystem> display;
+};
 
 TEST_F(GameGlTest, FullscreenOnAFiveByFourMonitorLetterboxesTheScaledFrameAndEndsCleanly) {
-  test::InjectedDisplaySystem display({{0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight - 40, true}});
+  display.emplace(std::vector<platform::MonitorRecord>{{0, 0, kWidth, kHeight, 0, 0, kWidth, kHeight - 40, true}});
   framework::GameApplication::Environment environment;  // SDL windows, the GL device
-  environment.windowSystem = &display;
-  environment.monitorSource = &display;
+  environment.windowSystem = &*display;
+  environment.monitorSource = &*display;
   environment.deviceFactory = [] { return gputest::FocusedGlFactory(); };
   environment.singleInstance = false;
   app->SetEnvironment(environment);

@@ -50,5 +50,68 @@ TEST_F(GameLoopTest, AltEnterOnTheMainLoopSwitchesToFullscreenAndACloseEndsIt) {
   EXPECT_EQ(*(at + 1), "UpdateGame");
 }
 
+TEST_F(GameLoopTest, TheLoopIsPacedToTheRefreshAndToTenFramesASecondUnfocused) {
+  struct Case {
+    const char* name;
+    bool inSync;  // the device waits for the vertical blank itself
+    int refresh;
+    double focused;  // the interval of passes while focused, then while not
+    double unfocused;
+  };
+  for (const Case& c : {Case{"paced to the display", false, 75, 1.0 / 75, 0.1},
+                        Case{"refresh unknown", false, 0, 1.0 / 60, 0.1}, Case{"vertical sync", true, 60, 0.0, 0.1}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    // Each frame's work takes 2 ms; the rest of the time is slept.
+    double now = 0.0;
+    std::vector<double> sleeps;
+    framework::GameApplication::Environment environment;
+    environment.windowSystem = &system;
+    environment.singleInstance = false;
+    environment.frameClock = [&] { return now; };
+    environment.frameSleep = [&](double s) {
+      sleeps.push_back(s);
+      now += s;
+    };
+    app->SetEnvironment(environment);
+    system.refreshRate = c.refresh;
+    int frames = 0;
+    std::size_t sleptFocused = 0;
+    app->update = [&] {
+      now += 0.002;
+      if (++frames == 6) {
+        sleptFocused = sleeps.size();
+        platform::Message focusLost;
+        focusLost.type = platform::MessageType::Activate;
+        focusLost.active = false;
+        focusLost.window = app->GetWindow()->GetHandle();
+        EXPECT_TRUE(platform::PostMessage(focusLost));
+      }
+      if (frames == 12) Post(platform::MessageType::Close);
+      return frames < 100 ? QS_OK : QS_FAIL;
+    };
+    app->start = [&] {
+      app->recorder->inSync = c.inSync;
+      return QS_OK;
+    };
+    ASSERT_EQ(app->InitSystem(), QS_OK);
+    app->Execute();
+    EXPECT_EQ(app->ExitCode(), 0) << LogText();
+
+    // Focused, the frames come at the interval (the first has nothing to keep apart from);
+    // unfocused, ten a second.
+    ASSERT_GE(sleeps.size(), sleptFocused + 4);
+    if (c.focused > 0.0) {
+      ASSERT_GE(sleptFocused, 3u);
+      for (std::size_t i = 1; i < sleptFocused; ++i) EXPECT_NEAR(sleeps[i], c.focused - 0.002, 1e-9) << i;
+    } else {
+      EXPECT_EQ(sleptFocused, 0u);
+    }
+    for (std::size_t i = sleptFocused + 2; i < sleeps.size(); ++i) EXPECT_NEAR(sleeps[i], c.unfocused - 0.002, 1e-9) << i;
+    TearDown();
+  }
+  SetUp();
+}
+
 }  // namespace
 }  // namespace apptest

@@ -144,7 +144,9 @@ TEST_F(RenderDX9Test, InitRenderCreatesTheDeviceChecksCapsAndLogsTheTextureSize)
   EXPECT_EQ(params.backBufferHeight, 600u);
   EXPECT_TRUE(params.enableAutoDepthStencil);
   EXPECT_EQ(params.autoDepthStencilFormat, gpu::Format::D24S8);
-  EXPECT_EQ(params.presentationInterval, gpu::PresentInterval::Immediate);
+  // Vertical sync is asked for; the null device does not wait for it.
+  EXPECT_EQ(params.presentationInterval, gpu::PresentInterval::One);
+  EXPECT_FALSE(render->PresentsInSync());
   EXPECT_EQ(Device().Presents(), 1u);
   // Default states: anisotropic filtering where offered, clamped addressing, no depth.
   const gpu::Device& d = *render->GetDevice();

@@ -1,0 +1,51 @@
+#include "Core/App/FramePacer.h"
+
+#include <chrono>
+#include <thread>
+
+#include "Platform/System/System.h"
+
+namespace app {
+namespace {
+
+constexpr double kIdleInterval = 0.1;
+constexpr int kUnknownRefreshHz = 60;
+
+double SystemSeconds() {
+  platform::System& system = platform::System::Current();
+  const std::uint64_t frequency = system.CounterFrequency();
+  return static_cast<double>(system.CounterValue()) / static_cast<double>(frequency ? frequency : 1);
+}
+
+void SleepFor(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+}  // namespace
+
+double FrameInterval(bool idle, bool vsync, int refreshHz) {
+  if (idle) return kIdleInterval;
+  if (vsync) return 0.0;
+  return 1.0 / (refreshHz > 0 ? refreshHz : kUnknownRefreshHz);
+}
+
+FramePacer::FramePacer(Clock clock, Sleeper sleep)
+    : mClock(clock ? std::move(clock) : Clock(&SystemSeconds)), mSleep(sleep ? std::move(sleep) : Sleeper(&SleepFor)) {}
+
+void FramePacer::EndPass(double interval) {
+  const double now = mClock();
+  if (interval <= 0.0 || !mStarted) {
+    mStarted = true;
+    mLast = now;
+    return;
+  }
+  double due = mLast + interval;
+  if (now >= due) {
+    mLast = now - due < interval ? due : now;
+    return;
+  }
+  // A clock that stood still (or an interval that just got shorter) never makes a longer wait.
+  if (due - now > interval) due = now + interval;
+  mSleep(due - now);
+  mLast = due;
+}
+
+}  // namespace app
