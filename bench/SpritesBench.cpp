@@ -1,6 +1,7 @@
-// N alpha-blended 32 x 32 sprites a frame (the scene of SpriteScene.h) through render::Graphics, the command buffer and
-// render::RenderDX9 on the GL device (SDL's offscreen driver unless the environment names
-// another), with one pixel read back each frame so that the GPU's work is counted.
+// N alpha-blended 32 x 32 sprites a frame (the scene of SpriteScene.h) through render::Graphics,
+// the command buffer and render::RenderDX9 on the GL device (SDL's offscreen driver unless the
+// environment names another), with one pixel read back each frame so that the GPU's work is
+// counted. bench_sdl_sprites draws the same with SDL_Renderer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
