@@ -499,9 +499,11 @@ Result GlDeviceImpl::BackendUploadBuffer(Buffer& buffer, std::uint32_t written) 
     glBufferData(GL_COPY_WRITE_BUFFER, buffer.Size(), buffer.Contents(), data->usage);
     mStats.bufferBytes += buffer.Size();
   } else {
-    // After a discard, a new store for the bytes written, even when draws made during the
-    // lock have had one: they keep theirs, and nothing waits for them.
-    if (buffer.DiscardedOnLock()) glBufferData(GL_COPY_WRITE_BUFFER, buffer.Size(), nullptr, data->usage);
+    // Draws made during a discarding lock read a store of their own, which they keep. Else the
+    // bytes go into the store as it is: a new one costs some drivers an allocation and a
+    // clear of its whole size, more than the bytes written.
+    if (buffer.DiscardedOnLock() && data->orphanedLock == buffer.LockGeneration())
+      glBufferData(GL_COPY_WRITE_BUFFER, buffer.Size(), nullptr, data->usage);
     if (written > 0) glBufferSubData(GL_COPY_WRITE_BUFFER, 0, written, buffer.Contents());
     mStats.bufferBytes += written;
   }
