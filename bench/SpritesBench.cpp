@@ -1,6 +1,7 @@
-// N alpha-blended 32 x 32 sprites a frame through render::Graphics, the command buffer and
-// render::RenderDX9 on the GL device (SDL's offscreen driver unless the environment names
-// another), with one pixel read back each frame so that the GPU's work is counted.
+// N alpha-blended 32 x 32 sprites a frame (the scene of SpriteScene.h) through render::Graphics,
+// the command buffer and render::RenderDX9 on the GL device (SDL's offscreen driver unless the
+// environment names another), with one pixel read back each frame so that the GPU's work is
+// counted. bench_sdl_sprites draws the same with SDL_Renderer.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 
 #include "bench/AllocationCounter.h"
 #include "bench/GlMain.h"
+#include "bench/SpriteScene.h"
 #include "Core/App/Window.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/Input/InputWin32.h"
@@ -24,9 +26,9 @@
 
 namespace {
 
-constexpr std::uint32_t kWidth = 512;
-constexpr std::uint32_t kHeight = 384;
-constexpr std::uint32_t kSprite = 32;
+using bench::sprites::kHeight;
+using bench::sprites::kSprite;
+using bench::sprites::kWidth;
 
 struct Bench {
   input::InputWin32 input{nullptr, nullptr};
@@ -55,11 +57,7 @@ struct Bench {
     if (texture->Lock(size, pitch, bits) != QS_OK) return false;
     for (std::uint32_t y = 0; y < kSprite; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(bits) + y * pitch);
-      for (std::uint32_t x = 0; x < kSprite; ++x) {
-        const float dx = x - 15.5f, dy = y - 15.5f;
-        const float alpha = std::clamp(16.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
-        row[x] = static_cast<std::uint32_t>(alpha * 200.0f) << 24 | (x * 8) << 16 | (y * 8) << 8 | 0x80u;
-      }
+      for (std::uint32_t x = 0; x < kSprite; ++x) row[x] = bench::sprites::Texel(x, y);
     }
     if (texture->Unlock() != QS_OK) return false;
     sprite = std::make_unique<render::Image>(std::move(texture));
@@ -82,7 +80,7 @@ void BM_Sprites(benchmark::State& state) {
   const auto count = static_cast<std::uint32_t>(state.range(0));
   std::vector<math::Vector2> places(count);
   for (std::uint32_t i = 0; i < count; ++i) {
-    places[i] = {static_cast<float>(i * 37 % (kWidth - kSprite)), static_cast<float>(i * 53 % (kHeight - kSprite))};
+    places[i] = {static_cast<float>(bench::sprites::PlaceX(i)), static_cast<float>(bench::sprites::PlaceY(i))};
   }
   double total = 0.0, best = 1e30;
   std::uint64_t allocations = 0, draws = 0, frames = 0;
@@ -97,7 +95,8 @@ void BM_Sprites(benchmark::State& state) {
     }
     {
       render::Graphics g(b.render.get());
-      g.Clear(render::kClearTarget, {0.1f, 0.1f, 0.2f, 1.0f}, 1.0f, 0);
+      const float* clear = bench::sprites::kClear;
+      g.Clear(render::kClearTarget, {clear[0], clear[1], clear[2], 1.0f}, 1.0f, 0);
       g.SetBlendMode(render::BlendAlpha);
       for (std::uint32_t i = 0; i < count; ++i) g.DrawImage(b.sprite.get()).Translate(places[i]);
     }

@@ -87,12 +87,16 @@ Result Buffer::Lock(std::uint32_t flags, void** data) {
   return Result::Ok;
 }
 
-Result Buffer::Unlock() {
+Result Buffer::Unlock(std::uint32_t written) {
   Device* device = GetDevice();
   if (!device || !mLocked) return Result::InvalidCall;
+  if (written > Size()) {
+    device->Log("Buffer::Unlock: more bytes written than the buffer holds");
+    return Result::InvalidCall;
+  }
   mLocked = false;
   Result result = Result::Ok;
-  device->OnBufferUnlocked(*this, result);
+  device->OnBufferUnlocked(*this, written, result);
   return result;
 }
 
@@ -342,9 +346,9 @@ void Device::Forget(Resource& resource) {
   }
 }
 
-void Device::OnBufferUnlocked(Buffer& buffer, Result& result) {
-  if (Tracing()) TraceCall("Unlock buffer %p", static_cast<void*>(&buffer));
-  result = BackendUploadBuffer(buffer);
+void Device::OnBufferUnlocked(Buffer& buffer, std::uint32_t written, Result& result) {
+  if (Tracing()) TraceCall("Unlock buffer %p written %u", static_cast<void*>(&buffer), written);
+  result = BackendUploadBuffer(buffer, written);
   if (result != Result::Ok) Log("Buffer::Unlock: the upload failed");
 }
 

@@ -68,13 +68,17 @@ class Resource : public Object {
 };
 
 // A write-only vertex or index buffer. Its bytes are kept here; the back end receives them
-// on Unlock, and a draw issued while it is locked receives the bytes the draw reads.
+// on Unlock (those written, when the caller says how many), and a draw issued while it is
+// locked receives the bytes the draw reads.
 class Buffer : public Resource {
  public:
   // Locks the whole buffer. Discard (dynamic buffers only) lets the device drop the old
   // contents. A locked buffer cannot be locked again.
   Result Lock(std::uint32_t flags, void** data);
-  Result Unlock();
+  Result Unlock() { return Unlock(Size()); }
+  // Unlocks after writing bytes [0, written) only: the back end receives just those. The
+  // rest keeps what it held, or, after a discard, holds what a discard leaves: anything.
+  Result Unlock(std::uint32_t written);
   bool IsLocked() const { return mLocked; }
   bool IsDynamic() const { return (mUsage & usage::kDynamic) != 0; }
   std::uint32_t Size() const { return static_cast<std::uint32_t>(mData.size()); }
@@ -399,7 +403,8 @@ class Device {
 
   // Back-end work. Objects reach these only after every check has passed.
   virtual Result BackendCreateBuffer(Buffer& buffer) = 0;
-  virtual Result BackendUploadBuffer(Buffer& buffer) = 0;  // on Unlock: the whole buffer
+  // On Unlock: bytes [0, written) are new.
+  virtual Result BackendUploadBuffer(Buffer& buffer, std::uint32_t written) = 0;
   virtual Result BackendCreateTexture(Texture& texture) = 0;
   virtual Result BackendUploadTexture(Texture& texture, std::uint32_t level) = 0;  // on UnlockRect
   virtual Result BackendCreateShader(Shader& shader, const ShaderCode& code) = 0;
@@ -456,7 +461,7 @@ class Device {
   void Link(Resource& resource);
   void Unlink(Resource& resource);
   void Forget(Resource& resource);
-  void OnBufferUnlocked(Buffer& buffer, Result& result);
+  void OnBufferUnlocked(Buffer& buffer, std::uint32_t written, Result& result);
   Result UpdateLoss();
   Result CheckDraw(DrawCall& call);
   bool CanPresent(const PresentParameters& params) const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ struct Mirror {
   int depthMask = -1;
   int cull = -1;
   GLenum frontFace = 0;
+  int clipOrigin = 0;  // 1: the window's rows from the top
   GLint viewport[4] = {-1, -1, -1, -1};
   float depthRange[2] = {-1.0f, -1.0f};
   GLuint arrayBuffer = ~0u;
@@ -155,7 +157,7 @@ class GlDeviceImpl final : public GlDevice {
  protected:
   Result Initialize(PresentParameters& params) override;
   Result BackendCreateBuffer(Buffer& buffer) override;
-  Result BackendUploadBuffer(Buffer& buffer) override;
+  Result BackendUploadBuffer(Buffer& buffer, std::uint32_t written) override;
   Result BackendCreateTexture(Texture& texture) override;
   Result BackendUploadTexture(Texture& texture, std::uint32_t level) override;
   Result BackendCreateShader(Shader& shader, const ShaderCode& code) override;
@@ -170,13 +172,31 @@ class GlDeviceImpl final : public GlDevice {
   WindowState QueryWindow() const override;
 
  private:
+  // Takes every pending GL error; the first decides the result and is logged.
   Result CheckGl(const char* what);
+  // After a call of the frame: checked at once while each call is checked, else left for
+  // Present to find (a query of GL's error waits for a driver that runs on its own thread).
+  Result CheckCall(const char* what) { return mCheckEachCall ? CheckGl(what) : Result::Ok; }
   // Several devices may live at once: each call works on its own context.
   void EnsureCurrent() {
     if (SDL_GL_GetCurrentContext() != mContext) SDL_GL_MakeCurrent(Window(), mContext);
   }
   Result CreateBackBuffer(const PresentParameters& params);
   void DeleteBackBuffer();
+  // The offscreen back buffer, made when first needed, cleared to opaque black.
+  Result CreateOffscreen();
+  void DeleteOffscreen();
+  // Whether the back buffer can be the window's own: it has the back buffer's size, and
+  // what the back buffer must hold.
+  bool WindowCanHoldBackBuffer(const WindowState& window) const;
+  // Chooses the back buffer of the frames to come; false when it cannot be made.
+  Result ChooseBackBuffer(const WindowState& window);
+  // Whether drawing goes to the window's framebuffer, whose rows GL counts upwards.
+  bool RowsRunUp(const Surface& surface) const { return mDirect && !surface.GetContainer(); }
+  // The GL y of rows [y, y + h) of a target.
+  GLint GlY(const Surface& surface, GLint y, GLint h) const {
+    return RowsRunUp(surface) ? static_cast<GLint>(mBackHeight) - y - h : y;
+  }
   void RequestSwapInterval(const PresentParameters& params);
   GLuint TargetFbo(const Surface& surface) const;
   GLuint SurfaceTexture(const Surface& surface) const;
@@ -202,14 +222,23 @@ class GlDeviceImpl final : public GlDevice {
   SDL_GLContext mContext = nullptr;
   Uint32 mWindowId = 0;
   bool mGlAvailable = true;  // false only while ending after the window went
+  bool mCheckEachCall = false;
+  // The back buffer is the window's own framebuffer (its size is the back buffer's); else
+  // the offscreen one, scaled onto the window at present.
+  bool mDirect = false;
+  bool mWindowDepthStencil = false;  // the window's framebuffer has 24 depth and 8 stencil bits
+  bool mWindowAlpha = false;         // and 8 alpha bits
+  bool mClipControl = false;         // GL can count window rows from the top
   mutable bool mHadFocus = false;  // the window had the input focus once
   GLuint mVao = 0;
   std::array<GLuint, kMaxSamplers> mSamplers{};
   GLuint mBackColor = 0;
-  GLuint mBackDepth = 0;
+  GLuint mBackDepth = 0;  // the offscreen back buffer's and the render targets' depth-stencil
   GLuint mBackFbo = 0;
   std::uint32_t mBackWidth = 0;
   std::uint32_t mBackHeight = 0;
+  bool mBackAlpha = false;       // A8R8G8B8
+  bool mBackWantsDepth = false;  // an automatic depth-stencil
   bool mS3tc = false;
   bool mInSync = false;  // the driver granted a swap interval of 1
   bool mAnisotropy = false;
@@ -254,7 +283,15 @@ Result GlDeviceImpl::Initialize(PresentParameters& params) {
     Log("the OpenGL context is below 3.3");
     return Result::NotAvailable;
   }
+  // Each call's errors are checked in debug builds and wherever the environment asks (the
+  // tests do); elsewhere once a frame.
+#ifdef NDEBUG
+  mCheckEachCall = std::getenv("TD_GL_CHECK_EACH_CALL") != nullptr;
+#else
+  mCheckEachCall = true;
+#endif
   mS3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+  mClipControl = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
   mAnisotropy = epoxy_gl_version() >= 46 ||
                 epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                 epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic");
@@ -291,6 +328,21 @@ Result GlDeviceImpl::Initialize(PresentParameters& params) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   if (Result result = CheckGl("device set-up"); result != Result::Ok) return result;
+  {
+    // What the window's own framebuffer holds; a window GL cannot tell about (one without a
+    // back buffer) is never drawn into directly.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    mMirror.drawFbo = mMirror.readFbo = 0;
+    GLint depth = 0, stencil = 0, alpha = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    bool answered = true;
+    while (glGetError() != GL_NO_ERROR) answered = false;
+    mClipControl = mClipControl && answered;
+    mWindowDepthStencil = depth >= 24 && stencil >= 8;
+    mWindowAlpha = alpha >= 8;
+  }
   if (Result result = CreateBackBuffer(params); result != Result::Ok) return result;
   RequestSwapInterval(params);
   SetDefaultState();
@@ -324,23 +376,51 @@ WindowState GlDeviceImpl::QueryWindow() const {
 Result GlDeviceImpl::CreateBackBuffer(const PresentParameters& params) {
   mBackWidth = params.backBufferWidth;
   mBackHeight = params.backBufferHeight;
+  mBackAlpha = params.backBufferFormat == Format::A8R8G8B8;
+  mBackWantsDepth = params.enableAutoDepthStencil;
+  SetScissor(false, 0, 0, 0, 0);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  SetDepthMask(true);
+  if (mBackWantsDepth) {
+    glGenRenderbuffers(1, &mBackDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, mBackDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, static_cast<GLsizei>(mBackWidth),
+                          static_cast<GLsizei>(mBackHeight));
+    // Cleared as the back buffer's is, for the render targets it serves.
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mBackDepth);
+    glDrawBuffer(GL_NONE);
+    glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    mMirror.drawFbo = 0;
+    glDeleteFramebuffers(1, &fbo);
+  }
+  mDirect = false;
+  if (Result result = ChooseBackBuffer(QueryWindow()); result != Result::Ok) return result;
+  if (mDirect) {
+    BindDrawFbo(0);
+    glClearColor(0, 0, 0, 1);
+    mMirror.clearColorSet = false;
+    glClear(GL_COLOR_BUFFER_BIT | (mBackWantsDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0u));
+  }
+  return CheckGl("back buffer");
+}
+
+Result GlDeviceImpl::CreateOffscreen() {
   const auto w = static_cast<GLsizei>(mBackWidth), h = static_cast<GLsizei>(mBackHeight);
   glGenTextures(1, &mBackColor);
   BindTexture(kWorkUnit, mBackColor);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   // Without alpha, a read or a blend sees alpha 1, as with an X8R8G8B8 back buffer.
-  const GLint internal = params.backBufferFormat == Format::A8R8G8B8 ? GL_RGBA8 : GL_RGB8;
-  glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, mBackAlpha ? GL_RGBA8 : GL_RGB8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
   glGenFramebuffers(1, &mBackFbo);
   BindDrawFbo(mBackFbo);
   glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mBackColor, 0);
-  if (params.enableAutoDepthStencil) {
-    glGenRenderbuffers(1, &mBackDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, mBackDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              mBackDepth);
-  }
+  if (mBackDepth)
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, mBackDepth);
   if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
     Log("the back buffer is not a complete framebuffer");
     CheckGl("back buffer");
@@ -349,23 +429,44 @@ Result GlDeviceImpl::CreateBackBuffer(const PresentParameters& params) {
   SetScissor(false, 0, 0, 0, 0);
   glClearColor(0, 0, 0, 1);
   mMirror.clearColorSet = false;
-  glClearDepth(1.0);
-  glClearStencil(0);
-  SetDepthMask(true);
-  glClear(GL_COLOR_BUFFER_BIT | (mBackDepth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0u));
+  glClear(GL_COLOR_BUFFER_BIT);
+  mPending |= kDirtyTarget;
   return CheckGl("back buffer");
 }
 
-void GlDeviceImpl::DeleteBackBuffer() {
+bool GlDeviceImpl::WindowCanHoldBackBuffer(const WindowState& window) const {
+  return mClipControl && window.width == mBackWidth && window.height == mBackHeight &&
+         (!mBackWantsDepth || mWindowDepthStencil) && (!mBackAlpha || mWindowAlpha);
+}
+
+Result GlDeviceImpl::ChooseBackBuffer(const WindowState& window) {
+  const bool direct = WindowCanHoldBackBuffer(window);
+  if (direct == mDirect && (direct || mBackFbo)) return Result::Ok;
+  if (!direct && !mBackFbo) {
+    if (Result result = CreateOffscreen(); result != Result::Ok) return result;
+  }
+  if (direct) DeleteOffscreen();
+  mDirect = direct;
+  mPending |= kDirtyTarget;
+  return Result::Ok;
+}
+
+void GlDeviceImpl::DeleteOffscreen() {
   if (mMirror.drawFbo == mBackFbo) mMirror.drawFbo = ~0u;
   if (mMirror.readFbo == mBackFbo) mMirror.readFbo = ~0u;
   for (GLuint& bound : mMirror.unitTexture) {
     if (bound == mBackColor) bound = ~0u;
   }
-  glDeleteFramebuffers(1, &mBackFbo);
-  glDeleteTextures(1, &mBackColor);
+  if (mBackFbo) glDeleteFramebuffers(1, &mBackFbo);
+  if (mBackColor) glDeleteTextures(1, &mBackColor);
+  mBackFbo = mBackColor = 0;
+}
+
+void GlDeviceImpl::DeleteBackBuffer() {
+  DeleteOffscreen();
   if (mBackDepth) glDeleteRenderbuffers(1, &mBackDepth);
-  mBackFbo = mBackColor = mBackDepth = 0;
+  mBackDepth = 0;
+  mDirect = false;
 }
 
 Result GlDeviceImpl::BackendReset(const PresentParameters& params) {
@@ -391,16 +492,27 @@ Result GlDeviceImpl::BackendCreateBuffer(Buffer& buffer) {
   return CheckGl("CreateBuffer");
 }
 
-Result GlDeviceImpl::BackendUploadBuffer(Buffer& buffer) {
+Result GlDeviceImpl::BackendUploadBuffer(Buffer& buffer, std::uint32_t written) {
   EnsureCurrent();
   auto* data = buffer.Backend<GlBuffer>();
   if (!data) return Result::InvalidCall;
-  // A whole new store: draws already issued keep the one they read.
   glBindBuffer(GL_COPY_WRITE_BUFFER, data->name);
-  glBufferData(GL_COPY_WRITE_BUFFER, buffer.Size(), buffer.Contents(), data->usage);
+  if (written == buffer.Size()) {
+    // A whole new store: draws already issued keep the one they read.
+    glBufferData(GL_COPY_WRITE_BUFFER, buffer.Size(), buffer.Contents(), data->usage);
+    mStats.bufferBytes += buffer.Size();
+  } else {
+    // Draws made during a discarding lock read a store of their own, which they keep. Else the
+    // bytes go into the store as it is: a new one costs some drivers an allocation and a
+    // clear of its whole size, more than the bytes written.
+    if (buffer.DiscardedOnLock() && data->orphanedLock == buffer.LockGeneration())
+      glBufferData(GL_COPY_WRITE_BUFFER, buffer.Size(), nullptr, data->usage);
+    if (written > 0) glBufferSubData(GL_COPY_WRITE_BUFFER, 0, written, buffer.Contents());
+    mStats.bufferBytes += written;
+  }
   data->orphanedLock = buffer.LockGeneration();
   ++mStats.bufferUploads;
-  return CheckGl("Unlock");
+  return CheckCall("Unlock");
 }
 
 Result GlDeviceImpl::UploadRange(Buffer& buffer, std::uint32_t begin, std::uint32_t end) {
@@ -412,6 +524,7 @@ Result GlDeviceImpl::UploadRange(Buffer& buffer, std::uint32_t begin, std::uint3
   }
   glBufferSubData(GL_COPY_WRITE_BUFFER, begin, end - begin, buffer.Contents() + begin);
   ++mStats.bufferUploads;
+  mStats.bufferBytes += end - begin;
   return Result::Ok;
 }
 
@@ -560,7 +673,7 @@ GLuint GlDeviceImpl::TargetFbo(const Surface& surface) const {
     const auto* data = texture->Backend<GlTexture>();
     return data ? data->fbo : 0;
   }
-  return mBackFbo;
+  return mDirect ? 0 : mBackFbo;
 }
 
 GLuint GlDeviceImpl::SurfaceTexture(const Surface& surface) const {
@@ -638,11 +751,26 @@ void GlDeviceImpl::SetDepthMask(bool on) {
 void GlDeviceImpl::SyncState(std::uint32_t dirty) {
   const State& s = CurrentState();
   auto rs = [&](RenderState state) { return s.render[static_cast<std::size_t>(state)]; };
-  if (dirty & kDirtyTarget) BindDrawFbo(TargetFbo(*s.renderTarget));
+  const Surface& target = *s.renderTarget;
+  if (dirty & kDirtyTarget) {
+    BindDrawFbo(TargetFbo(target));
+    // The window's own framebuffer counts its rows from the bottom. There GL is told to put
+    // the picture's top at the top, as framebuffer objects have it, so that it rasterizes
+    // the very same pixels; viewport and scissor boxes stay counted from the bottom.
+    const int origin = RowsRunUp(target) ? 1 : 0;
+    if (mClipControl && mMirror.clipOrigin != origin) {
+      glClipControl(origin ? GL_UPPER_LEFT : GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);
+      mMirror.clipOrigin = origin;
+      ++mStats.stateCalls;
+    }
+    dirty |= kDirtyViewport | kDirtyScissor | kDirtyCull;
+  }
   if (dirty & kDirtyViewport) {
     const Viewport& vp = s.viewport;
-    // Row 0 of every target is its top, so window y runs down like the target's rows.
-    const GLint box[4] = {static_cast<GLint>(vp.x), static_cast<GLint>(vp.y),
+    // Row 0 of every target is its top: window y runs down like the target's rows, except on
+    // the window's own framebuffer.
+    const GLint box[4] = {static_cast<GLint>(vp.x),
+                          GlY(target, static_cast<GLint>(vp.y), static_cast<GLint>(vp.height)),
                           static_cast<GLint>(vp.width), static_cast<GLint>(vp.height)};
     if (!std::equal(box, box + 4, mMirror.viewport)) {
       glViewport(box[0], box[1], box[2], box[3]);
@@ -658,8 +786,8 @@ void GlDeviceImpl::SyncState(std::uint32_t dirty) {
   }
   if (dirty & kDirtyScissor) {
     const Rect& r = s.scissor;
-    SetScissor(rs(RenderState::ScissorTestEnable) != 0, r.left, r.top, r.right - r.left,
-               r.bottom - r.top);
+    SetScissor(rs(RenderState::ScissorTestEnable) != 0, r.left, GlY(target, r.top, r.bottom - r.top),
+               r.right - r.left, r.bottom - r.top);
   }
   if (dirty & kDirtyBlend) {
     const bool on = rs(RenderState::AlphaBlendEnable) != 0;
@@ -957,15 +1085,17 @@ Result GlDeviceImpl::BackendDraw(const DrawCall& call) {
                                   call.baseVertex);
   }
   ++mStats.draws;
-  return CheckGl("draw");
+  return CheckCall("draw");
 }
 
 Result GlDeviceImpl::BackendClear(std::uint32_t flags, const Rect& rect, std::uint32_t argb,
                                   float z, std::uint32_t stencil) {
   EnsureCurrent();
   const State& s = CurrentState();
-  BindDrawFbo(TargetFbo(*s.renderTarget));
-  SetScissor(true, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+  const Surface& target = *s.renderTarget;
+  BindDrawFbo(TargetFbo(target));
+  const GLint h = rect.bottom - rect.top;
+  SetScissor(true, rect.left, GlY(target, rect.top, h), rect.right - rect.left, h);
   GLbitfield bits = 0;
   if (flags & clear::kTarget) {
     if (!mMirror.clearColorSet || mMirror.clearColor != argb) {
@@ -989,38 +1119,76 @@ Result GlDeviceImpl::BackendClear(std::uint32_t flags, const Rect& rect, std::ui
   }
   glClear(bits);
   mPending |= kDirtyScissor | kDirtyDepth;
-  return CheckGl("Clear");
+  return CheckCall("Clear");
 }
 
 Result GlDeviceImpl::BackendPresent() {
   EnsureCurrent();
-  BindReadFbo(mBackFbo);
-  BindDrawFbo(0);
-  SetScissor(false, 0, 0, 0, 0);
-  WindowState window = QueryWindow();
-  const auto w = static_cast<GLint>(mBackWidth), h = static_cast<GLint>(mBackHeight);
-  const auto dw = static_cast<GLint>(window.width), dh = static_cast<GLint>(window.height);
-  // Row 0 of the back buffer is the top of the picture: GL's window has it at the bottom.
-  glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                    (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+  const WindowState window = QueryWindow();
+  if (!mDirect) {
+    BindReadFbo(mBackFbo);
+    BindDrawFbo(0);
+    SetScissor(false, 0, 0, 0, 0);
+    const auto w = static_cast<GLint>(mBackWidth), h = static_cast<GLint>(mBackHeight);
+    const auto dw = static_cast<GLint>(window.width), dh = static_cast<GLint>(window.height);
+    // Row 0 of the back buffer is the top of the picture: GL's window has it at the bottom.
+    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                      (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+    ++mStats.presentBlits;
+    mPending |= kDirtyTarget | kDirtyScissor;
+  }
   SDL_GL_SwapWindow(Window());
-  mPending |= kDirtyTarget | kDirtyScissor;
-  return CheckGl("Present");
+  const Result frame = CheckGl(mCheckEachCall ? "Present" : "the frame");
+  // The frames to come are drawn straight into the window while it has the back buffer's
+  // size, else offscreen and scaled.
+  const Result chosen = ChooseBackBuffer(window);
+  return frame != Result::Ok ? frame : chosen;
 }
 
 Result GlDeviceImpl::BackendRead(Surface& surface, const Rect& rect, std::uint32_t* rows) {
   EnsureCurrent();
+  const GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
   BindReadFbo(TargetFbo(surface));
-  glReadPixels(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, GL_BGRA,
-               GL_UNSIGNED_BYTE, rows);
+  glReadPixels(rect.left, GlY(surface, rect.top, h), w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows);
+  if (RowsRunUp(surface)) {
+    const auto width = static_cast<std::size_t>(w);
+    for (GLsizei top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+      std::swap_ranges(rows + top * width, rows + (top + 1) * width, rows + bottom * width);
+    // A window with alpha holding an X8R8G8B8 back buffer: reads see alpha 1.
+    if (!mBackAlpha) {
+      for (std::size_t i = 0; i < width * static_cast<std::size_t>(h); ++i) rows[i] |= 0xFF000000u;
+    }
+  }
   return CheckGl("ReadSurface");
 }
 
 Result GlDeviceImpl::BackendWrite(Surface& surface, const Rect& rect, const std::uint32_t* rows) {
   EnsureCurrent();
-  BindTexture(kWorkUnit, SurfaceTexture(surface));
-  glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, rect.right - rect.left,
-                  rect.bottom - rect.top, GL_BGRA, GL_UNSIGNED_BYTE, rows);
+  const GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
+  if (!RowsRunUp(surface)) {
+    BindTexture(kWorkUnit, SurfaceTexture(surface));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows);
+    return CheckGl("WriteSurface");
+  }
+  // The window's framebuffer takes pixels only by drawing or copying: through a texture,
+  // turned upside down on the way.
+  GLuint texture = 0, fbo = 0;
+  glGenTextures(1, &texture);
+  BindTexture(kWorkUnit, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, rows);
+  glGenFramebuffers(1, &fbo);
+  BindReadFbo(fbo);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  BindDrawFbo(0);
+  SetScissor(false, 0, 0, 0, 0);
+  const GLint bottom = GlY(surface, rect.top, h);
+  glBlitFramebuffer(0, 0, w, h, rect.left, bottom + h, rect.left + w, bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  BindReadFbo(0);
+  BindTexture(kWorkUnit, 0);
+  glDeleteFramebuffers(1, &fbo);
+  glDeleteTextures(1, &texture);
+  mPending |= kDirtyTarget | kDirtyScissor;
   return CheckGl("WriteSurface");
 }
 

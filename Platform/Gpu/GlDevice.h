@@ -1,7 +1,10 @@
 #pragma once
 // The device over OpenGL 3.3 core (through libepoxy), on an SDL window made with
-// SDL_WINDOW_OPENGL. The back buffer is a framebuffer object of the back-buffer size that
-// Present scales onto the window; every target is drawn with row 0 at its top.
+// SDL_WINDOW_OPENGL. The back buffer is the window's own framebuffer while the window's
+// drawable has the back buffer's size (and the depth, stencil and alpha bits it needs);
+// otherwise a framebuffer object of the back-buffer size that Present scales onto the window.
+// Every target is drawn with row 0 at its top. GL errors are checked after each call in debug
+// builds or with TD_GL_CHECK_EACH_CALL set, else once a frame at Present.
 
 #include <cstdint>
 #include <memory>
@@ -15,6 +18,8 @@ struct GlStats {
   std::uint64_t stateCalls = 0;      // binds, enables, blend and depth functions, viewports
   std::uint64_t uniformUploads = 0;  // constant registers and pixel offsets sent to a program
   std::uint64_t bufferUploads = 0;
+  std::uint64_t bufferBytes = 0;     // bytes sent to vertex and index buffers
+  std::uint64_t presentBlits = 0;    // offscreen back buffers copied onto the window
   std::uint64_t textureUploads = 0;
   std::uint64_t draws = 0;
   std::uint64_t programLinks = 0;

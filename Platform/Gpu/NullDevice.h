@@ -39,7 +39,7 @@ class NullDevice final : public Device {
  protected:
   Result Initialize(PresentParameters& params) override;
   Result BackendCreateBuffer(Buffer&) override { return Result::Ok; }
-  Result BackendUploadBuffer(Buffer&) override { return Result::Ok; }
+  Result BackendUploadBuffer(Buffer&, std::uint32_t) override { return Result::Ok; }
   Result BackendCreateTexture(Texture& texture) override;
   Result BackendUploadTexture(Texture&, std::uint32_t) override { return Result::Ok; }
   Result BackendCreateShader(Shader&, const ShaderCode&) override { return Result::Ok; }

@@ -26,6 +26,9 @@ QSResultEnum LockDevice(B* buffer, bool dynamic, void** data) {
   return gpu::Succeeded(buffer->Lock(flags, data)) && *data ? QS_OK : QS_FAIL;
 }
 
+// The caches fill a buffer from its start: only the elements taken reach the device.
+std::uint32_t WrittenBytes(const Buffer& buffer) { return buffer.GetUsed() * buffer.GetElementSize(); }
+
 }  // namespace
 
 VertexBufferImplDX9::VertexBufferImplDX9(RenderDX9* render, const VertexFormat& format, std::uint32_t count,
@@ -57,8 +60,9 @@ QSResultEnum VertexBufferImplDX9::Lock() {
 
 QSResultEnum VertexBufferImplDX9::Unlock() {
   if (!IsLocked()) return QS_FAIL;
+  const std::uint32_t written = WrittenBytes(*this);
   SetUnlocked();
-  return mBuffer && gpu::Succeeded(mBuffer->Unlock()) ? QS_OK : QS_FAIL;
+  return mBuffer && gpu::Succeeded(mBuffer->Unlock(written)) ? QS_OK : QS_FAIL;
 }
 
 QSResultEnum VertexBufferImplDX9::OnLost() {
@@ -104,8 +108,9 @@ QSResultEnum IndexBufferImplDX9::Lock() {
 
 QSResultEnum IndexBufferImplDX9::Unlock() {
   if (!IsLocked()) return QS_FAIL;
+  const std::uint32_t written = WrittenBytes(*this);
   SetUnlocked();
-  return mBuffer && gpu::Succeeded(mBuffer->Unlock()) ? QS_OK : QS_FAIL;
+  return mBuffer && gpu::Succeeded(mBuffer->Unlock(written)) ? QS_OK : QS_FAIL;
 }
 
 QSResultEnum IndexBufferImplDX9::OnLost() {

@@ -1,7 +1,12 @@
 // The GL device on a hidden window (SDL's offscreen driver): what it draws, read back.
 
+#include <epoxy/gl.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "Platform/Gpu/GlDevice.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
@@ -50,6 +55,43 @@ class GlDeviceTest : public gputest::GlFixture {
     const gpu::SurfaceDesc desc = surface->GetDesc();
     const Rect all{0, 0, static_cast<int>(desc.width), static_cast<int>(desc.height)};
     EXPECT_TRUE(gputest::SavePng(FramePath(name), Read(surface, all), desc.width, desc.height));
+  }
+  // The window's own pixels as A8R8G8B8 rows from the top, read behind the device's back.
+  std::vector<std::uint32_t> WindowPixels() {
+    GLint bound = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &bound);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::vector<std::uint32_t> rows(std::size_t{kWidth} * kHeight);
+    glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(bound));
+    std::vector<std::uint32_t> top(rows.size());
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+      std::copy_n(rows.begin() + (kHeight - 1 - y) * kWidth, kWidth, top.begin() + y * kWidth);
+    return top;
+  }
+  // A back buffer of another size or format; the default-pool vertex buffer goes and comes
+  // back around the reset.
+  void ResetTo(std::uint32_t width, std::uint32_t height, Format format) {
+    gpu::PresentParameters params = mDevice->GetPresentParameters();
+    params.backBufferWidth = width;
+    params.backBufferHeight = height;
+    params.backBufferFormat = format;
+    mVertices = nullptr;
+    ASSERT_EQ(mDevice->Reset(params), Result::Ok);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(4096 * sizeof(Vertex), gpu::usage::kDynamic | gpu::usage::kWriteOnly,
+                                          gputest::kVertexFvf, gpu::Pool::Default, mVertices),
+              Result::Ok);
+  }
+  // White over the top left quarter, red over the top right, green over the bottom half.
+  void DrawQuarters(std::uint32_t width, std::uint32_t height) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+    ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+    BindPipeline();
+    ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(0, 0, w / 2, h / 2, kWhite), 2), Result::Ok);
+    ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(w / 2, 0, w / 2, h / 2, 0xFFFF0000u), 2), Result::Ok);
+    ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(0, h / 2, w, h / 2, 0xFF00FF00u), 2), Result::Ok);
+    ASSERT_EQ(mDevice->EndScene(), Result::Ok);
   }
   // The engine's sampler settings: anisotropic when offered, linear mips, clamped.
   void EngineSampling() {
@@ -422,6 +464,173 @@ TEST_F(GlDeviceTest, ResetToAnotherSizeKeepsManagedTexturesAndRestoresDefaults) 
   back = nullptr;
   // Shown scaled onto the 64 × 48 window.
   EXPECT_EQ(mDevice->Present(), Result::Ok);
+}
+
+// A back buffer of the window's size is the window's own framebuffer: no copy at present,
+// and the window shows it right way up. Another size is drawn offscreen and scaled.
+TEST_F(GlDeviceTest, BackBufferOfTheWindowsSizeIsShownAsDrawnAndAnotherSizeScaled) {
+  struct Case {
+    std::uint32_t width, height;
+    Format format;
+    std::uint64_t blits;
+  } cases[] = {{kWidth, kHeight, Format::A8R8G8B8, 0},
+               {kWidth, kHeight, Format::X8R8G8B8, 0},
+               {kWidth / 2, kHeight / 2, Format::A8R8G8B8, 1},
+               {kWidth * 2, kHeight, Format::X8R8G8B8, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + gpu::FormatName(c.format));
+    ResetTo(c.width, c.height, c.format);
+    DrawQuarters(c.width, c.height);
+    Ref<Surface> back = BackBuffer();
+    EXPECT_EQ(Hex(Pixel(back.Get(), 1, 1)), Hex(kWhite));
+    EXPECT_EQ(Hex(Pixel(back.Get(), static_cast<int>(c.width) - 2, 1)), Hex(0xFFFF0000u));
+    EXPECT_EQ(Hex(Pixel(back.Get(), 1, static_cast<int>(c.height) - 2)), Hex(0xFF00FF00u));
+    back = nullptr;
+    const std::uint64_t blits = Gl().Stats().presentBlits;
+    ASSERT_EQ(mDevice->Present(), Result::Ok);
+    EXPECT_EQ(Gl().Stats().presentBlits - blits, c.blits);
+    const std::vector<std::uint32_t> window = WindowPixels();
+    auto at = [&](std::uint32_t x, std::uint32_t y) { return Hex(window[y * kWidth + x]); };
+    EXPECT_EQ(at(8, 6), Hex(kWhite));
+    EXPECT_EQ(at(kWidth - 8, 6), Hex(0xFFFF0000u));
+    EXPECT_EQ(at(8, kHeight - 6), Hex(0xFF00FF00u));
+    EXPECT_EQ(at(kWidth - 8, kHeight - 6), Hex(0xFF00FF00u));
+  }
+}
+
+// A back buffer without alpha reads as opaque, whatever the window's framebuffer keeps.
+TEST_F(GlDeviceTest, BackBufferWithoutAlphaReadsOpaqueAfterATranslucentClearAndBlend) {
+  ResetTo(kWidth, kHeight, Format::X8R8G8B8);
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, 0x40102030u, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  mDevice->SetRenderState(RenderState::AlphaBlendEnable, 1u);
+  mDevice->SetRenderState(RenderState::SrcBlend, gpu::Blend::SrcAlpha);
+  mDevice->SetRenderState(RenderState::DestBlend, gpu::Blend::InvSrcAlpha);
+  ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(4, 4, 8, 8, 0x80FFFFFFu), 2), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  const std::vector<std::uint32_t> drawn = ReadBack({0, 0, 16, 16});
+  for (std::uint32_t pixel : drawn) ASSERT_EQ(pixel >> 24, 0xFFu) << Hex(pixel);
+  EXPECT_EQ(Hex(drawn[0]), Hex(0xFF102030u));
+}
+
+// The window's drawable size decides between frames: resized away from the back buffer's
+// size, the next frames are scaled; back at it, they go straight to the window again.
+TEST_F(GlDeviceTest, WindowResizedBetweenFramesSwitchesBetweenScaledAndStraight) {
+  struct Step {
+    int windowWidth, windowHeight;
+    std::uint64_t blits;  // at the present after drawing
+  } steps[] = {{static_cast<int>(kWidth), static_cast<int>(kHeight), 0},
+               {static_cast<int>(kWidth) + 16, static_cast<int>(kHeight) + 12, 0},  // the frame began straight
+               {static_cast<int>(kWidth) + 16, static_cast<int>(kHeight) + 12, 1},
+               {static_cast<int>(kWidth), static_cast<int>(kHeight), 1},  // the frame began scaled
+               {static_cast<int>(kWidth), static_cast<int>(kHeight), 0}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.windowWidth) + "x" + std::to_string(step.windowHeight));
+    SDL_SetWindowSize(mWindow->Get(), step.windowWidth, step.windowHeight);
+    DrawQuarters(kWidth, kHeight);
+    Ref<Surface> back = BackBuffer();
+    EXPECT_EQ(Hex(Pixel(back.Get(), 1, 1)), Hex(kWhite));
+    EXPECT_EQ(Hex(Pixel(back.Get(), kWidth - 2, 1)), Hex(0xFFFF0000u));
+    EXPECT_EQ(Hex(Pixel(back.Get(), 1, kHeight - 2)), Hex(0xFF00FF00u));
+    back = nullptr;
+    const std::uint64_t blits = Gl().Stats().presentBlits;
+    ASSERT_EQ(mDevice->Present(), Result::Ok);
+    EXPECT_EQ(Gl().Stats().presentBlits - blits, step.blits);
+  }
+}
+
+// Unlock sends only the bytes written; what a buffer held past them stays unless discarded.
+TEST_F(GlDeviceTest, UnlockSendsTheBytesWrittenAndAPlainLockKeepsTheRest) {
+  Ref<gpu::VertexBuffer> managed;
+  ASSERT_EQ(mDevice->CreateVertexBuffer(12 * sizeof(Vertex), gpu::usage::kWriteOnly, gputest::kVertexFvf,
+                                        gpu::Pool::Managed, managed),
+            Result::Ok);
+  constexpr std::uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu;
+  auto write = [&](std::uint32_t flags, const std::vector<std::vector<Vertex>>& quads, std::uint32_t written) {
+    void* data = nullptr;
+    ASSERT_EQ(managed->Lock(flags, &data), Result::Ok);
+    for (std::size_t q = 0; q < quads.size(); ++q)
+      std::memcpy(static_cast<Vertex*>(data) + q * 6, quads[q].data(), 6 * sizeof(Vertex));
+    const std::uint64_t bytes = Gl().Stats().bufferBytes;
+    ASSERT_EQ(managed->Unlock(written), Result::Ok);
+    EXPECT_EQ(Gl().Stats().bufferBytes - bytes, written);
+  };
+  auto drawBoth = [&]() {
+    ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+    ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+    BindPipeline();
+    ASSERT_EQ(mDevice->SetStreamSource(0, managed.Get(), 0, sizeof(Vertex)), Result::Ok);
+    ASSERT_EQ(mDevice->DrawPrimitive(PrimitiveType::TriangleList, 0, 4), Result::Ok);
+    ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  };
+  write(0, {Quad(2, 2, 8, 8, kRed), Quad(20, 2, 8, 8, kGreen)}, 12 * sizeof(Vertex));
+  drawBoth();
+  EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 5, 5)), Hex(kRed));
+  EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 24, 5)), Hex(kGreen));
+  // The first quad written again, and said so: the second stays.
+  write(0, {Quad(2, 2, 8, 8, kBlue)}, 6 * sizeof(Vertex));
+  drawBoth();
+  EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 5, 5)), Hex(kBlue));
+  EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 24, 5)), Hex(kGreen));
+  // Written past the end is refused, and the buffer stays locked for a right Unlock.
+  void* data = nullptr;
+  ASSERT_EQ(managed->Lock(0, &data), Result::Ok);
+  EXPECT_EQ(managed->Unlock(12 * sizeof(Vertex) + 1), Result::InvalidCall);
+  EXPECT_TRUE(managed->IsLocked());
+  EXPECT_EQ(managed->Unlock(0), Result::Ok);
+
+  // Discarded: the bytes written, drawn.
+  void* dynamic = nullptr;
+  ASSERT_EQ(mVertices->Lock(gpu::lock::kDiscard, &dynamic), Result::Ok);
+  const std::vector<Vertex> quad = Quad(40, 20, 8, 8, kGreen);
+  std::memcpy(dynamic, quad.data(), quad.size() * sizeof(Vertex));
+  const std::uint64_t bytes = Gl().Stats().bufferBytes;
+  ASSERT_EQ(mVertices->Unlock(6 * sizeof(Vertex)), Result::Ok);
+  EXPECT_EQ(Gl().Stats().bufferBytes - bytes, 6 * sizeof(Vertex));
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  ASSERT_EQ(mDevice->DrawPrimitive(PrimitiveType::TriangleList, 0, 2), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 44, 24)), Hex(kGreen));
+}
+
+// GL errors of the frame's calls: found by the call itself where each call is checked (debug
+// builds, tests), else by the frame's Present. Set up here behind the device's back.
+TEST_F(GlDeviceTest, GlErrorsAreFoundByTheCallOrByThePresentOfTheFrame) {
+  const char* kVariable = "TD_GL_CHECK_EACH_CALL";
+  const char* before = std::getenv(kVariable);
+  const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+  struct Case {
+    bool eachCall;
+    Result clear, present;
+    const char* logged;
+  } cases[] = {{true, Result::DriverInternalError, Result::Ok, "GL error 0x0500 in Clear"},
+#ifdef NDEBUG
+               {false, Result::Ok, Result::DriverInternalError, "GL error 0x0500 in the frame"}
+#endif
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.eachCall ? "each call" : "each frame");
+    if (c.eachCall) setenv(kVariable, "1", 1);
+    else unsetenv(kVariable);
+    gputest::ScopedGlWindow window(32, 32);
+    gpu::PresentParameters params;
+    std::unique_ptr<gpu::Device> device;
+    ASSERT_EQ(mFactory->CreateDevice(0, window.Get(), gpu::create::kHardwareVertexProcessing, params, device),
+              Result::Ok);
+    ASSERT_EQ(device->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+    mLog.clear();
+    glEnable(0x1234);  // no such capability: GL_INVALID_ENUM
+    EXPECT_EQ(device->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), c.clear);
+    EXPECT_EQ(device->Present(), c.present);
+    EXPECT_EQ(device->Present(), Result::Ok) << "the error was taken";
+    ASSERT_EQ(mLog.size(), 1u);
+    EXPECT_EQ(mLog[0], c.logged);
+  }
+  if (saved) setenv(kVariable, saved->c_str(), 1);
+  else unsetenv(kVariable);
 }
 
 TEST_F(GlDeviceTest, RepeatedStateMakesNoGlCallAndConstantsUploadOnlyWhenChanged) {

@@ -419,6 +419,25 @@ TEST_F(RenderDX9Test, PrimitiveTypesMapAndUnknownOnesDrawTriangleLists) {
   EXPECT_EQ(render->EndScene(), QS_OK);
 }
 
+// The caches fill their buffers from the start: the device is told how much of each.
+TEST_F(RenderDX9Test, CachesUnlockWithTheBytesOfTheElementsTheFrameTook) {
+  ASSERT_EQ(Init(), QS_OK);
+  auto* vertices = render::GetVertexCache<render::SVertexGeom>(*render);
+  ASSERT_EQ(render->RecordBeginScene(), QS_OK);
+  render::SVertexGeom* v = nullptr;
+  std::uint16_t* i = nullptr;
+  ASSERT_EQ(vertices->Alloc(3, v), QS_OK);
+  ASSERT_EQ(vertices->Alloc(2, v), QS_OK);
+  ASSERT_EQ(render->GetIndexCache16()->Alloc(6, i), QS_OK);
+  Device().ClearCalls();
+  ASSERT_EQ(render->RecordEndScene(), QS_OK);
+  const std::uint32_t stride = vertices->GetPrimaryBuffer()->GetElementSize();
+  const std::vector<std::string> unlocks = Calls("Unlock buffer");
+  ASSERT_EQ(unlocks.size(), 2u);
+  EXPECT_TRUE(unlocks[0].ends_with(" written " + std::to_string(5 * stride))) << unlocks[0];
+  EXPECT_TRUE(unlocks[1].ends_with(" written 12")) << unlocks[1];
+}
+
 TEST_F(RenderDX9Test, ShaderCompilerMessagesOfAFailedPairAreLoggedFromTheShaderSource) {
   ASSERT_EQ(Init(), QS_OK);
   std::unique_ptr<render::ShaderImpl> shader;
