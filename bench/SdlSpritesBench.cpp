@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GlMain.h"
 #include "bench/SpriteScene.h"
 
 namespace {
@@ -24,7 +25,16 @@ struct Stage {
   SDL_Texture* sprite = nullptr;
   std::string name;
 
+  // False, with SDL's reason on stderr, when there is no renderer to measure.
   bool Start() {
+    if (!Make()) {
+      std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+      return false;
+    }
+    return true;
+  }
+
+  bool Make() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     window = SDL_CreateWindow("bench_sdl_sprites", 0, 0, kWidth, kHeight, SDL_WINDOW_HIDDEN);
@@ -95,21 +105,5 @@ BENCHMARK(BM_SdlRendererSprites)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchm
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  int result = 0;
-  {
-    Stage stage;
-    if (!stage.Start()) {
-      std::fprintf(stderr, "bench_sdl_sprites: no SDL renderer: %s\n", SDL_GetError());
-      result = 1;
-    } else {
-      gStage = &stage;
-      benchmark::RunSpecifiedBenchmarks();
-      gStage = nullptr;
-    }
-  }
-  benchmark::Shutdown();
-  return result;
+  return bench::RunOnStage(argc, argv, gStage, "bench_sdl_sprites: no SDL renderer");
 }
