@@ -22,10 +22,12 @@
 #include "bench/GlMain.h"
 #include "bench/GlStage.h"
 #include "Core/Math/Random.h"
+#include "Core/Particles/ParticleSystem.h"
 #include "Core/Render/BMFont.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Resource/ResourceManager.h"
 #include "Src/td/TDContextMenu.h"
+#include "Src/td/TDEngineParticles.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDBulletManager.h"
@@ -80,6 +82,7 @@ struct Bench {
   // The board's context and the real HUD over the level, as the game's board has them.
   HUDBoard board;
   std::unique_ptr<HUD> hud;
+  std::unique_ptr<TDEngineParticles> particles;
   std::unique_ptr<TDMap> map;
   LevelPick pick = BusiestLevel();
 
@@ -90,9 +93,16 @@ struct Bench {
     if (pick.spots <= 0) return false;
     math::SetRandomSeed(7);
     board.loadFonts(gl.render.get());
+    // The game's particle file, as the board loads it: muzzle flashes, trails and hits.
+    render::ParticleSystem* system = render::ParticleSystem::Instance();
+    system->SetBaseFolder("td/fx/");
+    system->Load("fx2.ptc", gl.render.get());
+    if (system->GetTemplates().empty()) return false;
+    particles = std::make_unique<TDEngineParticles>(*system);
     hud = std::make_unique<HUD>(board);
     TDPorts ports;
     ports.hud = hud.get();
+    ports.particles = particles.get();
     map = std::make_unique<TDMap>(ports);
     hud->bind(*map);
     map->menuFont = board.font(HUDBoard::kMain32_2);
@@ -186,6 +196,7 @@ struct Bench {
     map.reset();
     hud.reset();
     board.fonts = {};
+    if (render::ParticleSystem* system = render::ParticleSystem::Existing()) system->ReleaseAtlases();
     gl.Close();
   }
 };
