@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -214,6 +215,14 @@ void BM_LevelFrame(benchmark::State& state) {
   std::uint64_t draws = 0, frames = 0, gameAllocations = 0, allocations = 0, units = 0;
   std::size_t fewestUnits = ~std::size_t{0};
   std::uint64_t bullets = 0;
+  // The CPU time of every thread of the process (the driver's rasterising threads too), which a
+  // loaded machine stretches less than the wall time.
+  const auto processCpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  const double cpuBefore = processCpuMs();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t drawsBefore = b.gl.device->Stats().draws;
@@ -236,6 +245,7 @@ void BM_LevelFrame(benchmark::State& state) {
   if (frames == 0) return;
   const double n = static_cast<double>(frames);
   state.counters["ms_mean"] = total / n;
+  state.counters["cpu_ms_mean"] = (processCpuMs() - cpuBefore) / n;
   state.counters["ms_best"] = best;
   state.counters["draws_per_frame"] = static_cast<double>(draws) / n;
   // The game's (update and drawing) and all, the GL driver's shader compiles included.
