@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -22,10 +23,12 @@
 #include "bench/GlMain.h"
 #include "bench/GlStage.h"
 #include "Core/Math/Random.h"
+#include "Core/Particles/ParticleSystem.h"
 #include "Core/Render/BMFont.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Resource/ResourceManager.h"
 #include "Src/td/TDContextMenu.h"
+#include "Src/td/TDEngineParticles.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDBulletManager.h"
@@ -80,6 +83,7 @@ struct Bench {
   // The board's context and the real HUD over the level, as the game's board has them.
   HUDBoard board;
   std::unique_ptr<HUD> hud;
+  std::unique_ptr<TDEngineParticles> particles;
   std::unique_ptr<TDMap> map;
   LevelPick pick = BusiestLevel();
 
@@ -90,9 +94,16 @@ struct Bench {
     if (pick.spots <= 0) return false;
     math::SetRandomSeed(7);
     board.loadFonts(gl.render.get());
+    // The game's particle file, as the board loads it: muzzle flashes, trails and hits.
+    render::ParticleSystem* system = render::ParticleSystem::Instance();
+    system->SetBaseFolder("td/fx/");
+    system->Load("fx2.ptc", gl.render.get());
+    if (system->GetTemplates().empty()) return false;
+    particles = std::make_unique<TDEngineParticles>(*system);
     hud = std::make_unique<HUD>(board);
     TDPorts ports;
     ports.hud = hud.get();
+    ports.particles = particles.get();
     map = std::make_unique<TDMap>(ports);
     hud->bind(*map);
     map->menuFont = board.font(HUDBoard::kMain32_2);
@@ -186,6 +197,7 @@ struct Bench {
     map.reset();
     hud.reset();
     board.fonts = {};
+    if (render::ParticleSystem* system = render::ParticleSystem::Existing()) system->ReleaseAtlases();
     gl.Close();
   }
 };
@@ -203,6 +215,14 @@ void BM_LevelFrame(benchmark::State& state) {
   std::uint64_t draws = 0, frames = 0, gameAllocations = 0, allocations = 0, units = 0;
   std::size_t fewestUnits = ~std::size_t{0};
   std::uint64_t bullets = 0;
+  // The CPU time of every thread of the process (the driver's rasterising threads too), which a
+  // loaded machine stretches less than the wall time.
+  const auto processCpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+  };
+  const double cpuBefore = processCpuMs();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     const std::uint64_t drawsBefore = b.gl.device->Stats().draws;
@@ -225,6 +245,7 @@ void BM_LevelFrame(benchmark::State& state) {
   if (frames == 0) return;
   const double n = static_cast<double>(frames);
   state.counters["ms_mean"] = total / n;
+  state.counters["cpu_ms_mean"] = (processCpuMs() - cpuBefore) / n;
   state.counters["ms_best"] = best;
   state.counters["draws_per_frame"] = static_cast<double>(draws) / n;
   // The game's (update and drawing) and all, the GL driver's shader compiles included.
