@@ -52,6 +52,16 @@ std::unique_ptr<ParticleEmitter> ParticleEmitter::Duplicate() const {
   return copy;
 }
 
+void ParticleEmitter::RenewFrom(const ParticleEmitter& source) {
+  // Freed first, so that the library can hand its storage to the copy.
+  if (mHandle > 0) mShared->library->Free(mHandle);
+  mShared = source.mShared;
+  mHandle = source.mHandle > 0 ? mShared->library->DuplicateEmitter(source.mHandle) : 0;
+  static_cast<GraphicsFriend&>(*this) = source;
+  mRestartPending = source.mRestartPending;
+  mState = StateStopped;
+}
+
 void ParticleEmitter::ClearInterrupt() {
   ptc::Library& library = *mShared->library;
   if (library.IsInterrupt(mHandle)) library.SetInterrupt(mHandle, false);

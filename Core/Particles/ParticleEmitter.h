@@ -67,6 +67,8 @@ class ParticleEmitter : public GraphicsFriend {
 
   // A new emitter of the same effect (its own library emitter) with this one's flags, stopped.
   std::unique_ptr<ParticleEmitter> Duplicate() const;
+  // Frees its library emitter and becomes what source.Duplicate() would make.
+  void RenewFrom(const ParticleEmitter& source);
   // Unless a restart is pending: a stopped emitter, or one outside its interval, goes to the
   // interval's start.
   void IntervalStep();
