@@ -60,6 +60,10 @@ class ParticleEmitter : public GraphicsFriend {
   // ends the draw with its code.
   QSResultEnum Draw(Graphics* graphics, DrawParam* param, ParticleDrawRecord* record);
 
+  // Frees the library emitter (its particles go with it): the emitter then does nothing, stopped,
+  // until the system renews it.
+  void Release();
+
   int GetHandle() const { return mHandle; }
 
  private:

@@ -50,5 +50,8 @@ void TDEngineParticles::recycle(std::unique_ptr<TDEmitter> emitter) {
   // Only emitters of this port's kind are kept; any other goes here.
   if (!dynamic_cast<TDEngineEmitter*>(emitter.get()) || mSpare.size() >= kMaxSpare) return;
   if (mSpare.capacity() == 0) mSpare.reserve(kMaxSpare);
-  mSpare.push_back(std::unique_ptr<TDEngineEmitter>(static_cast<TDEngineEmitter*>(emitter.release())));
+  auto* engine = static_cast<TDEngineEmitter*>(emitter.release());
+  // Its library emitter goes now (the library keeps the storage): only emitters in use count.
+  engine->mEmitter->Release();
+  mSpare.emplace_back(engine);
 }
