@@ -52,6 +52,22 @@ std::unique_ptr<ParticleEmitter> ParticleEmitter::Duplicate() const {
   return copy;
 }
 
+void ParticleEmitter::Release() {
+  if (mHandle > 0) mShared->library->Free(mHandle);
+  mHandle = 0;
+  mState = StateStopped;
+}
+
+void ParticleEmitter::RenewFrom(const ParticleEmitter& source) {
+  // Freed first, so that the library can hand its storage to the copy.
+  Release();
+  mShared = source.mShared;
+  mHandle = source.mHandle > 0 ? mShared->library->DuplicateEmitter(source.mHandle) : 0;
+  static_cast<GraphicsFriend&>(*this) = source;
+  mRestartPending = source.mRestartPending;
+  mState = StateStopped;
+}
+
 void ParticleEmitter::ClearInterrupt() {
   ptc::Library& library = *mShared->library;
   if (library.IsInterrupt(mHandle)) library.SetInterrupt(mHandle, false);

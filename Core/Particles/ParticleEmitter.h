@@ -60,6 +60,10 @@ class ParticleEmitter : public GraphicsFriend {
   // ends the draw with its code.
   QSResultEnum Draw(Graphics* graphics, DrawParam* param, ParticleDrawRecord* record);
 
+  // Frees the library emitter (its particles go with it): the emitter then does nothing, stopped,
+  // until the system renews it.
+  void Release();
+
   int GetHandle() const { return mHandle; }
 
  private:
@@ -67,6 +71,8 @@ class ParticleEmitter : public GraphicsFriend {
 
   // A new emitter of the same effect (its own library emitter) with this one's flags, stopped.
   std::unique_ptr<ParticleEmitter> Duplicate() const;
+  // Frees its library emitter and becomes what source.Duplicate() would make.
+  void RenewFrom(const ParticleEmitter& source);
   // Unless a restart is pending: a stopped emitter, or one outside its interval, goes to the
   // interval's start.
   void IntervalStep();

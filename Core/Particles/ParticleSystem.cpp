@@ -158,6 +158,13 @@ std::unique_ptr<ParticleEmitter> ParticleSystem::CreateEmitter(const std::string
   return found->second->Duplicate();
 }
 
+bool ParticleSystem::RenewEmitter(ParticleEmitter& emitter, const std::string& name) const {
+  auto found = mTemplates.find(name);
+  if (found == mTemplates.end()) return false;
+  emitter.RenewFrom(*found->second);
+  return true;
+}
+
 void ParticleSystem::ReleaseAtlases() {
   mShared->atlases.clear();
   mShared->reportedAtlases.clear();

@@ -54,6 +54,9 @@ class ParticleSystem : public base::Singletone<ParticleSystem> {
   void Load(const std::string& name, Render* render);
   // A new stopped instance of the effect `name`; null when there is none.
   std::unique_ptr<ParticleEmitter> CreateEmitter(const std::string& name) const;
+  // Makes `emitter` what CreateEmitter(name) would return, reusing it and its library
+  // emitter's storage; false (the emitter unchanged) when there is no such effect.
+  bool RenewEmitter(ParticleEmitter& emitter, const std::string& name) const;
   // Deletes every atlas image (before the renderer and the textures go).
   void ReleaseAtlases();
 

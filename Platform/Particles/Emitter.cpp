@@ -44,6 +44,18 @@ std::unique_ptr<Emitter> Emitter::Duplicate(int number) const {
   return copy;
 }
 
+void Emitter::Renew(const Emitter& source, int number) {
+  mRandom = Mix((std::uint64_t(mDef->seed) << 32) ^ std::uint32_t(number));
+  std::fill(mRate.begin(), mRate.end(), 0.0f);
+  Reset(0);
+  mInterpolation = source.mInterpolation;
+  mLoopMode = source.mLoopMode;
+  mInterrupt = source.mInterrupt;
+  mPositionMode = source.mPositionMode;
+  mPosition = source.mPosition;
+  mDirection = source.mDirection;
+}
+
 float Emitter::Uniform() {
   mRandom += 0x9E3779B97F4A7C15ull;
   return float(Mix(mRandom) >> 40) * (1.0f / 16777216.0f);

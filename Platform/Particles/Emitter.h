@@ -21,6 +21,10 @@ class Emitter {
 
   // A new emitter over the same description with this one's settings, at its start.
   std::unique_ptr<Emitter> Duplicate(int number) const;
+  // Becomes what Duplicate(number) of `source` would make, keeping its own storage; both must
+  // share one description.
+  void Renew(const Emitter& source, int number);
+  bool SameDescription(const Emitter& other) const { return mDef == other.mDef; }
   // The duplicate number of the next emitter made from this description.
   int NextNumber() const { return mDef->copies++; }
 

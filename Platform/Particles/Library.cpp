@@ -42,13 +42,16 @@ class Slots {
     return (s.generation << kIndexBits) | int(index + 1);
   }
   std::size_t Count() const { return mSlots.size() - mFree.size(); }
-  void Remove(int handle) {
-    if (!Get(handle)) return;
+  void Remove(int handle) { Take(handle); }
+  // Frees the slot and hands its object over; null for a handle that names none.
+  std::unique_ptr<T> Take(int handle) {
+    if (!Get(handle)) return nullptr;
     const std::size_t index = std::size_t((handle & kMaxSlots) - 1);
     Slot& s = mSlots[index];
-    s.object.reset();
+    std::unique_ptr<T> object = std::move(s.object);
     s.generation = s.generation + 1 < kGenerations ? s.generation + 1 : 1;
     mFree.push_back(index);
+    return object;
   }
 
  private:
@@ -157,9 +160,27 @@ class RealLibrary final : public Library {
   int DuplicateEmitter(int emitter) override {
     Emitter* e = mEmitters.Get(emitter);
     if (!e) return 0;
+    // A freed emitter of the same description takes the copy's place with the storage it
+    // had: effects that come and go every frame then allocate nothing.
+    for (std::size_t i = mSpare.size(); i-- > 0;) {
+      if (!mSpare[i]->SameDescription(*e)) continue;
+      std::unique_ptr<Emitter> copy = std::move(mSpare[i]);
+      mSpare[i] = std::move(mSpare.back());
+      mSpare.pop_back();
+      copy->Renew(*e, e->NextNumber());
+      return AddEmitter(std::move(copy));
+    }
     return AddEmitter(e->Duplicate(e->NextNumber()));
   }
-  void Free(int emitter) override { mEmitters.Remove(emitter); }
+  void Free(int emitter) override {
+    std::unique_ptr<Emitter> freed = mEmitters.Take(emitter);
+    if (!freed) return;
+    freed->Stop();  // its particles go now; their storage stays for the next copy
+    if (mSpare.size() < kMaxSpare) {
+      if (mSpare.capacity() == 0) mSpare.reserve(kMaxSpare);
+      mSpare.push_back(std::move(freed));
+    }
+  }
   std::size_t LiveEmitters() const override { return mEmitters.Count(); }
 
   void SetInterpolationMode(int emitter, bool on) override {
@@ -253,9 +274,13 @@ class RealLibrary final : public Library {
     if (mLog) mLog(line);
   }
 
+  // Freed emitters kept for the next copies of their descriptions; past this many they go.
+  static constexpr std::size_t kMaxSpare = 256;
+
   LogSink mLog;
   Slots<FileState> mFiles;
   Slots<Emitter> mEmitters;
+  std::vector<std::unique_ptr<Emitter>> mSpare;
 };
 
 }  // namespace

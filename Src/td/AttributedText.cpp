@@ -40,6 +40,8 @@ void AttributedText::setIcon(wchar_t character, render::Image* image) {
 }
 
 void AttributedText::setFont(resource::ResourcePtr font) {
+  // Owners set the font every frame: the same one keeps the chunks.
+  if (font.Get() == mFont.Get()) return;
   mFont = std::move(font);
   mBuilt = false;
 }

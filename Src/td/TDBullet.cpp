@@ -126,7 +126,7 @@ void FlyHoming(TDBullet& bullet, float dt) {
   TDUnit* target = bullet.target;
   TDTower* tower = bullet.tower;
   if (!target || !tower || Between(target->drawPosition, tower->position) > tower->range()) {
-    bullet.map().modifiers.push_back(std::make_unique<BlastModifier>(bullet.map(), bullet));
+    bullet.map().addBlast(bullet);
     bullet.alive = false;
     return;
   }
@@ -186,7 +186,29 @@ void FlyStraight(TDBullet& bullet, float dt, const TDUnitProto* ammo) {
 
 }  // namespace
 
-TDBullet::TDBullet(TDMap& map, TDTower* tower, TDUnit* target) : tower(tower), target(target), mMap(&map) {
+TDBullet::TDBullet(TDMap& map, TDTower* tower, TDUnit* target) : mMap(&map) { launch(tower, target); }
+
+void TDBullet::relaunch(TDTower* shooter, TDUnit* aimedAt) {
+  phase = 0;
+  timer = 0.0f;
+  arcStart = arcApex = arcEnd = {};
+  proto = nullptr;
+  aimPoint = {};
+  if (flameSprite) mIdleFlame = std::move(flameSprite);
+  trail.reset();
+  alive = true;
+  spellClock = 0.0f;
+  rotation = 0.0f;
+  hitList.clear();
+  direction = {};
+  position = {};
+  speed = 0.0f;
+  launch(shooter, aimedAt);
+}
+
+void TDBullet::launch(TDTower* shooter, TDUnit* aimedAt) {
+  tower = shooter;
+  target = aimedAt;
   if (target) aimPoint = target->drawPosition;
   if (!tower) return;
   position = tower->position;
@@ -204,7 +226,12 @@ TDBullet::TDBullet(TDMap& map, TDTower* tower, TDUnit* target) : tower(tower), t
   if (length > 0.0f) direction = {dx / length, dy / length};
   if (proto->ammoid == kFlameAmmo) {
     position.y -= kFlameLift;
-    flameSprite = std::make_unique<TDAnimationPlayer>(L"td/tower3_1b", "fire");
+    if (mIdleFlame) {
+      flameSprite = std::move(mIdleFlame);
+      flameSprite->clock = 0.0f;
+    } else {
+      flameSprite = std::make_unique<TDAnimationPlayer>(L"td/tower3_1b", "fire");
+    }
   }
 }
 

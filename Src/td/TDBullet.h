@@ -23,6 +23,10 @@ class TDBullet {
   TDBullet(const TDBullet&) = delete;
   TDBullet& operator=(const TDBullet&) = delete;
 
+  // As a new shot of `tower` at `target` (see the constructor), keeping its storage; its
+  // trail must have gone back to the particles.
+  void relaunch(TDTower* tower, TDUnit* target);
+
   virtual void update(float dt);
   // The ammo's hit sound and effect at (x, y); nothing without a tower or an "onHit".
   void hitEffect(float x, float y);
@@ -48,5 +52,8 @@ class TDBullet {
   float speed = 0.0f;
 
  private:
+  void launch(TDTower* shooter, TDUnit* aimedAt);
+
   TDMap* mMap;
+  std::unique_ptr<TDAnimationPlayer> mIdleFlame;  // a flame player kept for the next flame shot
 };

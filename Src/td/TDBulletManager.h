@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Src/td/TDBullet.h"
@@ -16,6 +17,9 @@ class TDBulletManager {
 
   // Starts the ammo's muzzle effect and trail of a tower's shot, then keeps the bullet.
   void addBullet(std::unique_ptr<TDBullet> bullet);
+  // A new shot of `tower` at `target` (TDBullet's constructor), made from a finished one when
+  // one is kept; it still has to be added.
+  std::unique_ptr<TDBullet> makeShot(TDTower& tower, TDUnit* target);
   // Updates every bullet; finished ones go (a flame tower waiting for its shot rests).
   void update(float dt);
   // A sold tower: its bullets go and units' modifiers forget it.
@@ -29,6 +33,11 @@ class TDBulletManager {
   const std::vector<std::unique_ptr<TDBullet>>& bullets() const { return mBullets; }
 
  private:
+  // Finished plain shots kept for the next ones; past this many they go.
+  static constexpr std::size_t kMaxSpare = 128;
+
   TDMap* mMap;
   std::vector<std::unique_ptr<TDBullet>> mBullets;
+  std::vector<std::unique_ptr<TDBullet>> mSpare;
+  std::string mTrailName;  // the ammo's trail without a line end, kept between shots
 };

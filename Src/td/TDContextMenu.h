@@ -87,8 +87,10 @@ class TDContextMenu {
   float centreX = 0.0f;
   float centreY = 0.0f;
   bool visible = true;
-  // The price labels of the items, kept so that an unchanged text keeps its layout.
+  // The price labels and the caption lines of the items, each kept apart so that an unchanged
+  // text keeps its layout (an item with both would otherwise lay one out again every frame).
   std::vector<std::unique_ptr<AttributedText>> labels;
+  std::vector<std::unique_ptr<AttributedText>> captions;
 
  private:
   TDMap* mMap;

@@ -152,7 +152,10 @@ bool TDContextMenu::covers(const math::RectF& box) const {
     const math::RectF icon = CentredBox(itemIcon(item), x, y);
     if (Overlap(icon, box)) return true;
     // The price or caption line, as wide as its label was last drawn (the icon's width before).
-    const float labelWidth = i < labels.size() && labels[i]->width() > 0.0f ? labels[i]->width() : icon.width;
+    const AttributedText* last = !item.label.empty() && i < captions.size() ? captions[i].get()
+                                 : i < labels.size()                        ? labels[i].get()
+                                                                            : nullptr;
+    const float labelWidth = last && last->width() > 0.0f ? last->width() : icon.width;
     if (Overlap({x - labelWidth / 2.0f, y - kLabelRise - lineHeight / 2.0f, labelWidth, lineHeight}, box)) return true;
     const TDUnitProto* proto = item.prototype();
     if (proto && ForEachAbility(ui, *proto, x, y, [&](render::Image* ability, float ax, float ay) {
@@ -178,10 +181,12 @@ void TDContextMenu::draw(render::Graphics& graphics) {
   resource::ResourcePtr font;
   font.SetUncounted(mMap->menuFont);
 
-  while (labels.size() < items.size()) {
-    labels.push_back(std::make_unique<AttributedText>());
-    labels.back()->setIcon(L'$', ui.money);
-    labels.back()->setIcon(L'#', ui.gem);
+  for (auto* list : {&labels, &captions}) {
+    while (list->size() < items.size()) {
+      list->push_back(std::make_unique<AttributedText>());
+      list->back()->setIcon(L'$', ui.money);
+      list->back()->setIcon(L'#', ui.gem);
+    }
   }
   std::wstring text;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -214,8 +219,10 @@ void TDContextMenu::draw(render::Graphics& graphics) {
       if (state == kOpen && spot && (spot->costGold > gold || spot->costGems > gems)) {
         graphics.SetColorRGBA(1.0f, 0.0f, 0.0f, 1.0f);
       }
-      label.setText(item.label);
-      label.draw(graphics, at.x, at.y - kLabelRise);
+      AttributedText& caption = *captions[i];
+      caption.setFont(font);
+      caption.setText(item.label);
+      caption.draw(graphics, at.x, at.y - kLabelRise);
       graphics.SetColorRGBA(1.0f, 1.0f, 1.0f, 1.0f);
     }
   }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Src/td/TDPorts.h"
 
@@ -13,7 +14,7 @@ class ParticleSystem;
 
 class TDEngineEmitter : public TDEmitter {
  public:
-  explicit TDEngineEmitter(std::unique_ptr<render::ParticleEmitter> emitter);
+  TDEngineEmitter(std::unique_ptr<render::ParticleEmitter> emitter, const std::string& name);
   ~TDEngineEmitter() override;
 
   void update(double dt) override;
@@ -27,15 +28,23 @@ class TDEngineEmitter : public TDEmitter {
   render::ParticleEmitter* engineEmitter() override { return mEmitter.get(); }
 
  private:
+  friend class TDEngineParticles;
   std::unique_ptr<render::ParticleEmitter> mEmitter;
+  std::string mName;  // the effect it was made of
 };
 
 class TDEngineParticles : public TDParticles {
  public:
   // Emitters of `system`, which must outlive them.
   explicit TDEngineParticles(render::ParticleSystem& system);
+  // A recycled emitter of that effect renewed when there is one, else a new one.
   std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override;
+  void recycle(std::unique_ptr<TDEmitter> emitter) override;
 
  private:
+  // Recycled emitters kept for their effects' next starts; past this many they go.
+  static constexpr std::size_t kMaxSpare = 256;
+
   render::ParticleSystem* mSystem;
+  std::vector<std::unique_ptr<TDEngineEmitter>> mSpare;
 };

@@ -1,5 +1,7 @@
 #include "Src/td/TDFloatingIcons.h"
 
+#include <cwchar>
+#include <iterator>
 #include <utility>
 
 #include "Core/Render/BMFont.h"
@@ -19,8 +21,29 @@ TDFloatingIcons::TDFloatingIcons() {
 
 TDFloatingIcons::~TDFloatingIcons() = default;
 
+namespace {
+constexpr std::size_t kMaxSpare = 64;
+}  // namespace
+
+void TDFloatingIcons::Icon::setAmount(const wchar_t* prefix, int amount) {
+  wchar_t digits[16];
+  const int length = std::swprintf(digits, std::size(digits), L"%d", amount);
+  text.assign(prefix);
+  if (length > 0) text.append(digits, static_cast<std::size_t>(length));
+}
+
 TDFloatingIcons::Icon& TDFloatingIcons::add(float x, float y, int kind) {
-  auto icon = std::make_unique<Icon>();
+  std::unique_ptr<Icon> icon;
+  if (mSpare.empty()) {
+    icon = std::make_unique<Icon>();
+  } else {
+    icon = std::move(mSpare.back());
+    mSpare.pop_back();
+    std::wstring text = std::move(icon->text);
+    text.clear();
+    *icon = Icon{};
+    icon->text = std::move(text);
+  }
   icon->x = x;
   icon->y = y;
   icon->kind = kind;
@@ -38,7 +61,17 @@ void TDFloatingIcons::update(float dt) {
     icon->y += dt * icon->velocityY * kRise;
     icon->alive = icon->life > icon->age ? 1 : 0;
   }
-  std::erase_if(mIcons, [](const auto& icon) { return !icon->alive; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < mIcons.size(); ++i) {
+    if (mIcons[i]->alive) {
+      if (kept != i) mIcons[kept] = std::move(mIcons[i]);
+      ++kept;
+    } else if (mSpare.size() < kMaxSpare) {
+      if (mSpare.capacity() == 0) mSpare.reserve(kMaxSpare);
+      mSpare.push_back(std::move(mIcons[i]));
+    }
+  }
+  mIcons.resize(kept);
 }
 
 void TDFloatingIcons::draw(render::Graphics& graphics) {

@@ -36,13 +36,16 @@ class TDFloatingIcons {
 
     // Opaque, fading out over the last quarter second.
     float alpha() const { return age > life - kFade ? (life - age) * 4.0f : 1.0f; }
+    // The text `prefix` followed by `amount` ("+ 25"), written into the text's own storage.
+    void setAmount(const wchar_t* prefix, int amount);
   };
 
   // Takes the pictures of "ui/immune" and "ui/money" from the sprite set "td/ui" (made before).
   TDFloatingIcons();
   ~TDFloatingIcons();
 
-  // A new icon of that kind at (x, y); the caller may set its text.
+  // A new icon of that kind at (x, y), without text; the caller may set its text. Icons that
+  // went are used again.
   Icon& add(float x, float y, int kind);
   // Ages and raises every icon; those past their life go, the rest keep their order.
   void update(float dt);
@@ -59,5 +62,6 @@ class TDFloatingIcons {
   render::Image* mMoney = nullptr;
   resource::ResourcePtr mFont;
   std::vector<std::unique_ptr<Icon>> mIcons;
+  std::vector<std::unique_ptr<Icon>> mSpare;  // icons that went, kept with their texts' storage
   std::size_t mAdded = 0;
 };

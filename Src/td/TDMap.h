@@ -33,6 +33,7 @@ class Graphics;
 }  // namespace render
 
 class TDAnimationPlayer;
+class TDBullet;
 class TDBulletManager;
 class TDContextMenu;
 class TDModifier;
@@ -270,6 +271,11 @@ class TDMap {
   std::vector<TDAmbientSource> ambientSources;
   // Effects of the running level: a started effect of that name at (x, y) in effects A.
   TDParticleEffect& addEffect(const std::string& emitter, float x, float y, bool loop = false);
+  // A new effect of that name at the end of effects B, not started yet (a shot's flash).
+  TDParticleEffect& addEffectB(const std::string& emitter);
+  // The blast of a homing shot that lost its target (see BlastModifier), added to the map's
+  // modifiers; made in the storage of a finished one when there is one.
+  void addBlast(const TDBullet& bullet);
   // A started plain emitter of that name at (x, y) (building, selling, upgrading).
   void startEmitter(const std::string& name, float x, float y);
 
@@ -371,6 +377,14 @@ class TDMap {
   void buySpot(TDSpotFrame& frame);
   // Casts the selected spell button's spell and starts its cooldown.
   void castSelectedSpell(float x, float y, bool playTag);
+
+  // Effects of either list that stopped, kept with their storage for the next ones: a
+  // wave's hits and shots make and drop several every frame.
+  std::vector<std::shared_ptr<TDParticleEffect>> mSpareEffectsA;
+  std::vector<std::unique_ptr<TDParticleEffect>> mSpareEffectsB;
+  std::vector<std::unique_ptr<TDModifier>> mSpareBlasts;  // finished blasts only
+  template <class Owner>
+  void updateEffects(std::vector<Owner>& effects, std::vector<Owner>& spare, float dt);
 
   void drawLevelPicture(render::Graphics& graphics);
   void drawHintTexts(render::Graphics& graphics);

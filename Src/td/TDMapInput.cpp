@@ -95,8 +95,7 @@ void TDMap::callNextWave(int x, int y) {
   const int bonus = ahead > 0.0f ? math::TruncateToInt(ahead) : 0;
   mScoreKeeper->addGold(bonus);
   if (next > mWaves->clock()) mWaves->setClock(next);
-  mFloatingIcons->add(static_cast<float>(x), static_cast<float>(y), TDFloatingIcons::kMoney).text =
-      L"+ " + std::to_wstring(bonus);
+  mFloatingIcons->add(static_cast<float>(x), static_cast<float>(y), TDFloatingIcons::kMoney).setAmount(L"+ ", bonus);
   mWaveHint->hide();
 }
 

@@ -1,5 +1,7 @@
 // The controller's frame, level start and restart, pause and the end of a level.
 #include <algorithm>
+#include <memory>
+#include <typeinfo>
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/Formatter.h"
@@ -23,6 +25,7 @@
 #include "Src/td/TDUpgrades.h"
 #include "Src/td/TDWaveHint.h"
 #include "Src/td/TDWaves.h"
+#include "Src/td/modifiers/BlastModifier.h"
 
 namespace {
 
@@ -34,12 +37,10 @@ void DetachFrom(TDSpriteList& sprites, const TDUnit& unit) {
   }
 }
 
-// Effects whose emitter runs advance; the others are done.
-template <class Owner>
-void UpdateEffects(std::vector<Owner>& effects, float dt) {
-  std::erase_if(effects, [](const auto& effect) { return effect->state() != TDEmitter::kRunning; });
-  for (const auto& effect : effects) effect->update(dt);
-}
+constexpr std::size_t kMaxSpareEffects = 256;
+
+bool HeldOnlyHere(const std::unique_ptr<TDParticleEffect>&) { return true; }
+bool HeldOnlyHere(const std::shared_ptr<TDParticleEffect>& effect) { return effect.use_count() == 1; }
 
 // The screens that show no level.
 bool menuScreen(int state) {
@@ -61,6 +62,28 @@ bool menuScreen(int state) {
 
 }  // namespace
 
+// Effects whose emitter runs advance; the others are done, and those that nothing else holds
+// wait in `spare` for the next effect.
+template <class Owner>
+void TDMap::updateEffects(std::vector<Owner>& effects, std::vector<Owner>& spare, float dt) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    Owner& effect = effects[i];
+    if (effect->state() == TDEmitter::kRunning) {
+      if (kept != i) effects[kept] = std::move(effect);
+      ++kept;
+      continue;
+    }
+    if (HeldOnlyHere(effect) && spare.size() < kMaxSpareEffects) {
+      effect->release();
+      if (spare.capacity() == 0) spare.reserve(kMaxSpareEffects);
+      spare.push_back(std::move(effect));
+    }
+  }
+  effects.resize(kept);
+  for (const auto& effect : effects) effect->update(dt);
+}
+
 void TDMap::update(float dt) {
   const float s = dt * speed;
   gameTime += s;
@@ -77,7 +100,7 @@ void TDMap::update(float dt) {
   hud().update(dt);
   tutorial().update(dt);
   // The menus' effects run on unscaled time: a level paused at speed 0 must not freeze them.
-  UpdateEffects(effectsB, menuScreen(state) ? dt : s);
+  updateEffects(effectsB, mSpareEffectsB, menuScreen(state) ? dt : s);
   std::erase_if(emitters, [](const auto& emitter) { return emitter->state() != TDEmitter::kRunning; });
   for (const auto& emitter : emitters) emitter->update(dt);
   if (state != kPlaying) {
@@ -97,7 +120,7 @@ void TDMap::update(float dt) {
   updateEffectSprites(effectSprites, s);
   mScoreKeeper->tickCombo(s);
   updateLevelParticles(s);
-  UpdateEffects(effectsA, s);
+  updateEffects(effectsA, mSpareEffectsA, s);
   mFloatingIcons->update(s);
 
   // Lists may grow while they are walked (portals spawn units, dying carriers release
@@ -118,7 +141,22 @@ void TDMap::update(float dt) {
   const auto& units = mWaves->units();
   for (std::size_t i = 0, n = units.size(); i < n; ++i) units[i]->update(s);
   mBullets->update(s);
-  std::erase_if(modifiers, [](const auto& modifier) { return !modifier->alive; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < modifiers.size(); ++i) {
+    std::unique_ptr<TDModifier>& modifier = modifiers[i];
+    if (modifier->alive) {
+      if (kept != i) modifiers[kept] = std::move(modifier);
+      ++kept;
+      continue;
+    }
+    // Blasts come and go with every lost shot: their storage is kept for the next.
+    const TDModifier& finished = *modifier;
+    if (typeid(finished) == typeid(BlastModifier) && mSpareBlasts.size() < kMaxSpareEffects) {
+      if (mSpareBlasts.capacity() == 0) mSpareBlasts.reserve(kMaxSpareEffects);
+      mSpareBlasts.push_back(std::move(modifier));
+    }
+  }
+  modifiers.resize(kept);
   mWaves->update(s);
   for (const auto& unit : mWaves->units()) unit->slow = 0.0f;
 }
@@ -158,12 +196,41 @@ void TDMap::startEmitter(const std::string& name, float x, float y) {
 }
 
 TDParticleEffect& TDMap::addEffect(const std::string& emitter, float x, float y, bool loop) {
-  auto effect = std::make_unique<TDParticleEffect>(particles(), emitter);
+  std::shared_ptr<TDParticleEffect> effect;
+  if (mSpareEffectsA.empty()) {
+    effect = std::make_shared<TDParticleEffect>(particles(), emitter);
+  } else {
+    effect = std::move(mSpareEffectsA.back());
+    mSpareEffectsA.pop_back();
+    effect->restart(emitter);
+  }
   effect->setPosition(x, y);
   effect->setLoop(loop);
   effect->setState(TDEmitter::kRunning);
   effectsA.push_back(std::move(effect));
   return *effectsA.back();
+}
+
+void TDMap::addBlast(const TDBullet& bullet) {
+  if (mSpareBlasts.empty()) {
+    modifiers.push_back(std::make_unique<BlastModifier>(*this, bullet));
+    return;
+  }
+  auto* storage = static_cast<BlastModifier*>(mSpareBlasts.back().release());
+  mSpareBlasts.pop_back();
+  std::destroy_at(storage);
+  modifiers.push_back(std::unique_ptr<TDModifier>(std::construct_at(storage, *this, bullet)));
+}
+
+TDParticleEffect& TDMap::addEffectB(const std::string& emitter) {
+  if (mSpareEffectsB.empty()) {
+    effectsB.push_back(std::make_unique<TDParticleEffect>(particles(), emitter));
+  } else {
+    effectsB.push_back(std::move(mSpareEffectsB.back()));
+    mSpareEffectsB.pop_back();
+    effectsB.back()->restart(emitter);
+  }
+  return *effectsB.back();
 }
 
 std::wstring TDMap::levelFile(int episode, int level) {

@@ -1,11 +1,22 @@
 #include "Src/td/TDParticleEffect.h"
 
 TDParticleEffect::TDParticleEffect(TDParticles& particles, const std::string& emitter)
-    : mEmitter(particles.createEmitter(emitter)) {}
+    : mParticles(&particles), mEmitter(particles.createEmitter(emitter)) {}
 
 TDParticleEffect::~TDParticleEffect() {
   // Finishing lets the particles already out die away instead of vanishing.
   if (mEmitter && mEmitter->state() == TDEmitter::kRunning) mEmitter->setState(TDEmitter::kFinishing);
+}
+
+void TDParticleEffect::restart(const std::string& emitter) {
+  release();
+  mEmitter = mParticles->createEmitter(emitter);
+  timeScale = 1.0f;
+  clock = 0.0f;
+}
+
+void TDParticleEffect::release() {
+  if (mEmitter) mParticles->recycle(std::move(mEmitter));
 }
 
 void TDParticleEffect::update(float dt) {

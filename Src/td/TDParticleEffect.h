@@ -15,6 +15,11 @@ class TDParticleEffect {
   TDParticleEffect(const TDParticleEffect&) = delete;
   TDParticleEffect& operator=(const TDParticleEffect&) = delete;
 
+  // As new, on an emitter of that name; the previous emitter goes back to the port.
+  void restart(const std::string& emitter);
+  // Gives the emitter back to the port (the effect is done with it): it then has none.
+  void release();
+
   void update(float dt);
   TDEmitter* emitter() const { return mEmitter.get(); }
   // The emitter's state, kStopped without one.
@@ -27,5 +32,6 @@ class TDParticleEffect {
   float clock = 0.0f;
 
  private:
+  TDParticles* mParticles;
   std::unique_ptr<TDEmitter> mEmitter;
 };

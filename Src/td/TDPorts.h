@@ -41,6 +41,9 @@ class TDParticles {
     (void)name;
     return nullptr;
   }
+  // An emitter of this port that its owner is done with; the port may hand it out again from
+  // createEmitter, as new.
+  virtual void recycle(std::unique_ptr<TDEmitter> emitter) { (void)emitter; }
 };
 
 class TDTutorialEvents {

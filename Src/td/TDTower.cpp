@@ -416,7 +416,7 @@ void TDTower::fire() {
   mMap->sounds().play("tower" + std::to_string(proto->id) + "shot");
 
   if (proto->speed != -1.0f || !proto->teleport) {
-    mMap->bullets().addBullet(std::make_unique<TDBullet>(*mMap, this, target));
+    mMap->bullets().addBullet(mMap->bullets().makeShot(*this, target));
     return;
   }
   if (beam || target->state == TDUnit::kCaught) return;
@@ -492,7 +492,7 @@ void TDTower::payGoldIncome() {
       makeUpgradedProto(mMap->prototypes(), mMap->upgrades(), mMap->profile(), mMap->unlocks(), proto->id);
   const float income = static_cast<float>(upgraded ? upgraded->goldIncome : proto->goldIncome);
   const int amount = math::TruncateToInt(income * spotParam("income_mult"));
-  mMap->floatingIcons().add(position.x, position.y, TDFloatingIcons::kMoney).text = L"+" + std::to_wstring(amount);
+  mMap->floatingIcons().add(position.x, position.y, TDFloatingIcons::kMoney).setAmount(L"+", amount);
   mMap->scoreKeeper().addGold(amount);
   state = kFiring;
 }

@@ -165,7 +165,7 @@ void TDUnit::die() {
 
   const int gold = killReward(mProto->cost, mMap->killRewardFactor, goldBonusFactor());
   mMap->scoreKeeper().addKill(gold, drawPosition.x, drawPosition.y - 50.0f);
-  mMap->floatingIcons().add(drawPosition.x, drawPosition.y, TDFloatingIcons::kMoney).text = L"+ " + std::to_wstring(gold);
+  mMap->floatingIcons().add(drawPosition.x, drawPosition.y, TDFloatingIcons::kMoney).setAmount(L"+ ", gold);
 
   alphaRate = -kFadeRate;
   animClock = 0.0f;
@@ -281,7 +281,7 @@ void TDUnit::walkLinks(float dt) {
 void TDUnit::updateLayer() {
   if (segment < 0 || static_cast<std::size_t>(segment) >= path.size()) return;
   if (TDPoint* point = mMap->findPointById(path[static_cast<std::size_t>(segment)])) {
-    layer = point->params.getFloat("upper");
+    layer = point->params.value("upper");
   }
 }
 

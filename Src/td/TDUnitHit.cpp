@@ -69,9 +69,9 @@ void TDUnit::hit(const TDBullet& bullet, bool direct) {
     level.modifiers.push_back(
         std::make_unique<AreaDamageModifier>(level, position.x, position.y, AreaDamageModifier::kHitDiameter, source));
     if (reach > 0.0f) {
-      std::vector<TDUnit*> around;
-      level.waves().unitsInRadius(position.x, position.y, reach, around);
-      for (TDUnit* other : around) {
+      TDWaves::Scratch around(level.waves());
+      level.waves().unitsInRadius(position.x, position.y, reach, around.units());
+      for (TDUnit* other : around.units()) {
         if (other != this) other->hit(bullet, false);
       }
     }

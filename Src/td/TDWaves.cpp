@@ -200,6 +200,17 @@ void TDWaves::unitsInRadius(float x, float y, float diameter, std::vector<TDUnit
   }
 }
 
+TDWaves::Scratch::Scratch(const TDWaves& waves) : mWaves(&waves) {
+  if (waves.mScratchLent == waves.mScratch.size()) waves.mScratch.push_back(std::make_unique<std::vector<TDUnit*>>());
+  mList = waves.mScratch[waves.mScratchLent++].get();
+  mList->clear();
+}
+
+TDWaves::Scratch::~Scratch() {
+  mList->clear();
+  --mWaves->mScratchLent;
+}
+
 float TDWaves::timeToNextSpawn() const {
   float least = kNoSpawn;
   for (const TDWaveProto* wave : mActive) {

@@ -39,6 +39,20 @@ class TDWaves {
   TDUnit* unitAt(float x, float y) const;
   // Appends, in list order, the live units whose path position is within diameter / 2.
   void unitsInRadius(float x, float y, float diameter, std::vector<TDUnit*>& out) const;
+  // A list for one search, lent by the waves and kept with its storage between searches, so
+  // that a search allocates nothing once warm. Lists lent at the same time are distinct.
+  class Scratch {
+   public:
+    explicit Scratch(const TDWaves& waves);
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::vector<TDUnit*>& units() { return *mList; }
+
+   private:
+    const TDWaves* mWaves;
+    std::vector<TDUnit*>* mList;
+  };
   float timeToNextSpawn() const;
   void setClock(float t);
   // Waves the player sees (not linked to another).
@@ -68,4 +82,6 @@ class TDWaves {
   int mCompleted = 0;
   float mBaseDelay = 0.0f;
   float mClock = 0.0f;
+  mutable std::vector<std::unique_ptr<std::vector<TDUnit*>>> mScratch;
+  mutable std::size_t mScratchLent = 0;
 };

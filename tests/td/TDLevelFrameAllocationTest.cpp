@@ -8,23 +8,30 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Math/Random.h"
+#include "Core/Particles/ParticleSystem.h"
 #include "Core/Render/Graphics.h"
 #include "Platform/System/Directory.h"
+#include "Src/td/TDBulletManager.h"
 #include "Src/td/TDContextMenu.h"
+#include "Src/td/TDEngineParticles.h"
 #include "Src/td/TDImageSource.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDPrototypes.h"
 #include "Src/td/TDRenderImageSource.h"
 #include "Src/td/TDResources.h"
+#include "Src/td/TDParticleEffect.h"
 #include "Src/td/TDScoreKeeper.h"
+#include "Src/td/TDSpawnEntry.h"
 #include "Src/td/TDSpotLayer.h"
 #include "Src/td/TDTower.h"
+#include "Src/td/TDUnit.h"
 #include "Src/td/TDWaveHint.h"
 #include "Src/td/TDWaves.h"
 #include "Src/td/hud/HUD.h"
@@ -42,7 +49,8 @@ constexpr float kStep = 1.0f / 60.0f;
 // to a level controller, drawing through the recording back end.
 class World {
  public:
-  void Enter() {
+  // With `withParticles` the level's effects are the game's particle file's, as on the board.
+  void Enter(bool withParticles = false) {
     mPrevious = platform::GetCurrentDirectory();
     ASSERT_TRUE(platform::ChangeDirectory(TD_CONTENT_DIR));
     file::UserDataFileContainer::CreateInstance()->SetRoot(base::ToWide(dir / "user/", base::EncodingUtf8));
@@ -54,6 +62,14 @@ class World {
     hud = std::make_unique<HUD>(board);
     TDPorts ports;
     ports.hud = hud.get();
+    if (withParticles) {
+      render::ParticleSystem* system = render::ParticleSystem::Instance();
+      system->SetBaseFolder("td/fx/");
+      system->Load("fx2.ptc", &render);
+      ASSERT_FALSE(system->GetTemplates().empty());
+      particles = std::make_unique<TDEngineParticles>(*system);
+      ports.particles = particles.get();
+    }
     map = std::make_unique<TDMap>(ports);
     hud->bind(*map);
     map->menuFont = board.font(HUDBoard::kMain32_2);
@@ -64,6 +80,7 @@ class World {
     map.reset();
     hud.reset();
     board.fonts = {};
+    if (render::ParticleSystem* system = render::ParticleSystem::Existing()) system->ReleaseAtlases();
     if (TDResources* resources = TDResources::Existing()) resources->clearSpriteSets();
     setImageSource(nullptr);
     source.reset();
@@ -123,6 +140,7 @@ class World {
   std::unique_ptr<TDRenderImageSource> source;
   HUDBoard board;
   std::unique_ptr<HUD> hud;
+  std::unique_ptr<TDEngineParticles> particles;
   std::unique_ptr<TDMap> map;
 
  private:
@@ -172,6 +190,77 @@ TEST(TDLevelFrameAllocationTest, AWarmDrawnFrameAllocatesNothing) {
       EXPECT_TRUE(markers) << "the count is drawn by the wave markers";
     }
   }
+}
+
+// A running wave: units walking under the fire of towers on every spot, their shots with muzzle
+// flashes and trails, hits with their effects, and "immune" icons over units that shrug a shot
+// off, all on the game's particle file. Once its lists and pools have grown, a frame (update and
+// drawing) allocates nothing. The towers are those whose hits leave no modifier on a unit of
+// stone: plain shots, a beam of aimed fire, and acid and stun shots that it is immune to.
+TEST(TDLevelFrameAllocationTest, ARunningWaveAllocatesNothingOnceWarm) {
+  World world;
+  ASSERT_NO_FATAL_FAILURE(world.Enter(true));
+  ASSERT_NO_FATAL_FAILURE(world.Start(0, 1));
+  TDMap& map = *world.map;
+  constexpr int kTowers[] = {10000, 10200, 10100, 20100};
+  constexpr int kStoneUnit = 12;
+  map.scoreKeeper().addGold(100000);
+  std::size_t n = 0;
+  for (const auto& frame : map.spotLayer()->frames()) {
+    if (!frame->spot || !frame->active) continue;
+    const TDUnitProto* proto = map.prototypes().find(kTowers[n++ % std::size(kTowers)]);
+    ASSERT_NE(proto, nullptr);
+    frame->spot->bought = true;
+    ASSERT_TRUE(map.buildTower(*proto, *frame));
+  }
+  ASSERT_GE(map.towers.size(), std::size(kTowers));
+  const TDTower& first = *map.towers.front();
+  map.onMouseDown(static_cast<int>(first.position.x), static_cast<int>(first.position.y));
+  map.onMouseUp(static_cast<int>(first.position.x), static_cast<int>(first.position.y));
+  ASSERT_NE(map.contextMenu, nullptr);
+
+  // The level's own waves are held back (their units would be made as they come); ours are too
+  // strong to die and the lives too many to run out.
+  map.lives = map.livesAtStart = 1.0e9f;
+  const TDPoint* spawn = map.findSpawn();
+  ASSERT_NE(spawn, nullptr);
+  std::vector<std::unique_ptr<TDSpawnEntry>> entries;
+  std::size_t firstIcons = 0;
+  bool crawling = false;  // once all are out, they slow to a crawl so that none reaches the goal
+  auto frame = [&] {
+    map.waves().setClock(0.0f);
+    for (const auto& unit : map.waves().units()) {
+      if (crawling && unit->proto()) unit->slow = 0.95f * unit->proto()->speed;
+    }
+    map.update(kStep);
+    world.Draw();
+  };
+  for (int i = 0; i < 40; ++i) {
+    auto& entry = *entries.emplace_back(std::make_unique<TDSpawnEntry>());
+    entry.id = kStoneUnit;
+    TDUnit* unit = map.spawnUnit(entry, spawn);
+    ASSERT_NE(unit, nullptr);
+    unit->health = 1.0e9f;
+    for (int k = 0; k < 15; ++k) frame();
+  }
+  crawling = true;
+  for (int i = 0; i < 1500; ++i) frame();  // warm: every kind of event has come, every pool has grown
+  firstIcons = map.floatingIcons().added();
+
+  std::size_t mostBullets = 0, mostEffects = 0;
+  const std::uint64_t before = bench::AllocationCount();
+  for (int i = 0; i < 300; ++i) {
+    frame();
+    mostBullets = std::max(mostBullets, map.bullets().bullets().size());
+    mostEffects = std::max(mostEffects, map.effectsA.size());
+  }
+  EXPECT_EQ(bench::AllocationCount() - before, 0u);
+  EXPECT_EQ(map.state, TDMap::kPlaying);
+  EXPECT_NE(map.contextMenu, nullptr);
+  EXPECT_EQ(map.waves().units().size(), entries.size());
+  EXPECT_GT(mostBullets, 0u) << "shots fly";
+  EXPECT_GT(mostEffects, 0u) << "hits show their effects";
+  EXPECT_GT(map.floatingIcons().added(), firstIcons) << "immune icons rise";
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ BlastModifier::BlastModifier(TDMap& map, const TDBullet& bullet)
   // Without an ammo prototype the blast has neither a size nor an effect.
   const TDUnitProto* ammo = bullet.ammo();
   if (!ammo || !bullet.proto) return;
-  std::vector<TDUnit*> inside;
-  map.waves().unitsInRadius(x, y, ammo->r, inside);
-  for (TDUnit* unit : inside) unit->takeDamage(bullet.proto->strength);
+  TDWaves::Scratch inside(map.waves());
+  map.waves().unitsInRadius(x, y, ammo->r, inside.units());
+  for (TDUnit* unit : inside.units()) unit->takeDamage(bullet.proto->strength);
   if (!ammo->onHit.empty()) map.addEffect(ammo->onHit, x, y);
 }
 

@@ -13,8 +13,9 @@ FireSplashModifier::FireSplashModifier(TDMap& map, float x, float y, float diame
 bool FireSplashModifier::apply(TDUnit* target, float dt) {
   (void)target;
   (void)dt;
-  mInside.clear();
-  map().waves().unitsInRadius(x, y, diameter, mInside);
-  for (TDUnit* unit : mInside) unit->takeDamage(amount);
+  // The list is the waves': a splash lives a few seconds, and every hit makes one.
+  TDWaves::Scratch inside(map().waves());
+  map().waves().unitsInRadius(x, y, diameter, inside.units());
+  for (TDUnit* unit : inside.units()) unit->takeDamage(amount);
   return true;
 }

@@ -20,7 +20,4 @@ class FireSplashModifier : public TDModifier {
   float x;
   float y;
   float diameter;
-
- private:
-  std::vector<TDUnit*> mInside;  // reused between applies
 };

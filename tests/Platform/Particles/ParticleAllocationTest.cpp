@@ -1,8 +1,10 @@
 // Once an emitter's pools have grown, its frames allocate nothing: updates (interpolated,
-// across loop wraps and bursts), lists and quads, moves that carry the particles, restarts.
+// across loop wraps and bursts), lists and quads, moves that carry the particles, restarts;
+// and neither do short effects made from a template and freed as they end.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "bench/AllocationCounter.h"
 #include "tests/Platform/Particles/ParticleTestKit.h"
@@ -38,6 +40,42 @@ TEST(ParticleAllocation, ASteadyFrameAllocatesNothing) {
   }
   EXPECT_EQ(bench::AllocationCount() - before, 0u);
   EXPECT_NE(sum, 0.0f);
+}
+
+TEST(ParticleAllocation, EffectsMadeAndFreedEveryFrameAllocateNothingOnceWarm) {
+  ptc_test::Lib lib;
+  const int source = lib.Emitter(ptc_test::OneEmitter(
+      "interval='200' step='10' shape='circle' width='10'", "burst='40' rate='300' life='150 50' speed='80 20'"));
+  std::vector<int> playing;
+  playing.reserve(64);
+  int live = 0;
+  const auto frame = [&](int i) {
+    // A hit every other frame, each effect freed once it has ended.
+    if (i % 2 == 0) {
+      const int e = lib->DuplicateEmitter(source);
+      lib->SetInterpolationMode(e, true);
+      lib->SetPosition(e, {float(i % 90), 20});
+      playing.push_back(e);
+    }
+    for (std::size_t k = 0; k < playing.size();) {
+      if (lib->Update(playing[k], 16.7)) {
+        ptc::RenderedList list;
+        live += lib->FirstRenderedList(playing[k], list) > 0;
+        ++k;
+      } else {
+        lib->Free(playing[k]);
+        playing[k] = playing.back();
+        playing.pop_back();
+      }
+    }
+  };
+  for (int i = 0; i < 300; ++i) frame(i);
+  const std::uint64_t before = bench::AllocationCount();
+  live = 0;
+  for (int i = 300; i < 600; ++i) frame(i);
+  EXPECT_EQ(bench::AllocationCount() - before, 0u);
+  EXPECT_GT(live, 0);
+  EXPECT_LT(playing.size(), 40u);
 }
 
 }  // namespace

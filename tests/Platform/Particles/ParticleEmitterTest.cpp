@@ -232,6 +232,50 @@ TEST(ParticleEmitter, DuplicatesTakeSettingsButNotParticles) {
   EXPECT_EQ(Live(*lib.lib, d), 20);
 }
 
+// A freed emitter's storage makes the next copy of its description (effects come and go every
+// frame); that copy plays exactly as a newly made one with the same duplicate number, none of
+// the freed one's particles, settings or clock left.
+TEST(ParticleEmitter, ACopyMadeFromAFreedEmittersStoragePlaysAsANewOne) {
+  const std::string text = OneEmitter("interval='1000' step='16' shape='circle' width='30'",
+                                      "rate='200 50' life='500 200' speed='60 30' spread='180' size='3'");
+  const auto play = [](ptc::Library& lib, int e) {
+    lib.SetInterpolationMode(e, true);
+    lib.SetPosition(e, {100, 50});
+    for (int i = 0; i < 20; ++i) lib.Update(e, 16.5);
+    return Draw(lib, e).particles;
+  };
+  // The first copy is used hard and freed; the second takes its place.
+  Lib reused;
+  const int source = reused.Emitter(text);
+  const int first = reused->DuplicateEmitter(source);
+  reused->SetLoopMode(first, 1);
+  reused->SetPositionMode(first, 1);
+  reused->SetPosition(first, {400, 300});
+  const float degrees = 77;
+  reused->SetDirection(first, &degrees);
+  for (int i = 0; i < 30; ++i) reused->Update(first, 16.5);
+  reused->SetInterrupt(first, true);
+  ASSERT_GT(Live(*reused.lib, first), 0);
+  reused->Free(first);
+  const std::size_t live = reused->LiveEmitters();
+  const int second = reused->DuplicateEmitter(source);
+  EXPECT_EQ(reused->LiveEmitters(), live + 1);
+  EXPECT_EQ(Live(*reused.lib, second), 0);
+  EXPECT_FALSE(reused->IsInterrupt(second));
+  // Two copies made while the first lives: the second is new, with the same number.
+  Lib fresh;
+  const int freshSource = fresh.Emitter(text);
+  ASSERT_GT(fresh->DuplicateEmitter(freshSource), 0);
+  const int freshSecond = fresh->DuplicateEmitter(freshSource);
+
+  const auto bytes = [](const std::vector<ptc::ParticleVertices>& v) {
+    return std::string(reinterpret_cast<const char*>(v.data()), v.size() * sizeof v[0]);
+  };
+  const std::string expected = bytes(play(*fresh.lib, freshSecond));
+  ASSERT_GT(expected.size(), 0u);
+  EXPECT_EQ(bytes(play(*reused.lib, second)), expected);
+}
+
 ptc::Point Centre(const ptc::ParticleVertices& v) {
   ptc::Point c;
   for (const auto& k : v.corners) {
