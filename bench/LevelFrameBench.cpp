@@ -213,6 +213,7 @@ void BM_LevelFrame(benchmark::State& state) {
   }
   double total = 0.0, best = 1e30;
   std::uint64_t draws = 0, frames = 0, gameAllocations = 0, allocations = 0, units = 0;
+  std::uint64_t uploads = 0, uploadBytes = 0;
   std::size_t fewestUnits = ~std::size_t{0};
   std::uint64_t bullets = 0;
   // The CPU time of every thread of the process (the driver's rasterising threads too), which a
@@ -225,7 +226,7 @@ void BM_LevelFrame(benchmark::State& state) {
   const double cpuBefore = processCpuMs();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    const std::uint64_t drawsBefore = b.gl.device->Stats().draws;
+    const gpu::GlStats statsBefore = b.gl.device->Stats();
     const std::uint64_t allocationsBefore = bench::AllocationCount();
     if (!b.Frame(&gameAllocations)) {
       state.SkipWithError("the frame failed");
@@ -233,7 +234,10 @@ void BM_LevelFrame(benchmark::State& state) {
     }
     allocations += bench::AllocationCount() - allocationsBefore;
     b.gl.ReadBack();
-    draws += b.gl.device->Stats().draws - drawsBefore;
+    const gpu::GlStats& stats = b.gl.device->Stats();
+    draws += stats.draws - statsBefore.draws;
+    uploads += stats.bufferUploads - statsBefore.bufferUploads;
+    uploadBytes += stats.bufferBytes - statsBefore.bufferBytes;
     units += b.map->waves().units().size();
     fewestUnits = std::min(fewestUnits, b.map->waves().units().size());
     bullets += b.map->bullets().bullets().size();
@@ -248,6 +252,10 @@ void BM_LevelFrame(benchmark::State& state) {
   state.counters["cpu_ms_mean"] = (processCpuMs() - cpuBefore) / n;
   state.counters["ms_best"] = best;
   state.counters["draws_per_frame"] = static_cast<double>(draws) / n;
+  // Vertex and index data sent to GL: a count that grows with the draws would mean uploads
+  // into stores that queued draws still read.
+  state.counters["uploads_per_frame"] = static_cast<double>(uploads) / n;
+  state.counters["upload_kb_per_frame"] = static_cast<double>(uploadBytes) / 1024.0 / n;
   // The game's (update and drawing) and all, the GL driver's shader compiles included.
   state.counters["game_allocs_per_frame"] = static_cast<double>(gameAllocations) / n;
   state.counters["allocs_per_frame"] = static_cast<double>(allocations) / n;
