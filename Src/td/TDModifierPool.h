@@ -31,7 +31,7 @@ class TDModifierPool {
   template <class T>
   std::size_t spares() const;
 
-  static constexpr std::size_t kMaxSpare = 256;
+  static constexpr std::size_t kMaxSpare = 1024;
 
  private:
   struct Spares {
