@@ -14,6 +14,18 @@ constexpr float kFadeSeconds = 0.2f;
 
 TDAnimatedSprite::TDAnimatedSprite(const std::wstring& spriteSet) : player(spriteSet) { player.rate = kFrameRate; }
 
+void TDAnimatedSprite::restart(std::wstring_view spriteSet) {
+  player.restart(spriteSet);
+  player.rate = kFrameRate;
+  x = 0.0f;
+  y = 0.0f;
+  alive = true;
+  elapsed = 0.0f;
+  loop = false;
+  delay = 0.0f;
+  mUnit = nullptr;
+}
+
 void TDAnimatedSprite::attachTo(const TDUnit* unit) {
   if (unit) mUnit = unit;
 }

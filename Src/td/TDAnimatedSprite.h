@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "Src/td/TDAnimationPlayer.h"
 #include "Src/td/TDSprite.h"
@@ -12,6 +13,8 @@ class TDUnit;
 class TDAnimatedSprite : public TDSprite {
  public:
   explicit TDAnimatedSprite(const std::wstring& spriteSet);
+  // As new on that set: at (0, 0), following no unit, alive, once, without a delay.
+  void restart(std::wstring_view spriteSet);
 
   // Follows the unit's position; a null unit changes nothing. The unit must outlive the
   // sprite or detach it (TDMap::onUnitRemoved does).

@@ -32,6 +32,21 @@ TDFrameExtent frameListExtent(const std::vector<std::unique_ptr<TDFrameEntry>>& 
 
 TDAnimationPlayer::TDAnimationPlayer(const std::wstring& spriteSet, const std::string& animation)
     : mSet(TDResources::Instance()->getSpriteSetByName(spriteSet)), mAnimation(animation), mSetName(spriteSet) {
+  placeAnchor();
+}
+
+void TDAnimationPlayer::restart(std::wstring_view spriteSet) {
+  mSetName.assign(spriteSet);
+  mSet = TDResources::Instance()->getSpriteSetByName(mSetName);
+  mAnimation.clear();
+  clock = 0.0f;
+  rate = kDefaultRate;
+  placeAnchor();
+}
+
+void TDAnimationPlayer::placeAnchor() {
+  anchorX = kDefaultAnchorX;
+  anchorY = kDefaultAnchorY;
   const TDSpriteSet::FrameList& points = mSet->frames("s_point");
   if (!points.empty()) {
     anchorX = static_cast<float>(points.front()->rect.x);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TDFrameEntry;
@@ -26,6 +27,8 @@ class TDAnimationPlayer {
   // The set of that name (made when missing); an empty animation name plays the set's own
   // layers. The anchor is the top-left of the first "s_point" frame, else (50, 30).
   TDAnimationPlayer(const std::wstring& spriteSet, const std::string& animation = "");
+  // As new on that set's own layers, keeping the storage of its names.
+  void restart(std::wstring_view spriteSet);
 
   // Frames of the own-layer group.
   int frameCount() const;
@@ -42,12 +45,19 @@ class TDAnimationPlayer {
   TDSpriteSet* spriteSet() const { return mSet; }
   const std::string& animation() const { return mAnimation; }
 
+  static constexpr float kDefaultAnchorX = 50.0f;
+  static constexpr float kDefaultAnchorY = 30.0f;
+  static constexpr float kDefaultRate = 30.0f;
+
   float clock = 0.0f;
-  float anchorX = 50.0f;
-  float anchorY = 30.0f;
-  float rate = 30.0f;  // frames per second
+  float anchorX = kDefaultAnchorX;
+  float anchorY = kDefaultAnchorY;
+  float rate = kDefaultRate;  // frames per second
 
  private:
+  // The anchor of the set: its first "s_point" frame, else the default.
+  void placeAnchor();
+
   TDSpriteSet* mSet;  // owned by TDResources
   std::string mAnimation;
   std::wstring mSetName;

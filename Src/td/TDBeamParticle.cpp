@@ -29,6 +29,19 @@ TDBeamParticle::TDBeamParticle(TDParticles& particles, const math::Vector2& star
   fitChain();
 }
 
+void TDBeamParticle::restart(const math::Vector2& from, const TDUnit& target, const std::string& name) {
+  releaseEmitters();
+  transform = math::Transform2D();
+  effect = name;
+  spacing = kSpacing;
+  growth = 0.0f;
+  start = from;
+  targetPosition = target.drawPosition;
+  mTarget = &target;
+  angle = BeamAngle(start, targetPosition);
+  fitChain();
+}
+
 void TDBeamParticle::fitChain() {
   const float wanted = std::ceil(distance(start.x, start.y, targetPosition.x, targetPosition.y) / spacing);
   const auto count = static_cast<std::size_t>(wanted >= 0.0f ? std::min(wanted, kMaxEmitters) : 0.0f);

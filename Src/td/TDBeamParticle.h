@@ -10,6 +10,8 @@ class TDUnit;
 class TDBeamParticle : public TDParticle {
  public:
   TDBeamParticle(TDParticles& particles, const math::Vector2& start, const TDUnit& target, const std::string& name);
+  // As new, from `start` to the target; the emitters it had go back to the port first.
+  void restart(const math::Vector2& start, const TDUnit& target, const std::string& name);
 
   // Grows to full length in 0.1 s; one emitter per 30 pixels, shrinking by at most one a
   // frame.
@@ -23,8 +25,10 @@ class TDBeamParticle : public TDParticle {
   // growth; the last one ends the chain a spacing short of the target.
   math::Vector2 emitterPosition(std::size_t i) const;
 
+  static constexpr float kSpacing = 30.0f;
+
   std::string effect;
-  float spacing = 30.0f;
+  float spacing = kSpacing;
   float growth = 0.0f;
   math::Vector2 start;
   math::Vector2 targetPosition;

@@ -1,17 +1,19 @@
 #include "Src/td/TDEffectSprites.h"
 
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "Core/Math/Random.h"
 #include "Framework/Layer/Layer.h"
+#include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDFrameEntry.h"
 
 void addEffectSprite(TDSpriteList& list, std::unique_ptr<TDSprite> sprite) {
   if (sprite) list.push_back(std::move(sprite));
 }
 
-void updateEffectSprites(TDSpriteList& list, float dt) {
+void updateEffectSprites(TDSpriteList& list, float dt, TDSpareSprites* spare) {
   // One pass that keeps the order: a sprite goes as soon as its update ends it, and the
   // survivors close up behind it.
   std::size_t kept = 0;
@@ -19,6 +21,11 @@ void updateEffectSprites(TDSpriteList& list, float dt) {
     std::unique_ptr<TDSprite>& sprite = list[i];
     if (sprite) sprite->update(dt);
     if (!sprite || !sprite->isAlive()) {
+      const TDSprite* finished = sprite.get();
+      if (spare && finished && typeid(*finished) == typeid(TDAnimatedSprite) && spare->size() < kMaxSpareSprites) {
+        if (spare->capacity() == 0) spare->reserve(kMaxSpareSprites);
+        spare->emplace_back(static_cast<TDAnimatedSprite*>(sprite.release()));
+      }
       sprite.reset();
       continue;
     }

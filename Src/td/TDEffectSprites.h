@@ -6,6 +6,7 @@
 
 #include "Src/td/TDSprite.h"
 
+class TDAnimatedSprite;
 class TDFrameEntry;
 
 namespace layer {
@@ -16,8 +17,12 @@ using TDSpriteList = std::vector<std::unique_ptr<TDSprite>>;
 
 // Appends the sprite unless it is null.
 void addEffectSprite(TDSpriteList& list, std::unique_ptr<TDSprite> sprite);
-// Updates every sprite in order; one that is dead afterwards is deleted and removed.
-void updateEffectSprites(TDSpriteList& list, float dt);
+using TDSpareSprites = std::vector<std::unique_ptr<TDAnimatedSprite>>;
+// Updates every sprite in order; one that is dead afterwards is removed: a plain animated
+// sprite goes to `spare` when given (while it keeps fewer than kMaxSpareSprites), any other
+// is deleted.
+void updateEffectSprites(TDSpriteList& list, float dt, TDSpareSprites* spare = nullptr);
+constexpr std::size_t kMaxSpareSprites = 256;
 
 // Frames in window-layout order: lower layer order first.
 bool compareLayerOrder(const TDFrameEntry* a, const TDFrameEntry* b);

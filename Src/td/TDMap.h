@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Src/td/TDFloatingIcons.h"
 #include "Src/td/TDGeometry.h"
 #include "Src/td/TDLink.h"
+#include "Src/td/TDModifierPool.h"
 #include "Src/td/TDPoint.h"
 #include "Src/td/TDPorts.h"
 #include "Src/td/TDProfile.h"
@@ -32,6 +34,8 @@ class Font;
 class Graphics;
 }  // namespace render
 
+class TDAnimatedSprite;
+class TDBeamParticle;
 class TDAnimationPlayer;
 class TDBullet;
 class TDBulletManager;
@@ -260,9 +264,19 @@ class TDMap {
   std::vector<std::unique_ptr<TDTower>> towers;
   TDPickupList pickups;
   std::vector<std::unique_ptr<TDParticle>> levelParticles;
+  // A teleport tower's beam from `start` to the target, at the end of the level particles;
+  // made in the storage of a finished one when there is one.
+  TDBeamParticle& addBeam(const math::Vector2& start, const TDUnit& target, const std::string& name);
   TDBulletManager& bullets() { return *mBullets; }
   std::vector<std::unique_ptr<TDModifier>> modifiers;
+  // Where the modifiers of hits and blasts are made, and finished ones of the map's and the
+  // units' lists go.
+  TDModifierPool& modifierPool() { return mModifierPool; }
   TDSpriteList effectSprites;
+  // An animated sprite of that set, as new, at the end of the effect sprites; made in the
+  // storage of a finished one when there is one (a poison's puffs and a healer's glows come
+  // every second).
+  TDAnimatedSprite& addAnimatedSprite(std::wstring_view spriteSet);
   // Hit and spell effects. Shared: a summoner's portal and a boost's hammers keep theirs
   // while this list drops an effect once it stops.
   std::vector<std::shared_ptr<TDParticleEffect>> effectsA;
@@ -382,7 +396,8 @@ class TDMap {
   // wave's hits and shots make and drop several every frame.
   std::vector<std::shared_ptr<TDParticleEffect>> mSpareEffectsA;
   std::vector<std::unique_ptr<TDParticleEffect>> mSpareEffectsB;
-  std::vector<std::unique_ptr<TDModifier>> mSpareBlasts;  // finished blasts only
+  TDSpareSprites mSpareSprites;  // finished animated effect sprites
+  std::vector<std::unique_ptr<TDBeamParticle>> mSpareBeams;  // finished beams, without emitters
   template <class Owner>
   void updateEffects(std::vector<Owner>& effects, std::vector<Owner>& spare, float dt);
 
@@ -391,6 +406,7 @@ class TDMap {
   TDDrawState mDraw;
 
   TDPorts mPorts;
+  TDModifierPool mModifierPool;
   std::unique_ptr<TDEmitter> mActiveEmitter;
   std::unique_ptr<TDWaves> mWaves;
   std::unique_ptr<TDBulletManager> mBullets;

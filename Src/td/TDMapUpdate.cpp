@@ -117,7 +117,7 @@ void TDMap::update(float dt) {
       mScoreKeeper->addGems(1);
     }
   }
-  updateEffectSprites(effectSprites, s);
+  updateEffectSprites(effectSprites, s, &mSpareSprites);
   mScoreKeeper->tickCombo(s);
   updateLevelParticles(s);
   updateEffects(effectsA, mSpareEffectsA, s);
@@ -149,12 +149,8 @@ void TDMap::update(float dt) {
       ++kept;
       continue;
     }
-    // Blasts come and go with every lost shot: their storage is kept for the next.
-    const TDModifier& finished = *modifier;
-    if (typeid(finished) == typeid(BlastModifier) && mSpareBlasts.size() < kMaxSpareEffects) {
-      if (mSpareBlasts.capacity() == 0) mSpareBlasts.reserve(kMaxSpareEffects);
-      mSpareBlasts.push_back(std::move(modifier));
-    }
+    // Blasts and splashes come and go with the shots: their storage is kept for the next.
+    mModifierPool.recycle(std::move(modifier));
   }
   modifiers.resize(kept);
   mWaves->update(s);
@@ -164,13 +160,26 @@ void TDMap::update(float dt) {
 void TDMap::updateLevelParticles(float s) {
   // A particle whose emitters stopped (or that never had any) goes; a tower holding it as its
   // beam lets go first.
-  std::erase_if(levelParticles, [this](const std::unique_ptr<TDParticle>& particle) {
-    if (particle->isPlaying()) return false;
+  // A finished beam keeps its storage for the next.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < levelParticles.size(); ++i) {
+    std::unique_ptr<TDParticle>& particle = levelParticles[i];
+    if (particle->isPlaying()) {
+      if (kept != i) levelParticles[kept] = std::move(particle);
+      ++kept;
+      continue;
+    }
     for (const auto& tower : towers) {
       if (tower->beam == particle.get()) tower->beam = nullptr;
     }
-    return true;
-  });
+    const TDParticle& finished = *particle;
+    if (typeid(finished) == typeid(TDBeamParticle) && mSpareBeams.size() < kMaxSpareEffects) {
+      particle->releaseEmitters();
+      if (mSpareBeams.capacity() == 0) mSpareBeams.reserve(kMaxSpareEffects);
+      mSpareBeams.emplace_back(static_cast<TDBeamParticle*>(particle.release()));
+    }
+  }
+  levelParticles.resize(kept);
   for (const auto& particle : levelParticles) particle->update(s);
 }
 
@@ -211,15 +220,34 @@ TDParticleEffect& TDMap::addEffect(const std::string& emitter, float x, float y,
   return *effectsA.back();
 }
 
-void TDMap::addBlast(const TDBullet& bullet) {
-  if (mSpareBlasts.empty()) {
-    modifiers.push_back(std::make_unique<BlastModifier>(*this, bullet));
-    return;
+void TDMap::addBlast(const TDBullet& bullet) { modifiers.push_back(mModifierPool.make<BlastModifier>(*this, bullet)); }
+
+TDBeamParticle& TDMap::addBeam(const math::Vector2& start, const TDUnit& target, const std::string& name) {
+  std::unique_ptr<TDBeamParticle> beam;
+  if (mSpareBeams.empty()) {
+    beam = std::make_unique<TDBeamParticle>(particles(), start, target, name);
+  } else {
+    beam = std::move(mSpareBeams.back());
+    mSpareBeams.pop_back();
+    beam->restart(start, target, name);
   }
-  auto* storage = static_cast<BlastModifier*>(mSpareBlasts.back().release());
-  mSpareBlasts.pop_back();
-  std::destroy_at(storage);
-  modifiers.push_back(std::unique_ptr<TDModifier>(std::construct_at(storage, *this, bullet)));
+  TDBeamParticle& added = *beam;
+  levelParticles.push_back(std::move(beam));
+  return added;
+}
+
+TDAnimatedSprite& TDMap::addAnimatedSprite(std::wstring_view spriteSet) {
+  std::unique_ptr<TDAnimatedSprite> sprite;
+  if (mSpareSprites.empty()) {
+    sprite = std::make_unique<TDAnimatedSprite>(std::wstring(spriteSet));
+  } else {
+    sprite = std::move(mSpareSprites.back());
+    mSpareSprites.pop_back();
+    sprite->restart(spriteSet);
+  }
+  TDAnimatedSprite& added = *sprite;
+  effectSprites.push_back(std::move(sprite));
+  return added;
 }
 
 TDParticleEffect& TDMap::addEffectB(const std::string& emitter) {

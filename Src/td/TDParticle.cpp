@@ -23,6 +23,11 @@ bool TDParticle::isPlaying() const {
   });
 }
 
+void TDParticle::releaseEmitters() {
+  for (auto& emitter : emitters) mParticles->recycle(std::move(emitter));
+  emitters.clear();
+}
+
 void TDParticle::finish() {
   for (const auto& emitter : emitters) emitter->setState(TDEmitter::kFinishing);
 }

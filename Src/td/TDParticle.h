@@ -23,6 +23,8 @@ class TDParticle {
   bool isPlaying() const;
   // Tells every emitter to finish.
   void finish();
+  // Gives every emitter back to the port: the particle then has none.
+  void releaseEmitters();
 
   std::vector<std::unique_ptr<TDEmitter>> emitters;
   math::Transform2D transform;

@@ -429,9 +429,7 @@ void TDTower::fire() {
     muzzle = {position.x - extent.x + static_cast<float>(base->rect.x) + static_cast<float>(shot->rect.x),
               position.y + static_cast<float>(shot->rect.y) - static_cast<float>(base->rect.y)};
   }
-  auto particle = std::make_unique<TDBeamParticle>(mMap->particles(), muzzle, *target, "t_line");
-  beam = particle.get();
-  mMap->levelParticles.push_back(std::move(particle));
+  beam = &mMap->addBeam(muzzle, *target, "t_line");
   target->state = TDUnit::kCaught;
   target->animClock = 0.0f;
   const TDBullet touch(*mMap, this, target);
@@ -488,9 +486,10 @@ void TDTower::payGoldIncome() {
   const TDUnitProto* proto = currentProto();
   if (!proto || proto->goldIncome < 1) return;
   mMap->sounds().play("tower" + std::to_string(proto->id) + "shot");
-  const std::unique_ptr<TDUnitProto> upgraded =
-      makeUpgradedProto(mMap->prototypes(), mMap->upgrades(), mMap->profile(), mMap->unlocks(), proto->id);
-  const float income = static_cast<float>(upgraded ? upgraded->goldIncome : proto->goldIncome);
+  // The upgraded income of the prototype of that id, worked out without a copy of it.
+  const TDUnitProto* listed = mMap->prototypes().find(proto->id);
+  const float income = static_cast<float>(
+      listed ? mMap->upgrades().upgradedGoldIncome(*listed, mMap->profile(), mMap->unlocks()) : proto->goldIncome);
   const int amount = math::TruncateToInt(income * spotParam("income_mult"));
   mMap->floatingIcons().add(position.x, position.y, TDFloatingIcons::kMoney).setAmount(L"+", amount);
   mMap->scoreKeeper().addGold(amount);

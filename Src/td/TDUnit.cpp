@@ -26,6 +26,9 @@ constexpr float kFadeRate = 1.5f;
 constexpr float kHitDisplay = 2.5f;
 constexpr float kStraightArrival = 50.0f;  // a straight walker this close to the goal is through
 constexpr int kCarrierBrood = 3;
+// Room for the modifiers of several towers at once, made with the unit rather than in the
+// frame of a hit.
+constexpr std::size_t kModifierRoom = 8;
 
 // Seconds an animation of `frames` frames runs; 0 without frames or a rate ("no animation").
 float AnimationLength(const std::vector<std::unique_ptr<TDFrameEntry>>* frames, float fps) {
@@ -70,6 +73,7 @@ TDUnit::TDUnit(TDMap& map, TDSpawnEntry& entry) : entry(&entry), mMap(&map) {
   }
 
   health = maxHealth();
+  modifiers.reserve(kModifierRoom);
 
   if (mProto->air && mBaseProto) {
     if (mBaseProto->id == 31) shadow = createImage(L"td/data/wywern_shadow.png");
@@ -151,7 +155,17 @@ void TDUnit::step(float dt) {
     animClock = 0.0f;
   }
 
-  std::erase_if(modifiers, [](const auto& modifier) { return !modifier->alive; });
+  // Finished modifiers go back to the level's pool, in list order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < modifiers.size(); ++i) {
+    if (!modifiers[i]->alive) {
+      mMap->modifierPool().recycle(std::move(modifiers[i]));
+      continue;
+    }
+    if (kept != i) modifiers[kept] = std::move(modifiers[i]);
+    ++kept;
+  }
+  modifiers.resize(kept);
 
   if (state == kSpecial) return;  // no walking while casting
   if (mProto->straight) walkStraight(dt);
@@ -290,9 +304,11 @@ void TDUnit::updateModifiers(float dt) {
   for (std::size_t i = 0, n = modifiers.size(); i < n && i < modifiers.size(); ++i) modifiers[i]->update(this, dt);
 }
 
-bool TDUnit::canAddModifier(const TDModifier& modifier) const {
+bool TDUnit::canAddModifier(const TDModifier& modifier) const { return canAddModifierFrom(modifier.source); }
+
+bool TDUnit::canAddModifierFrom(const TDTower* source) const {
   return std::none_of(modifiers.begin(), modifiers.end(), [&](const auto& held) {
-    return held->source == modifier.source && !held->shared && !held->orphaned();
+    return held->source == source && !held->shared && !held->orphaned();
   });
 }
 

@@ -39,6 +39,8 @@ class TDUnit {
 
   // False while the unit holds a non-shared modifier of the same source.
   bool canAddModifier(const TDModifier& modifier) const;
+  // The same for any modifier of that source, asked before one is made.
+  bool canAddModifierFrom(const TDTower* source) const;
   void addModifier(std::unique_ptr<TDModifier> modifier);
   void removeModifiersFrom(const TDTower* tower);
   // Ignored while dying; a negative amount heals.

@@ -43,31 +43,30 @@ void TDUnit::hit(const TDBullet& bullet, bool direct) {
     return;
   }
 
-  // One modifier per source: a refused one is dropped.
-  auto offer = [this](std::unique_ptr<TDModifier> modifier) {
-    if (canAddModifier(*modifier)) addModifier(std::move(modifier));
-  };
+  // One modifier per source: one that would be refused is not made (making one has no
+  // effect of its own). The others come from the level's pool.
   TDMap& level = *mMap;
-  if (proto->teleport) offer(std::make_unique<HoldAndTeleport>(level, source));
-  if (proto->dot) {
-    offer(std::make_unique<DotModifier>(level, DotModifier::kHitAmount, DotModifier::kHitDuration,
-                                        DotModifier::kHitPeriod, source));
+  TDModifierPool& pool = level.modifierPool();
+  if (proto->teleport && canAddModifierFrom(source)) addModifier(pool.make<HoldAndTeleport>(level, source));
+  if (proto->dot && canAddModifierFrom(source)) {
+    addModifier(pool.make<DotModifier>(level, DotModifier::kHitAmount, DotModifier::kHitDuration,
+                                       DotModifier::kHitPeriod, source));
   }
-  if (proto->stun) {
-    offer(std::make_unique<StunModifier>(level, StunModifier::kHitAmount, StunModifier::kHitDuration, source));
+  if (proto->stun && canAddModifierFrom(source)) {
+    addModifier(pool.make<StunModifier>(level, StunModifier::kHitAmount, StunModifier::kHitDuration, source));
   }
-  if (proto->hold) {
-    offer(std::make_unique<HoldModifier>(level, HoldModifier::kHitAmount, HoldModifier::kHitDuration, source));
+  if (proto->hold && canAddModifierFrom(source)) {
+    addModifier(pool.make<HoldModifier>(level, HoldModifier::kHitAmount, HoldModifier::kHitDuration, source));
   }
   if (proto->firesplash) {
-    level.modifiers.push_back(std::make_unique<FireSplashModifier>(level, position.x, position.y,
-                                                                   FireSplashModifier::kHitDiameter,
-                                                                   FireSplashModifier::kHitAmount,
-                                                                   FireSplashModifier::kHitDuration, source));
+    level.modifiers.push_back(pool.make<FireSplashModifier>(level, position.x, position.y,
+                                                            FireSplashModifier::kHitDiameter,
+                                                            FireSplashModifier::kHitAmount,
+                                                            FireSplashModifier::kHitDuration, source));
   }
   if (proto->splash && direct) {
     level.modifiers.push_back(
-        std::make_unique<AreaDamageModifier>(level, position.x, position.y, AreaDamageModifier::kHitDiameter, source));
+        pool.make<AreaDamageModifier>(level, position.x, position.y, AreaDamageModifier::kHitDiameter, source));
     if (reach > 0.0f) {
       TDWaves::Scratch around(level.waves());
       level.waves().unitsInRadius(position.x, position.y, reach, around.units());

@@ -19,6 +19,11 @@ namespace {
 // give exact results, so rounding up or down never lands one off.
 float percentOf(float pct, float value) { return pct * value / 100.0f; }
 
+// A step's raise of a gold income: its percentage, truncated, added without overflow.
+int raisedIncome(int income, const TDUpgradeStep::Effect& e) {
+  return math::SaturatingAdd(income, math::TruncateToInt(percentOf(e.goldIncome, static_cast<float>(income))));
+}
+
 }  // namespace
 
 // --- TDUpgradeStep ---
@@ -195,10 +200,15 @@ void TDUpgrades::applyToProto(TDUnitProto& copy, TDProfile& profile, const TDUnl
     copy.strength += std::ceil(percentOf(e.strength, copy.strength));
     copy.cost += std::floor(percentOf(e.cost, copy.cost));
     copy.cooldown += percentOf(e.cooldown, copy.cooldown);
-    copy.goldIncome = math::SaturatingAdd(
-        copy.goldIncome, math::TruncateToInt(percentOf(e.goldIncome, static_cast<float>(copy.goldIncome))));
+    copy.goldIncome = raisedIncome(copy.goldIncome, e);
     copy.speed += std::floor(percentOf(e.speed, copy.speed));
   }
+}
+
+int TDUpgrades::upgradedGoldIncome(const TDUnitProto& proto, TDProfile& profile, const TDUnlocks& unlocks) {
+  int income = proto.goldIncome;
+  for (const TDUpgradeStep* step : ownedSteps(proto.id, profile, unlocks)) income = raisedIncome(income, step->effect());
+  return income;
 }
 
 void TDUpgrades::setup(TDProfile& profile, int& extraLives, float& enemyCostFactor, float& startBudgetFactor) const {

@@ -120,6 +120,8 @@ class TDUpgrades {
   void applyToTower(const TDUnitProto& current, TDUnitBoosts& bonus, TDProfile& profile, const TDUnlocks& unlocks);
   // Applies the owned steps of `copy.id` to the copy in file order; the steps compound.
   void applyToProto(TDUnitProto& copy, TDProfile& profile, const TDUnlocks& unlocks);
+  // The gold income of the upgraded copy of `proto` (applyToProto), without making the copy.
+  int upgradedGoldIncome(const TDUnitProto& proto, TDProfile& profile, const TDUnlocks& unlocks);
   // The global values of the owned steps of upgrades whose first target is -1; a later step
   // replaces an earlier value, values without a positive setting are left as they are (the
   // caller zeroes them first).

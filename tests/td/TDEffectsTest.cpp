@@ -203,6 +203,40 @@ TEST_F(TDAnimatedSpriteTest, DelayHoldsThePlayerAndLoopingRestarts) {
   EXPECT_FLOAT_EQ(looping.player.clock, 0.4f);
 }
 
+// A finished animated sprite handed back is made again as new on another set.
+TEST_F(TDAnimatedSpriteTest, ARestartedSpriteIsAsNewOnItsSet) {
+  TDSpriteList list;
+  TDSpareSprites spare;
+  auto made = std::make_unique<TDAnimatedSprite>(L"td/pointed");
+  TDAnimatedSprite& old = *made;
+  old.x = 5.0f;
+  old.y = 6.0f;
+  old.delay = -0.5f;
+  old.player.update(0.2f);
+  old.alive = false;
+  list.push_back(std::move(made));
+  updateEffectSprites(list, 0.1f, &spare);
+  EXPECT_TRUE(list.empty());
+  ASSERT_EQ(spare.size(), 1u);
+  ASSERT_EQ(spare.front().get(), &old);
+
+  TDAnimatedSprite fresh(L"td/fx10");
+  old.restart(L"td/fx10");  // a set without an anchor of its own
+  EXPECT_EQ(old.player.spriteSet(), fresh.player.spriteSet());
+  EXPECT_EQ(old.player.rate, fresh.player.rate);
+  EXPECT_EQ(old.player.clock, 0.0f);
+  EXPECT_EQ(old.player.anchorX, fresh.player.anchorX);
+  EXPECT_EQ(old.player.anchorY, fresh.player.anchorY);
+  EXPECT_EQ(old.player.frameCount(), fresh.player.frameCount());
+  EXPECT_EQ(old.x, 0.0f);
+  EXPECT_EQ(old.y, 0.0f);
+  EXPECT_EQ(old.elapsed, 0.0f);
+  EXPECT_EQ(old.delay, 0.0f);
+  EXPECT_FALSE(old.loop);
+  EXPECT_TRUE(old.isAlive());
+  EXPECT_EQ(old.attachedUnit(), nullptr);
+}
+
 // Dies after a number of updates and writes what happens to it into a shared log.
 class RecordingSprite : public TDSprite {
  public:

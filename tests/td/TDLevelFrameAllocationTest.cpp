@@ -4,6 +4,7 @@
 // every allocation of the program, so it runs in the allocation suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -37,6 +38,12 @@
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDBoard.h"
 #include "Src/td/hud/results/HUDUnlockMessage.h"
+#include "Src/td/modifiers/AreaDamageModifier.h"
+#include "Src/td/modifiers/DotModifier.h"
+#include "Src/td/modifiers/FireSplashModifier.h"
+#include "Src/td/modifiers/HoldAndTeleport.h"
+#include "Src/td/modifiers/HoldModifier.h"
+#include "Src/td/modifiers/StunModifier.h"
 #include "bench/AllocationCounter.h"
 #include "tests/support/RecordingRender.h"
 #include "tests/support/TempDir.h"
@@ -193,74 +200,121 @@ TEST(TDLevelFrameAllocationTest, AWarmDrawnFrameAllocatesNothing) {
 }
 
 // A running wave: units walking under the fire of towers on every spot, their shots with muzzle
-// flashes and trails, hits with their effects, and "immune" icons over units that shrug a shot
-// off, all on the game's particle file. Once its lists and pools have grown, a frame (update and
-// drawing) allocates nothing. The towers are those whose hits leave no modifier on a unit of
-// stone: plain shots, a beam of aimed fire, and acid and stun shots that it is immune to.
+// flashes and trails, hits with their effects and what the hits leave behind, all on the game's
+// particle file. Once its lists and pools have grown, a frame (update and drawing) allocates
+// nothing.
 TEST(TDLevelFrameAllocationTest, ARunningWaveAllocatesNothingOnceWarm) {
-  World world;
-  ASSERT_NO_FATAL_FAILURE(world.Enter(true));
-  ASSERT_NO_FATAL_FAILURE(world.Start(0, 1));
-  TDMap& map = *world.map;
-  constexpr int kTowers[] = {10000, 10200, 10100, 20100};
-  constexpr int kStoneUnit = 12;
-  map.scoreKeeper().addGold(100000);
-  std::size_t n = 0;
-  for (const auto& frame : map.spotLayer()->frames()) {
-    if (!frame->spot || !frame->active) continue;
-    const TDUnitProto* proto = map.prototypes().find(kTowers[n++ % std::size(kTowers)]);
-    ASSERT_NE(proto, nullptr);
-    frame->spot->bought = true;
-    ASSERT_TRUE(map.buildTower(*proto, *frame));
-  }
-  ASSERT_GE(map.towers.size(), std::size(kTowers));
-  const TDTower& first = *map.towers.front();
-  map.onMouseDown(static_cast<int>(first.position.x), static_cast<int>(first.position.y));
-  map.onMouseUp(static_cast<int>(first.position.x), static_cast<int>(first.position.y));
-  ASSERT_NE(map.contextMenu, nullptr);
-
-  // The level's own waves are held back (their units would be made as they come); ours are too
-  // strong to die and the lives too many to run out.
-  map.lives = map.livesAtStart = 1.0e9f;
-  const TDPoint* spawn = map.findSpawn();
-  ASSERT_NE(spawn, nullptr);
-  std::vector<std::unique_ptr<TDSpawnEntry>> entries;
-  std::size_t firstIcons = 0;
-  bool crawling = false;  // once all are out, they slow to a crawl so that none reaches the goal
-  auto frame = [&] {
-    map.waves().setClock(0.0f);
-    for (const auto& unit : map.waves().units()) {
-      if (crawling && unit->proto()) unit->slow = 0.95f * unit->proto()->speed;
-    }
-    map.update(kStep);
-    world.Draw();
+  enum Made { kDot, kStun, kHold, kTeleport, kFireSplash, kAreaDamage, kMadeKinds };
+  struct Case {
+    const char* what;
+    std::vector<int> towers;
+    int unit;
+    std::vector<Made> made;  // modifiers that hits must keep making while the frames are counted
+    bool immune;             // "immune" icons rise over units that shrug a shot off
+    bool income;             // a gold tower pays out
   };
-  for (int i = 0; i < 40; ++i) {
-    auto& entry = *entries.emplace_back(std::make_unique<TDSpawnEntry>());
-    entry.id = kStoneUnit;
-    TDUnit* unit = map.spawnUnit(entry, spawn);
-    ASSERT_NE(unit, nullptr);
-    unit->health = 1.0e9f;
-    for (int k = 0; k < 15; ++k) frame();
-  }
-  crawling = true;
-  for (int i = 0; i < 1500; ++i) frame();  // warm: every kind of event has come, every pool has grown
-  firstIcons = map.floatingIcons().added();
+  const Case cases[] = {
+      {"plain shots, a beam of aimed fire, and acid and stun shots that a unit of stone is immune to",
+       {10000, 10200, 10100, 20100}, 12, {}, true, false},
+      {"poison, stun, tar, a teleport beam, shells that splash and flames that burn the ground, beside gold "
+       "and boost towers",
+       {30100, 20100, 40100, 10100, 20000, 30100, 40000, 40200, 10100, 30200}, 0,
+       {kDot, kStun, kHold, kTeleport, kFireSplash, kAreaDamage}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    ASSERT_NO_FATAL_FAILURE(world.Enter(true));
+    ASSERT_NO_FATAL_FAILURE(world.Start(0, 1));
+    TDMap& map = *world.map;
+    map.scoreKeeper().addGold(100000);
+    std::size_t n = 0;
+    for (const auto& frame : map.spotLayer()->frames()) {
+      if (!frame->spot || !frame->active) continue;
+      const TDUnitProto* proto = map.prototypes().find(c.towers[n++ % c.towers.size()]);
+      ASSERT_NE(proto, nullptr);
+      frame->spot->bought = true;
+      ASSERT_TRUE(map.buildTower(*proto, *frame));
+    }
+    ASSERT_GE(map.towers.size(), c.towers.size());
+    const TDTower& first = *map.towers.front();
+    map.onMouseDown(static_cast<int>(first.position.x), static_cast<int>(first.position.y));
+    map.onMouseUp(static_cast<int>(first.position.x), static_cast<int>(first.position.y));
+    ASSERT_NE(map.contextMenu, nullptr);
 
-  std::size_t mostBullets = 0, mostEffects = 0;
-  const std::uint64_t before = bench::AllocationCount();
-  for (int i = 0; i < 300; ++i) {
-    frame();
-    mostBullets = std::max(mostBullets, map.bullets().bullets().size());
-    mostEffects = std::max(mostEffects, map.effectsA.size());
+    // The level's own waves are held back (their units would be made as they come); ours are
+    // too strong to die and the lives too many to run out.
+    map.lives = map.livesAtStart = 1.0e9f;
+    // The units come from every spawn point in turn.
+    std::vector<const TDPoint*> spawns;
+    for (const auto& point : map.points()) {
+      if (point->params.getFloat("spawn") == 1.0f) spawns.push_back(point.get());
+    }
+    ASSERT_FALSE(spawns.empty());
+    std::vector<std::unique_ptr<TDSpawnEntry>> entries;
+    bool crawling = false;  // once all are out, they slow to a crawl so that none reaches the goal
+    bool made[kMadeKinds] = {};
+    // A modifier counts as made when it is seen within a frame of its start.
+    const auto fresh = [](const TDModifier& modifier) { return modifier.elapsed <= kStep; };
+    auto frame = [&] {
+      map.waves().setClock(0.0f);
+      for (const auto& unit : map.waves().units()) {
+        if (crawling && unit->proto()) unit->slow = 0.95f * unit->proto()->speed;
+      }
+      map.update(kStep);
+      world.Draw();
+      for (const auto& unit : map.waves().units()) {
+        for (const auto& held : unit->modifiers) {
+          if (!fresh(*held)) continue;
+          if (dynamic_cast<const DotModifier*>(held.get())) made[kDot] = true;
+          if (dynamic_cast<const StunModifier*>(held.get())) made[kStun] = true;
+          if (dynamic_cast<const HoldModifier*>(held.get())) made[kHold] = true;
+          const auto* teleport = dynamic_cast<const HoldAndTeleport*>(held.get());
+          if (teleport && teleport->phase == HoldAndTeleport::kHolding) made[kTeleport] = true;
+        }
+      }
+      for (const auto& modifier : map.modifiers) {
+        if (!fresh(*modifier)) continue;
+        if (dynamic_cast<const FireSplashModifier*>(modifier.get())) made[kFireSplash] = true;
+        if (dynamic_cast<const AreaDamageModifier*>(modifier.get())) made[kAreaDamage] = true;
+      }
+    };
+    for (int i = 0; i < 40; ++i) {
+      auto& entry = *entries.emplace_back(std::make_unique<TDSpawnEntry>());
+      entry.id = c.unit;
+      TDUnit* unit = map.spawnUnit(entry, spawns[static_cast<std::size_t>(i) % spawns.size()]);
+      ASSERT_NE(unit, nullptr);
+      unit->health = 1.0e9f;
+      for (int k = 0; k < 15; ++k) frame();
+    }
+    crawling = true;
+    for (int i = 0; i < 1500; ++i) frame();  // warm: every kind of event has come, every pool has grown
+    const std::size_t firstIcons = map.floatingIcons().added();
+    const int firstGold = map.scoreKeeper().gold;
+    std::fill(std::begin(made), std::end(made), false);
+
+    std::size_t mostBullets = 0, mostEffects = 0;
+    const std::uint64_t before = bench::AllocationCount();
+    // Past a gold tower's period.
+    for (int i = 0; i < 600; ++i) {
+      frame();
+      mostBullets = std::max(mostBullets, map.bullets().bullets().size());
+      mostEffects = std::max(mostEffects, map.effectsA.size());
+    }
+    EXPECT_EQ(bench::AllocationCount() - before, 0u);
+    EXPECT_EQ(map.state, TDMap::kPlaying);
+    EXPECT_NE(map.contextMenu, nullptr);
+    EXPECT_EQ(map.waves().units().size(), entries.size());
+    EXPECT_GT(mostBullets, 0u) << "shots fly";
+    EXPECT_GT(mostEffects, 0u) << "hits show their effects";
+    if (c.immune) {
+      EXPECT_GT(map.floatingIcons().added(), firstIcons) << "immune icons rise";
+    }
+    if (c.income) {
+      EXPECT_GT(map.scoreKeeper().gold, firstGold) << "gold is paid";
+    }
+    for (const Made kind : c.made) EXPECT_TRUE(made[kind]) << "modifier kind " << kind << " is made";
   }
-  EXPECT_EQ(bench::AllocationCount() - before, 0u);
-  EXPECT_EQ(map.state, TDMap::kPlaying);
-  EXPECT_NE(map.contextMenu, nullptr);
-  EXPECT_EQ(map.waves().units().size(), entries.size());
-  EXPECT_GT(mostBullets, 0u) << "shots fly";
-  EXPECT_GT(mostEffects, 0u) << "hits show their effects";
-  EXPECT_GT(map.floatingIcons().added(), firstIcons) << "immune icons rise";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "Src/td/modifiers/TowersBoost.h"
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDMap.h"
+#include "Src/td/TDModifierPool.h"
 #include "Src/td/TDParticleEffect.h"
 #include "Src/td/TDSpawnEntry.h"
 #include "Src/td/TDUnit.h"
@@ -549,6 +551,66 @@ TEST_F(TDModifierTest, TeleportHoldsThenSendsTheUnitBackToItsStart) {
   late.apply(&dying, kDt);
   EXPECT_EQ(dying.state, TDUnit::kDying);
   EXPECT_EQ(dying.segment, 1);
+}
+
+// A hit's modifier made in the storage of a finished one starts as a new one: its clocks at 0,
+// alive, holding, and acting on its own unit only.
+TEST_F(TDModifierTest, AModifierInTheStorageOfAFinishedOneStartsAfresh) {
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<TDModifier>(TDModifierPool&)> make;
+    float slow;    // on the first frame of its unit (speed 40)
+    float damage;  // over its first second
+  };
+  const auto dot = [&](TDModifierPool& pool) {
+    return pool.make<DotModifier>(*map, DotModifier::kHitAmount, DotModifier::kHitDuration, DotModifier::kHitPeriod,
+                                  nullptr);
+  };
+  const auto stun = [&](TDModifierPool& pool) {
+    return pool.make<StunModifier>(*map, StunModifier::kHitAmount, StunModifier::kHitDuration, nullptr);
+  };
+  const auto hold = [&](TDModifierPool& pool) {
+    return pool.make<HoldModifier>(*map, HoldModifier::kHitAmount, HoldModifier::kHitDuration, nullptr);
+  };
+  const auto teleport = [&](TDModifierPool& pool) { return pool.make<HoldAndTeleport>(*map, nullptr); };
+  const Case cases[] = {
+      {"poison", dot, 0.0f, 0.5f},
+      {"stun", stun, 20.0f, 0.0f},
+      {"hold", hold, 40.0f, 0.0f},
+      {"teleport", teleport, 40.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    map->waves().reset();
+    TDModifierPool& pool = map->modifierPool();
+    TDUnit& first = Spawn(1, 100.0f);
+    std::unique_ptr<TDModifier> made = c.make(pool);
+    const TDModifier* storage = made.get();
+    first.addModifier(std::move(made));
+    // It runs its course (a teleport's linger included) and its unit lets it go.
+    for (int i = 0; i < 40; ++i) Frame(first);
+    ASSERT_FALSE(first.modifiers.front()->alive);
+    first.update(kDt);
+    ASSERT_TRUE(first.modifiers.empty());
+    const float firstHealth = first.health;
+
+    TDUnit& second = Spawn(1, 300.0f);
+    std::unique_ptr<TDModifier> again = c.make(pool);
+    EXPECT_EQ(again.get(), storage) << "made in the finished one's storage";
+    EXPECT_TRUE(again->alive);
+    EXPECT_EQ(again->elapsed, 0.0f);
+    EXPECT_EQ(again->periodClock, 0.0f);
+    if (const auto* port = dynamic_cast<const HoldAndTeleport*>(again.get())) {
+      EXPECT_EQ(port->phase, HoldAndTeleport::kHolding);
+      EXPECT_EQ(port->duration, HoldAndTeleport::kHoldDuration);
+    }
+    second.addModifier(std::move(again));
+    EXPECT_EQ(Frame(second), c.slow);
+    for (int i = 1; i < 10; ++i) Frame(second);
+    EXPECT_FLOAT_EQ(second.health, second.maxHealth() - c.damage);
+    EXPECT_TRUE(second.modifiers.front()->alive);
+    EXPECT_EQ(first.health, firstHealth) << "the old unit is left alone";
+  }
 }
 
 TEST_F(TDModifierTest, AreasActOnUnitsWithinHalfTheDiameter) {

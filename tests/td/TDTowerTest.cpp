@@ -421,6 +421,38 @@ TEST_F(TDTowerTest, BeamStartsAtTheMuzzleOrTheTower) {
   }
 }
 
+// A finished beam's storage carries the next one: it grows afresh from its own start towards its
+// own target.
+TEST_F(TDTowerTest, ABeamInTheStorageOfAFinishedOneDrawsFromItsOwnStart) {
+  TDUnit& first = Spawn(1, 100, 0);
+  TDUnit& second = Spawn(1, 300, 200);
+  TDBeamParticle& old = map->addBeam({10.0f, 20.0f}, first, "t_line");
+  old.update(0.5f);
+  ASSERT_EQ(old.growth, 1.0f);
+  old.finish();
+  map->towers.clear();
+  map->state = TDMap::kPlaying;
+  map->update(kDt);
+  ASSERT_TRUE(map->levelParticles.empty());
+
+  const math::Vector2 start{400.0f, 60.0f};
+  TDBeamParticle& beam = map->addBeam(start, second, "t_line");
+  EXPECT_EQ(&beam, &old) << "made in the finished one's storage";
+  ASSERT_EQ(map->levelParticles.size(), 1u);
+  EXPECT_EQ(map->levelParticles.front().get(), &beam);
+  EXPECT_EQ(beam.target(), &second);
+  EXPECT_EQ(beam.growth, 0.0f);
+  EXPECT_EQ(beam.start.x, start.x);
+  EXPECT_EQ(beam.start.y, start.y);
+  EXPECT_TRUE(beam.isPlaying());
+  const float length = std::hypot(second.drawPosition.x - start.x, second.drawPosition.y - start.y);
+  EXPECT_EQ(beam.emitters.size(), static_cast<std::size_t>(std::ceil(length / beam.spacing)));
+  beam.update(0.05f);  // half grown
+  const math::Vector2 p = beam.emitterPosition(1);
+  EXPECT_NEAR(p.x, start.x + (second.drawPosition.x - start.x) * 0.5f * beam.spacing / length, 1e-3f);
+  EXPECT_NEAR(p.y, start.y + (second.drawPosition.y - start.y) * 0.5f * beam.spacing / length, 1e-3f);
+}
+
 TEST_F(TDTowerTest, ReleasingAHeldUnit) {
   struct Case {
     const char* name;

@@ -210,6 +210,8 @@ TEST_F(TDUpgradesTest, ApplyToProtoCompoundsOwnedSteps) {
     TDUpgrades upgrades = TDUpgrades::fromText(UpgradesXml(c.upgrades), L"upgrades.xml");
     std::unique_ptr<TDUnitProto> copy = makeUpgradedProto(prototypes, upgrades, *profile, unlocks, c.protoId);
     ASSERT_NE(copy, nullptr);
+    // The income alone, worked out without a copy, is the copy's.
+    EXPECT_EQ(upgrades.upgradedGoldIncome(*prototypes.find(c.protoId), *profile, unlocks), copy->goldIncome);
     if (c.protoId == 2) {
       EXPECT_FLOAT_EQ(copy->strength, c.expected.strength);
       continue;

@@ -301,11 +301,11 @@ void HUD::drawTexts(render::Graphics& graphics) {
   }
   if (mShownGold != mMap->scoreKeeper().gold) {
     mShownGold = mMap->scoreKeeper().gold;
-    mGoldText = hudInt(*mShownGold);
+    hudInt(*mShownGold, mGoldText);
   }
   if (mShownGems != mMap->scoreKeeper().gems) {
     mShownGems = mMap->scoreKeeper().gems;
-    mGemsText = hudInt(*mShownGems);
+    hudInt(*mShownGems, mGemsText);
   }
   drawText(graphics, L"text/mana", mManaText);
   drawText(graphics, L"text/coins", mGoldText);

@@ -1,6 +1,8 @@
 #include "Src/td/hud/HUDWindow.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/FormatSpec.h"
@@ -19,6 +21,18 @@ std::wstring hudInt(int value) {
   base::ValueFormat format(0, 0);
   format << value;
   return format.Str();
+}
+
+void hudInt(int value, std::wstring& text) {
+  char digits[16];
+  const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  // Widened here: assigning from narrow characters would go through a temporary string.
+  wchar_t wide[16];
+  const wchar_t* wideEnd = std::copy(static_cast<const char*>(digits), end, wide);
+  const auto count = static_cast<std::size_t>(wideEnd - wide);
+  // Room for the longest int once, so that a number that grows a digit does not allocate.
+  text.reserve(sizeof "-2147483648" - 1);
+  text.assign(wide, count);
 }
 
 std::wstring hudFloat(float value) {

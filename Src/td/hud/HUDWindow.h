@@ -121,6 +121,9 @@ class HUDWindow {
 // Numbers in window texts: plain decimal integers; floats in style g with six significant
 // digits (25.0 gives "25", 12.5 "12.5").
 std::wstring hudInt(int value);
+// The same into `text`, keeping its storage: a number that changes every frame allocates
+// nothing.
+void hudInt(int value, std::wstring& text);
 std::wstring hudFloat(float value);
 
 // A rectangle holds a point with its right and bottom edges included.

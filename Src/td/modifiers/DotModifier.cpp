@@ -1,7 +1,5 @@
 #include "Src/td/modifiers/DotModifier.h"
 
-#include <memory>
-
 #include "Src/td/TDAnimatedSprite.h"
 #include "Src/td/TDMap.h"
 #include "Src/td/TDUnit.h"
@@ -16,9 +14,8 @@ bool DotModifier::apply(TDUnit* target, float dt) {
   // A dying unit takes no more damage, so it shows no more puffs either.
   if (!target || target->state == TDUnit::kDying) return true;
   target->takeDamage(amount);
-  auto puff = std::make_unique<TDAnimatedSprite>(L"td/mob_dot");
-  puff->x = target->drawPosition.x;
-  puff->y = target->drawPosition.y;
-  addEffectSprite(map().effectSprites, std::move(puff));
+  TDAnimatedSprite& puff = map().addAnimatedSprite(L"td/mob_dot");
+  puff.x = target->drawPosition.x;
+  puff.y = target->drawPosition.y;
   return true;
 }

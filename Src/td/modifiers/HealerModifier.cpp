@@ -1,7 +1,6 @@
 #include "Src/td/modifiers/HealerModifier.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "Core/Base/LogStatement.h"
 #include "Src/td/TDAnimatedSprite.h"
@@ -34,9 +33,7 @@ bool HealerModifier::apply(TDUnit* target, float dt) {
     const float maximum = unit.maxHealth();
     if (!(unit.health < maximum)) continue;
     unit.takeDamage(-maximum / 10.0f);
-    auto glow = std::make_unique<TDAnimatedSprite>(L"td/mob_heal");
-    glow->attachTo(&unit);
-    addEffectSprite(map().effectSprites, std::move(glow));
+    map().addAnimatedSprite(L"td/mob_heal").attachTo(&unit);
     unit.health = std::min(unit.health, maximum);
     healed = true;
   }

@@ -8,12 +8,19 @@
 
 namespace {
 
-std::unique_ptr<TDParticleEffect> StartPortal(TDMap& map, float x, float y, bool loop) {
-  auto effect = std::make_unique<TDParticleEffect>(map.particles(), "portal_1");
+void StartPortal(std::optional<TDParticleEffect>& effect, TDMap& map, float x, float y, bool loop) {
+  effect.emplace(map.particles(), "portal_1");
   effect->setPosition(x, y);
   effect->setLoop(loop);
   effect->setState(TDEmitter::kRunning);
-  return effect;
+}
+
+// Told to finish, as any effect that goes, then its emitter back to the port.
+void DropPortal(std::optional<TDParticleEffect>& effect) {
+  if (!effect) return;
+  if (effect->state() == TDEmitter::kRunning) effect->setState(TDEmitter::kFinishing);
+  effect->release();
+  effect.reset();
 }
 
 const TDPoint* FirstPathPoint(const TDMap& map, const TDUnit& unit) {
@@ -26,7 +33,10 @@ HoldAndTeleport::HoldAndTeleport(TDMap& map, TDTower* source) : TDModifier(map, 
   period = -1.0f;
 }
 
-HoldAndTeleport::~HoldAndTeleport() = default;
+HoldAndTeleport::~HoldAndTeleport() {
+  DropPortal(mStartEffect);
+  DropPortal(mUnitEffect);
+}
 
 void HoldAndTeleport::update(TDUnit* target, float dt) {
   TDModifier::update(target, dt);
@@ -42,10 +52,10 @@ bool HoldAndTeleport::apply(TDUnit* target, float dt) {
   if (!target || target->state == TDUnit::kDying) return true;
   TDUnit& unit = *target;
   if (duration - elapsed < 1.0f && !mStartEffect) {
-    if (const TDPoint* start = FirstPathPoint(map(), unit)) mStartEffect = StartPortal(map(), start->x, start->y, true);
+    if (const TDPoint* start = FirstPathPoint(map(), unit)) StartPortal(mStartEffect, map(), start->x, start->y, true);
   }
   if (duration - elapsed < 2.0f && !mUnitEffect)
-    mUnitEffect = StartPortal(map(), unit.drawPosition.x, unit.drawPosition.y - 15.0f, false);
+    StartPortal(mUnitEffect, map(), unit.drawPosition.x, unit.drawPosition.y - 15.0f, false);
 
   if (phase == kHolding) {
     if (unit.baseProto()) unit.slow = unit.baseProto()->speed;
@@ -66,7 +76,7 @@ void HoldAndTeleport::teleport(TDUnit& unit) {
   // The tower that held the unit lets go: idle, no target, its beam told to finish.
   if (source) source->clearTarget();
   level.addEffect("blow_bub", from.x, from.y);
-  mUnitEffect.reset();
+  DropPortal(mUnitEffect);
   if (!unit.proto() || !unit.proto()->straight) {
     const TDLink* first = nullptr;
     if (unit.path.size() >= 2) {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <memory>
+#include <optional>
 
 #include "Src/td/TDModifier.h"
-
-class TDParticleEffect;
+#include "Src/td/TDParticleEffect.h"
 
 // A teleport tower's hit: holds the unit for its duration while a portal opens, then sends
 // it back to the start of its path and lingers 0.5 s before it dies.
@@ -15,7 +14,7 @@ class HoldAndTeleport : public TDModifier {
   static constexpr float kLingerDuration = 0.5f;
 
   HoldAndTeleport(TDMap& map, TDTower* source);
-  // Both portal effects are told to finish.
+  // Both portal effects are told to finish and give their emitters back.
   ~HoldAndTeleport() override;
 
   // Expiring while holding revives it once, for the teleport.
@@ -27,6 +26,8 @@ class HoldAndTeleport : public TDModifier {
  private:
   void teleport(TDUnit& unit);
 
-  std::unique_ptr<TDParticleEffect> mStartEffect;  // at the first point of the path
-  std::unique_ptr<TDParticleEffect> mUnitEffect;   // over the unit
+  // Held here only (neither advanced nor drawn), in place: a teleport makes no object of its own
+  // for them, and their emitters come from the port's spares.
+  std::optional<TDParticleEffect> mStartEffect;  // at the first point of the path
+  std::optional<TDParticleEffect> mUnitEffect;   // over the unit
 };

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -626,6 +627,16 @@ TEST(TDFloatingIconsTest, IconsRiseFadeAndGo) {
   icons.update(0.15f);
   EXPECT_TRUE(icons.icons().empty());
   EXPECT_EQ(icons.added(), 2u);
+}
+
+TEST(HUDNumbersTest, AnIntWrittenIntoAKeptTextReadsAsANewOne) {
+  // One text for all, longest first: each value replaces what the last left.
+  std::wstring kept = L"stale text longer than any number";
+  for (const int value : {std::numeric_limits<int>::min(), 2147483647, 100000, -5, 42, 7, 0}) {
+    SCOPED_TRACE(value);
+    hudInt(value, kept);
+    EXPECT_EQ(kept, hudInt(value));
+  }
 }
 
 }  // namespace
