@@ -12,12 +12,12 @@
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
-#include "Src/td/AttributedText.h"
-#include "Src/td/TDAnimatedSprite.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDSpriteSet.h"
+#include "Src/td/hud/AttributedText.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
 #include "tests/support/RecordingRender.h"
-#include "tests/td/TDLayerFolder.h"
+#include "tests/td/support/TDLayerFolder.h"
 
 namespace {
 

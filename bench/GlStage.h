@@ -22,8 +22,8 @@
 #include "Core/Render/DX9/RenderDX9.h"
 #include "Core/Render/Graphics.h"
 #include "Platform/Gpu/GlDevice.h"
-#include "Src/td/TDRenderImageSource.h"
-#include "Src/td/TDResources.h"
+#include "Src/td/draw/sprites/TDRenderImageSource.h"
+#include "Src/td/draw/sprites/TDResources.h"
 
 namespace bench {
 

@@ -22,15 +22,15 @@
 #include "Core/Render/Image.h"
 #include "Core/Render/Texture.h"
 #include "Platform/Gpu/NullDevice.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDResources.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/draw/sprites/TDResources.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/tutorial/TDTutorial.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"
 #include "Framework/Layer/Layer.h"
-#include "Src/td/TDRenderImageSource.h"
+#include "Src/td/draw/sprites/TDRenderImageSource.h"
 
 namespace {
 

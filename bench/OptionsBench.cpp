@@ -17,7 +17,7 @@
 #include "Framework/Widget/DialogEffects.h"
 #include "Framework/Widget/DialogEffectsManager.h"
 #include "Framework/Widget/FrameManager.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUDBoard.h"
 #include "Src/td/options/OptionsOpener.h"
 

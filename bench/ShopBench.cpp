@@ -12,9 +12,9 @@
 #include "bench/GlStage.h"
 #include "Core/Render/Graphics.h"
 #include "Framework/Layer/Layer.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDUpgrades.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/data/TDUpgrades.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/shop/HUDShopWindow.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Core/Base/SingletoneRegistry.h"
-#include "Src/td/LocalStrings.h"
+#include "Src/td/data/LocalStrings.h"
 #include "bench/AllocationCounter.h"
 #include "bench/TempFolder.h"
 

@@ -7,7 +7,7 @@
 
 #include "Framework/App/GameApplication.h"
 #include "Src/td/TDPorts.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 
 namespace render {
 class Image;

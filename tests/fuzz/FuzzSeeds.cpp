@@ -15,7 +15,7 @@
 #include "Core/File/PackWriter.h"
 #include "Core/File/Profiles.h"
 #include "Platform/System/Directory.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/AnimFiles.h"
 #include "tests/support/ImageFiles.h"

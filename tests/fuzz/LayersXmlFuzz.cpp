@@ -16,7 +16,7 @@
 #include "Core/File/ImageContainer.h"
 #include "Core/File/ImageFileInfo.h"
 #include "Core/Render/TextureExtensions.h"
-#include "Src/td/TDSpriteSet.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

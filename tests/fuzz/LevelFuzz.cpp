@@ -10,10 +10,10 @@
 #include "Core/Base/Encoding.h"
 #include "Core/File/Profiles.h"
 #include "Core/Math/Random.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDSpotLayer.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/level/TDSpotLayer.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Core/File/Profiles.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "Core/Base/Encoding.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDResources.h"
-#include "Src/td/TDSheets.h"
-#include "Src/td/TDSpellTable.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/draw/sprites/TDResources.h"
+#include "Src/td/data/TDSheets.h"
+#include "Src/td/data/TDSpellTable.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

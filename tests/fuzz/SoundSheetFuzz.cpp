@@ -12,7 +12,7 @@
 #include "Core/Sound/Sound.h"
 #include "Core/Sound/SoundSystem.h"
 #include "Platform/Audio/Audio.h"
-#include "Src/td/SoundTags.h"
+#include "Src/td/data/SoundTags.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

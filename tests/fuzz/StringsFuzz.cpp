@@ -13,7 +13,7 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/TextFile.h"
-#include "Src/td/LocalStrings.h"
+#include "Src/td/data/LocalStrings.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

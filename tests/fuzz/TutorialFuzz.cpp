@@ -8,7 +8,7 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/File/Profiles.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/tutorial/TDTutorial.h"
 #include "tests/fuzz/FuzzSupport.h"
 

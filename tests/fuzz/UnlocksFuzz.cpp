@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Core/Base/Encoding.h"
-#include "Src/td/TDUnlocks.h"
+#include "Src/td/data/TDUnlocks.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

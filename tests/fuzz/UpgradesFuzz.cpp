@@ -11,12 +11,12 @@
 
 #include "Core/Base/TextFile.h"
 #include "Core/File/Profiles.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSheets.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDUnlocks.h"
-#include "Src/td/TDUpgrades.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/data/TDSheets.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/data/TDUnlocks.h"
+#include "Src/td/data/TDUpgrades.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

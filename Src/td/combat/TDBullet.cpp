@@ -1,21 +1,21 @@
-#include "Src/td/TDBullet.h"
+#include "Src/td/combat/TDBullet.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "Core/Math/MathFunctions.h"
-#include "Src/td/modifiers/BlastModifier.h"
-#include "Src/td/TDAnimationPlayer.h"
-#include "Src/td/TDEffectSprites.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSpriteSet.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/combat/modifiers/areas/BlastModifier.h"
+#include "Src/td/draw/sprites/TDAnimationPlayer.h"
+#include "Src/td/draw/TDEffectSprites.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 namespace {
 

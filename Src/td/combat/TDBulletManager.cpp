@@ -1,16 +1,16 @@
-#include "Src/td/TDBulletManager.h"
+#include "Src/td/combat/TDBulletManager.h"
 
 #include <algorithm>
 #include <string>
 #include <typeinfo>
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDModifier.h"
-#include "Src/td/TDParticleEffect.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
+#include "Src/td/draw/TDParticleEffect.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 void TDBulletManager::addBullet(std::unique_ptr<TDBullet> bullet) {
   if (!bullet) return;

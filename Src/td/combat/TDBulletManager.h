@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/TDBullet.h"
+#include "Src/td/combat/TDBullet.h"
 
 namespace render {
 class Graphics;

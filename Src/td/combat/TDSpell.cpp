@@ -1,4 +1,4 @@
-#include "Src/td/TDSpell.h"
+#include "Src/td/combat/TDSpell.h"
 
 #include <algorithm>
 #include <functional>
@@ -6,21 +6,21 @@
 #include <string>
 
 #include "Core/Base/LogStatement.h"
-#include "Src/td/modifiers/DotModifierArea.h"
-#include "Src/td/modifiers/FireSplashModifier.h"
-#include "Src/td/modifiers/MapImpassableArea.h"
-#include "Src/td/modifiers/StunModifier.h"
-#include "Src/td/TDAnimatedSprite.h"
-#include "Src/td/TDEffectSprites.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDParticleEffect.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSpriteSet.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDUpgrades.h"
-#include "Src/td/TDWaves.h"
-#include "Src/td/modifiers/TowersBoost.h"
+#include "Src/td/combat/modifiers/areas/DotModifierArea.h"
+#include "Src/td/combat/modifiers/areas/FireSplashModifier.h"
+#include "Src/td/combat/modifiers/areas/MapImpassableArea.h"
+#include "Src/td/combat/modifiers/units/StunModifier.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/draw/TDEffectSprites.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/TDParticleEffect.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/data/TDUpgrades.h"
+#include "Src/td/level/waves/TDWaves.h"
+#include "Src/td/combat/modifiers/towers/TowersBoost.h"
 
 namespace {
 

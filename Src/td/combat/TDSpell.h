@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Src/td/TDBullet.h"
+#include "Src/td/combat/TDBullet.h"
 
 // A spell cast at a point: sets up its area modifiers and effects, then hurts each unit in
 // its area once while it lasts.

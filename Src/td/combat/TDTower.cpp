@@ -1,4 +1,4 @@
-#include "Src/td/TDTower.h"
+#include "Src/td/combat/TDTower.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,24 +7,24 @@
 
 #include "Core/Math/MathFunctions.h"
 #include "Core/Math/Random.h"
-#include "Src/td/modifiers/GoldIncomerModifier.h"
-#include "Src/td/modifiers/MagicTowerBoost.h"
-#include "Src/td/TDAnimatedSprite.h"
-#include "Src/td/TDBeamParticle.h"
-#include "Src/td/TDBullet.h"
-#include "Src/td/TDBulletManager.h"
-#include "Src/td/TDEffectSprites.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDModifier.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDSpotLayer.h"
-#include "Src/td/TDSpriteSet.h"
-#include "Src/td/TDTowerSpecial.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUpgrades.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/combat/modifiers/towers/GoldIncomerModifier.h"
+#include "Src/td/combat/modifiers/towers/MagicTowerBoost.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/draw/TDBeamParticle.h"
+#include "Src/td/combat/TDBullet.h"
+#include "Src/td/combat/TDBulletManager.h"
+#include "Src/td/draw/TDEffectSprites.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/level/TDSpotLayer.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
+#include "Src/td/combat/pickups/TDTowerSpecial.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUpgrades.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 namespace {
 

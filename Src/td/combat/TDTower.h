@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Core/Math/Vector2.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/data/TDUnitProto.h"
 
 class TDAnimatedSprite;
 class TDBeamParticle;

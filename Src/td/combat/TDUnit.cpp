@@ -1,4 +1,4 @@
-#include "Src/td/TDUnit.h"
+#include "Src/td/combat/TDUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,18 +7,18 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/Math/MathFunctions.h"
 #include "Core/Math/Random.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDModifier.h"
-#include "Src/td/TDPoint.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDSpawnEntry.h"
-#include "Src/td/TDSpriteSet.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
+#include "Src/td/level/TDPoint.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/level/waves/TDSpawnEntry.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/data/TDUnitProto.h"
 
 namespace {
 

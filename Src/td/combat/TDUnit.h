@@ -8,7 +8,7 @@
 
 #include "Core/Math/Vector2.h"
 #include "Core/Render/Image.h"
-#include "Src/td/TDLink.h"
+#include "Src/td/level/TDLink.h"
 
 class TDBullet;
 class TDFrameEntry;

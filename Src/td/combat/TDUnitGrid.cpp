@@ -1,11 +1,11 @@
-#include "Src/td/TDUnitGrid.h"
+#include "Src/td/combat/TDUnitGrid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
 
 namespace {
 

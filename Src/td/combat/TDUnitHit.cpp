@@ -3,19 +3,19 @@
 #include <memory>
 #include <vector>
 
-#include "Src/td/modifiers/AreaDamageModifier.h"
-#include "Src/td/modifiers/DotModifier.h"
-#include "Src/td/modifiers/FireSplashModifier.h"
-#include "Src/td/modifiers/HoldAndTeleport.h"
-#include "Src/td/modifiers/HoldModifier.h"
-#include "Src/td/modifiers/StunModifier.h"
-#include "Src/td/TDBullet.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/combat/modifiers/areas/AreaDamageModifier.h"
+#include "Src/td/combat/modifiers/units/DotModifier.h"
+#include "Src/td/combat/modifiers/areas/FireSplashModifier.h"
+#include "Src/td/combat/modifiers/units/HoldAndTeleport.h"
+#include "Src/td/combat/modifiers/units/HoldModifier.h"
+#include "Src/td/combat/modifiers/units/StunModifier.h"
+#include "Src/td/combat/TDBullet.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 void TDUnit::hit(const TDBullet& bullet, bool direct) {
   if (health <= 0.0f) return;

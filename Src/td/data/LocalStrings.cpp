@@ -1,4 +1,4 @@
-#include "Src/td/LocalStrings.h"
+#include "Src/td/data/LocalStrings.h"
 
 #include <cstdint>
 #include <string>

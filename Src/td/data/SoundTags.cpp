@@ -1,4 +1,4 @@
-#include "Src/td/SoundTags.h"
+#include "Src/td/data/SoundTags.h"
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/LogStatement.h"
@@ -10,7 +10,7 @@
 #include "Core/Resource/ResourceManager.h"
 #include "Core/Sound/Sound.h"
 #include "Core/Sound/SoundSystem.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 
 namespace zq {
 

@@ -1,9 +1,9 @@
-#include "Src/td/TDParamSet.h"
+#include "Src/td/data/TDParamSet.h"
 
 #include <tinyxml2.h>
 
 #include "Core/Base/FormatSpec.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/data/TDXml.h"
 
 TDParamSet::TDParamSet(const tinyxml2::XMLElement& element) {
   for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement()) {

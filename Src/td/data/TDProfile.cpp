@@ -1,4 +1,4 @@
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "Src/td/TDPrototypes.h"
+#include "Src/td/data/TDPrototypes.h"
 
 #include <tinyxml2.h>
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/data/TDUnitProto.h"
 
 namespace tinyxml2 {
 class XMLElement;

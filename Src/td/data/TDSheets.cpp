@@ -1,4 +1,4 @@
-#include "Src/td/TDSheets.h"
+#include "Src/td/data/TDSheets.h"
 
 #include <tinyxml2.h>
 

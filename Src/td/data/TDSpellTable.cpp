@@ -1,10 +1,10 @@
-#include "Src/td/TDSpellTable.h"
+#include "Src/td/data/TDSpellTable.h"
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/TextFile.h"
 #include "Core/Base/Tokenizer.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Core/Render/Image.h"
-#include "Src/td/TDSheets.h"
+#include "Src/td/data/TDSheets.h"
 
 struct TDSpellRecord {
   std::string imagePath;        // UTF-8

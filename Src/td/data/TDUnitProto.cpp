@@ -1,10 +1,10 @@
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/data/TDUnitProto.h"
 
 #include <tinyxml2.h>
 
 #include "Core/Base/Tokenizer.h"
-#include "Src/td/TDResources.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/draw/sprites/TDResources.h"
+#include "Src/td/data/TDXml.h"
 
 TDUnitProto::TDUnitProto(const tinyxml2::XMLElement& e, bool withChildren) {
   parent = xmlInt(e, "parent");

@@ -1,12 +1,12 @@
-#include "Src/td/TDUnlocks.h"
+#include "Src/td/data/TDUnlocks.h"
 
 #include <algorithm>
 
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/TextFile.h"
 #include "Core/Base/Tokenizer.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDSheets.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/data/TDSheets.h"
 
 TDUnlocks::TDUnlocks(const std::wstring& path) {
   const std::string text = base::ReadTextFile(path);

@@ -1,4 +1,4 @@
-#include "Src/td/TDUpgrades.h"
+#include "Src/td/data/TDUpgrades.h"
 
 #include <tinyxml2.h>
 
@@ -9,9 +9,9 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/TextFile.h"
 #include "Core/Math/MathFunctions.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/data/TDXml.h"
 
 namespace {
 

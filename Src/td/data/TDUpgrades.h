@@ -18,9 +18,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Src/td/TDParamSet.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDUnlocks.h"
+#include "Src/td/data/TDParamSet.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/data/TDUnlocks.h"
 
 class TDPrototypes;
 class TDProfile;

@@ -1,11 +1,11 @@
-#include "Src/td/TDBeamParticle.h"
+#include "Src/td/draw/TDBeamParticle.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Src/td/TDEffectSprites.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDUnit.h"
+#include "Src/td/draw/TDEffectSprites.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/combat/TDUnit.h"
 
 namespace {
 

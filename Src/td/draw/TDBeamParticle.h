@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "Src/td/TDParticle.h"
+#include "Src/td/draw/TDParticle.h"
 
 class TDUnit;
 

@@ -8,13 +8,13 @@
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
 #include "Core/Resource/ResourcePtr.h"
-#include "Src/td/TDContextMenu.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDSpot.h"
-#include "Src/td/TDSpotLayer.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/level/ringmenu/TDContextMenu.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/level/TDSpot.h"
+#include "Src/td/level/TDSpotLayer.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/data/TDUnitProto.h"
 
 namespace {
 

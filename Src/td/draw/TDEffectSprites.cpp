@@ -1,4 +1,4 @@
-#include "Src/td/TDEffectSprites.h"
+#include "Src/td/draw/TDEffectSprites.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -6,8 +6,8 @@
 
 #include "Core/Math/Random.h"
 #include "Framework/Layer/Layer.h"
-#include "Src/td/TDAnimatedSprite.h"
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 
 void addEffectSprite(TDSpriteList& list, std::unique_ptr<TDSprite> sprite) {
   if (sprite) list.push_back(std::move(sprite));

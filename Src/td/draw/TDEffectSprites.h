@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Src/td/TDSprite.h"
+#include "Src/td/draw/sprites/TDSprite.h"
 
 class TDAnimatedSprite;
 class TDFrameEntry;

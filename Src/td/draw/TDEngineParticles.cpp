@@ -1,4 +1,4 @@
-#include "Src/td/TDEngineParticles.h"
+#include "Src/td/draw/TDEngineParticles.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "Src/td/TDFloatingIcons.h"
+#include "Src/td/draw/TDFloatingIcons.h"
 
 #include <cwchar>
 #include <iterator>
@@ -7,8 +7,8 @@
 #include "Core/Render/BMFont.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Resource/ResourceManager.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDResources.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDResources.h"
 
 TDFloatingIcons::TDFloatingIcons() {
   if (TDResources* resources = TDResources::Existing()) {

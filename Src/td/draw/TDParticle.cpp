@@ -1,4 +1,4 @@
-#include "Src/td/TDParticle.h"
+#include "Src/td/draw/TDParticle.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "Src/td/TDParticleEffect.h"
+#include "Src/td/draw/TDParticleEffect.h"
 
 TDParticleEffect::TDParticleEffect(TDParticles& particles, const std::string& emitter)
     : mParticles(&particles), mEmitter(particles.createEmitter(emitter)) {}

@@ -1,4 +1,4 @@
-#include "Src/td/AttributedText.h"
+#include "Src/td/hud/AttributedText.h"
 
 #include <utility>
 

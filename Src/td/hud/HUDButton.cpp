@@ -10,7 +10,7 @@
 #include "Core/Render/BMFont.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/TextFormat.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 #include "Src/td/hud/HUDBoard.h"
 #include "Src/td/hud/HUDWindow.h"
 

@@ -7,7 +7,7 @@
 
 #include "Core/Math/Rect.h"
 #include "Core/Resource/ResourcePtr.h"
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 
 namespace file {
 class ImageContainer;

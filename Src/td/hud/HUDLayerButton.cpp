@@ -5,7 +5,7 @@
 #include "Core/Render/DrawTextParam.h"
 #include "Core/Render/Font.h"
 #include "Core/Render/TextFormat.h"
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 #include "Src/td/hud/HUDBoard.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/File/ImageContainer.h"
-#include "Src/td/LocalStrings.h"
+#include "Src/td/data/LocalStrings.h"
 
 HUDOverButtonWindow::~HUDOverButtonWindow() = default;
 

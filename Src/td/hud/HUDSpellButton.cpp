@@ -6,11 +6,11 @@
 
 #include "Core/Render/BMFont.h"
 #include "Core/Render/Graphics.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSpellTable.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDUpgrades.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/data/TDSpellTable.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/data/TDUpgrades.h"
 #include "Src/td/hud/HUDBoard.h"
 #include "Src/td/hud/HUDWindow.h"
 

@@ -15,7 +15,7 @@
 #include "Core/Render/BMFont.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/TextFormat.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 
 std::wstring hudInt(int value) {
   base::ValueFormat format(0, 0);

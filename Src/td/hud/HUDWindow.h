@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Core/Resource/ResourcePtr.h"
-#include "Src/td/TDButtonFrame.h"
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDButtonFrame.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 #include "Src/td/hud/HUDBoard.h"
 
 namespace file {

@@ -1,4 +1,4 @@
-#include "Src/td/TDGeometry.h"
+#include "Src/td/level/TDGeometry.h"
 
 #include <cmath>
 

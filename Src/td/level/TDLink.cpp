@@ -1,8 +1,8 @@
-#include "Src/td/TDLink.h"
+#include "Src/td/level/TDLink.h"
 
 #include <tinyxml2.h>
 
-#include "Src/td/TDXml.h"
+#include "Src/td/data/TDXml.h"
 
 TDLink::TDLink(const tinyxml2::XMLElement& element, float scale) {
   sid = xmlInt(element, "sid");

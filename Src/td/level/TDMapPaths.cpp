@@ -4,8 +4,8 @@
 #include <functional>
 #include <queue>
 
-#include "Src/td/TDDijkstra.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDDijkstra.h"
+#include "Src/td/level/TDMap.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "Src/td/TDPoint.h"
+#include "Src/td/level/TDPoint.h"
 
 #include <tinyxml2.h>
 
-#include "Src/td/TDXml.h"
+#include "Src/td/data/TDXml.h"
 
 TDPoint::TDPoint(const tinyxml2::XMLElement& element, float scale) : params(element) {
   id = xmlInt(element, "id");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDParamSet.h"
+#include "Src/td/data/TDParamSet.h"
 
 namespace tinyxml2 {
 class XMLElement;

@@ -1,7 +1,7 @@
-#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/level/TDScoreKeeper.h"
 
 #include "Core/Math/MathFunctions.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 
 void TDScoreKeeper::addGems(int amount) {
   gems = math::SaturatingAdd(gems, amount);

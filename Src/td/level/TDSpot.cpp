@@ -1,11 +1,11 @@
-#include "Src/td/TDSpot.h"
+#include "Src/td/level/TDSpot.h"
 
 #include <tinyxml2.h>
 
 #include <algorithm>
 
 #include "Core/Math/MathFunctions.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/data/TDXml.h"
 
 TDSpot::TDSpot(const tinyxml2::XMLElement& element) : params(element) {
   x = xmlFloat(element, "x");

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Src/td/TDParamSet.h"
+#include "Src/td/data/TDParamSet.h"
 
 class TDFrameEntry;
 

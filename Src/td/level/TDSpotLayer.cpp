@@ -1,12 +1,12 @@
-#include "Src/td/TDSpotLayer.h"
+#include "Src/td/level/TDSpotLayer.h"
 
 #include <algorithm>
 #include <cstdint>
 
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDResources.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/draw/sprites/TDResources.h"
 
 namespace {
 

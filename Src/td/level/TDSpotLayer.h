@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Core/Base/ImageInfo.h"
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 
 class TDSpot;
 

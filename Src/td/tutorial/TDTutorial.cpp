@@ -19,10 +19,10 @@
 #include "Framework/Layer/ImageLayer.h"
 #include "Framework/Layer/Layer.h"
 #include "Framework/Layer/TextLayer.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
 
 TDTutorial::TDTutorial() {
   mFolder = file::FileManager::Instance()->OpenImageContainer(kPictureFolder);

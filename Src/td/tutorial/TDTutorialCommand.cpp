@@ -4,10 +4,10 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/LogStatement.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/data/TDXml.h"
 
 std::unique_ptr<TDTutorialCommand> TDTutorialCommand::readFromXML(const tinyxml2::XMLElement& element,
                                                                   const std::wstring& source) {

@@ -4,10 +4,10 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/Base/LogStatement.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/data/TDXml.h"
 
 namespace {
 

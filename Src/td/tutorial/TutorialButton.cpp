@@ -6,8 +6,8 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/File/ImageContainer.h"
 #include "Core/Render/Font.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 #include "Src/td/hud/HUD.h"
 
 std::unique_ptr<TutorialButton> TutorialButton::make(HUD& hud, file::ImageContainer& skipFolder) {

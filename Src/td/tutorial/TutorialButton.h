@@ -7,7 +7,7 @@
 
 // TextLayer.h reads its font handle inline and needs the complete type.
 #include "Core/Render/Font.h"
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 #include "Src/td/hud/HUDLayerButton.h"
 #include "Src/td/tutorial/TDTutorial.h"
 

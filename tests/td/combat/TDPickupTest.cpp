@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "Core/Math/Random.h"
-#include "Src/td/TDBeamParticle.h"
-#include "Src/td/TDCrystallSpecial.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDParticle.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "tests/td/TDUnitWorld.h"
+#include "Src/td/draw/TDBeamParticle.h"
+#include "Src/td/combat/pickups/TDCrystallSpecial.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/draw/TDParticle.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "tests/td/support/TDUnitWorld.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/modifiers/HealerModifier.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDSpawnEntry.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitGrid.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaves.h"
-#include "tests/td/TDPlacedWorld.h"
-#include "tests/td/TDSheetRow.h"
+#include "Src/td/combat/modifiers/units/HealerModifier.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/waves/TDSpawnEntry.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/combat/TDUnitGrid.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaves.h"
+#include "tests/td/support/TDPlacedWorld.h"
+#include "tests/td/support/TDSheetRow.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Core/Math/Random.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaveProto.h"
-#include "tests/td/TDUnitWorld.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaveProto.h"
+#include "tests/td/support/TDUnitWorld.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "Platform/System/Directory.h"
 #include "tests/Core/File/LayeredImageFixture.h"
 #include "tests/support/FakeSystem.h"
-#include "tests/td/TDLayerNameTable.h"
+#include "tests/td/support/TDLayerNameTable.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
 

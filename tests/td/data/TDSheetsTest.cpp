@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Core/Base/Tokenizer.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSheets.h"
-#include "Src/td/TDSpellTable.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/data/TDSheets.h"
+#include "Src/td/data/TDSpellTable.h"
+#include "Src/td/data/TDUnitProto.h"
 #include "tests/Core/File/LayeredImageFixture.h"
 
 namespace {

@@ -10,15 +10,15 @@
 #include "Core/Math/Matrix3.h"
 #include "Core/Math/Random.h"
 #include "Framework/Layer/Layer.h"
-#include "Src/td/TDAnimatedSprite.h"
-#include "Src/td/TDAnimationPlayer.h"
-#include "Src/td/TDEffectSprites.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDParticleEffect.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/draw/sprites/TDAnimationPlayer.h"
+#include "Src/td/draw/TDEffectSprites.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/draw/TDParticleEffect.h"
 #include "Src/td/TDPorts.h"
-#include "Src/td/TDSpriteSet.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
 #include "tests/Core/File/LayeredImageFixture.h"
-#include "tests/td/TDLayerFolder.h"
+#include "tests/td/support/TDLayerFolder.h"
 
 namespace {
 

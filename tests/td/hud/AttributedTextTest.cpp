@@ -14,7 +14,7 @@
 #include "Core/Render/Vertex.h"
 #include "Core/Render/VertexFormat.h"
 #include "Core/Resource/ResourcePtr.h"
-#include "Src/td/AttributedText.h"
+#include "Src/td/hud/AttributedText.h"
 #include "tests/support/RecordingRender.h"
 
 namespace {

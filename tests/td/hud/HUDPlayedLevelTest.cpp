@@ -11,15 +11,15 @@
 #include "Core/File/Profiles.h"
 #include "Core/Math/Random.h"
 #include "Platform/System/Directory.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/level/waves/TDWaves.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDScriptedHud.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDScriptedHud.h"
 
 namespace {
 

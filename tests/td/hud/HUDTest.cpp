@@ -15,9 +15,9 @@
 #include "Core/Render/Font.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
-#include "Src/td/TDFloatingIcons.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/draw/TDFloatingIcons.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/level/TDScoreKeeper.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDButton.h"
 #include "Src/td/hud/HUDLayerButton.h"
@@ -25,10 +25,10 @@
 #include "Src/td/hud/HUDWindow.h"
 #include "tests/support/PsdWriter.h"
 #include "tests/support/RecordingRender.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
-#include "tests/td/TDSheetRow.h"
-#include "tests/td/screens/ScreenFolder.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDRecordingPorts.h"
+#include "tests/td/support/TDSheetRow.h"
+#include "tests/td/hud/ScreenFolder.h"
 
 namespace {
 

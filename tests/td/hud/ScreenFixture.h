@@ -18,9 +18,9 @@
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Render/Graphics.h"
 #include "Platform/System/Directory.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDRenderImageSource.h"
-#include "Src/td/TDResources.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/sprites/TDRenderImageSource.h"
+#include "Src/td/draw/sprites/TDResources.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDBoard.h"
 #include "Src/td/hud/results/HUDUnlockMessage.h"
@@ -30,9 +30,9 @@
 #include "tests/support/FakeSystem.h"
 #include "tests/support/RecordingRender.h"
 #include "tests/support/TempDir.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
-#include "tests/td/screens/ScreenFolder.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDRecordingPorts.h"
+#include "tests/td/hud/ScreenFolder.h"
 
 namespace test {
 

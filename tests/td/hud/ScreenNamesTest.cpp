@@ -16,10 +16,10 @@
 
 #include "Core/Base/LogOutput.h"
 #include "Core/Base/MainLog.h"
-#include "Src/td/LocalStrings.h"
+#include "Src/td/data/LocalStrings.h"
 #include "Src/td/hud/splash/TDSplashScreens.h"
-#include "tests/td/TDLayerNameTable.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/support/TDLayerNameTable.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

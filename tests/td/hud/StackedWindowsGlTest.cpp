@@ -23,7 +23,7 @@
 #include "Src/td/options/OptionsDialog.h"
 #include "Src/td/options/OptionsOpener.h"
 #include "Src/td/tutorial/TDTutorial.h"
-#include "tests/td/screens/tutorial/TutorialLevelFixture.h"
+#include "tests/td/tutorial/TutorialLevelFixture.h"
 
 namespace {
 

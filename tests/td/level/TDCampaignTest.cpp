@@ -12,12 +12,12 @@
 
 #include "Core/File/Profiles.h"
 #include "Platform/System/Directory.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDWaves.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDReferencePlayer.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/level/waves/TDWaves.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDReferencePlayer.h"
 
 namespace {
 

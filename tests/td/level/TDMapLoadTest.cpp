@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDParamSet.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDSpotLayer.h"
-#include "Src/td/TDUpgrades.h"
-#include "Src/td/TDWaves.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDSheetRow.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDParamSet.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/level/TDSpotLayer.h"
+#include "Src/td/data/TDUpgrades.h"
+#include "Src/td/level/waves/TDWaves.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDSheetRow.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 
 #include "Core/Math/Random.h"
 #include "Platform/System/Directory.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDModifier.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDWaves.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
-#include "tests/td/TDSheetRow.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/level/waves/TDWaves.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDRecordingPorts.h"
+#include "tests/td/support/TDSheetRow.h"
 
 namespace {
 

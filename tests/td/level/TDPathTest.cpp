@@ -12,12 +12,12 @@
 #include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Platform/System/Directory.h"
-#include "Src/td/TDDijkstra.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDDijkstra.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/TDMap.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/TempDir.h"
-#include "tests/td/TDLevelFixture.h"
+#include "tests/td/support/TDLevelFixture.h"
 
 namespace {
 

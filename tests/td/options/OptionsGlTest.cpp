@@ -14,7 +14,7 @@
 #include "Src/td/options/OptionsDialog.h"
 #include "Src/td/options/OptionsOpener.h"
 #include "Src/td/options/TamselSlider.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

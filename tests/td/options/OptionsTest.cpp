@@ -21,8 +21,8 @@
 #include "Framework/Layer/ImageLayer.h"
 #include "Framework/Widget/DialogEffectsManager.h"
 #include "Framework/Widget/FrameManager.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/options/OptionsDialog.h"
 #include "Src/td/options/OptionsOpener.h"
 #include "Src/td/options/SliderLayer.h"
@@ -32,7 +32,7 @@
 #include "tests/support/AnimFiles.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/RecordingRender.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Src/td/TDPorts.h"
-#include "tests/td/TDRecordingPorts.h"
+#include "tests/td/support/TDRecordingPorts.h"
 
 namespace test {
 

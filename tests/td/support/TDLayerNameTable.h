@@ -22,8 +22,8 @@
 #include "Core/File/ImageContainer.h"
 #include "Core/Render/TextureExtensions.h"
 #include "Platform/Particles/Format.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUDButton.h"
 #include "Src/td/hud/splash/TDSplashScreens.h"
 

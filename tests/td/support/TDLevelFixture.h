@@ -8,7 +8,7 @@
 #include "Core/Base/Encoding.h"
 #include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "tests/Core/File/LayeredImageFixture.h"
 
 namespace test {

@@ -11,20 +11,20 @@
 #include <vector>
 
 #include "Core/Math/Random.h"
-#include "Src/td/TDContextMenu.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/ringmenu/TDContextMenu.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/TDPorts.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDSpot.h"
-#include "Src/td/TDSpotLayer.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDTowerSpecial.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaveHint.h"
-#include "Src/td/TDWaves.h"
-#include "tests/td/TDScriptedHud.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/level/TDSpot.h"
+#include "Src/td/level/TDSpotLayer.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/combat/pickups/TDTowerSpecial.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaveHint.h"
+#include "Src/td/level/waves/TDWaves.h"
+#include "tests/td/support/TDScriptedHud.h"
 
 namespace test {
 

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDModifier.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSpawnEntry.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaveProto.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/level/waves/TDSpawnEntry.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaveProto.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDRecordingPorts.h"
 
 namespace test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/TDFloatingIcons.h"
+#include "Src/td/draw/TDFloatingIcons.h"
 #include "Src/td/TDPorts.h"
 
 namespace test {

@@ -10,9 +10,9 @@
 #include <limits>
 #include <vector>
 
-#include "Src/td/TDLink.h"
-#include "Src/td/TDUnlocks.h"
-#include "tests/td/TDMousePlayer.h"
+#include "Src/td/level/TDLink.h"
+#include "Src/td/data/TDUnlocks.h"
+#include "tests/td/support/TDMousePlayer.h"
 
 namespace test {
 

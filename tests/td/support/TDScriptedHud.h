@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/TDPorts.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSpellTable.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDUnlocks.h"
-#include "Src/td/TDUpgrades.h"
-#include "tests/td/TDRecordingPorts.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/data/TDSpellTable.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/data/TDUnlocks.h"
+#include "Src/td/data/TDUpgrades.h"
+#include "tests/td/support/TDRecordingPorts.h"
 
 namespace test {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "Src/td/TDSheets.h"
+#include "Src/td/data/TDSheets.h"
 
 namespace test {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDSpawnEntry.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDWaves.h"
-#include "tests/td/TDLayerFolder.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
-#include "tests/td/TDSheetRow.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/level/waves/TDSpawnEntry.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/level/waves/TDWaves.h"
+#include "tests/td/support/TDLayerFolder.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDRecordingPorts.h"
+#include "tests/td/support/TDSheetRow.h"
 
 namespace test {
 

@@ -10,14 +10,14 @@
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/File/Profiles.h"
 #include "Core/File/UserDataFileContainer.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/tutorial/TDTutorial.h"
 #include "tests/support/ImageFiles.h"
-#include "tests/td/TDLayerFolder.h"
-#include "tests/td/TDLevelFixture.h"
-#include "tests/td/TDRecordingPorts.h"
-#include "tests/td/TDSheetRow.h"
+#include "tests/td/support/TDLayerFolder.h"
+#include "tests/td/support/TDLevelFixture.h"
+#include "tests/td/support/TDRecordingPorts.h"
+#include "tests/td/support/TDSheetRow.h"
 
 namespace test {
 

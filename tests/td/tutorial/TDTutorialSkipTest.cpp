@@ -8,10 +8,10 @@
 
 #include "Core/File/Profiles.h"
 #include "Core/Render/Font.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"
 #include "Src/td/tutorial/TDTutorial.h"
-#include "tests/td/screens/tutorial/TutorialLevelFixture.h"
+#include "tests/td/tutorial/TutorialLevelFixture.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "Core/Render/Font.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/tutorial/TDTutorial.h"
-#include "tests/td/screens/tutorial/TutorialLevelFixture.h"
+#include "tests/td/tutorial/TutorialLevelFixture.h"
 
 namespace {
 

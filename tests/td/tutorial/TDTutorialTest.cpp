@@ -14,7 +14,7 @@
 #include "Framework/Layer/ImageLayer.h"
 #include "Framework/Layer/Layer.h"
 #include "Framework/Layer/TextLayer.h"
-#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/level/TDScoreKeeper.h"
 #include "tests/td/tutorial/TDTutorialFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Framework/Layer/Layer.h"
 #include "Src/td/tutorial/TDTutorial.h"
 #include "Src/td/tutorial/TutorialButton.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace test {
 

@@ -1,4 +1,4 @@
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 #include <limits>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "Src/td/TDModifierPool.h"
+#include "Src/td/combat/modifiers/TDModifierPool.h"
 
 TDModifierPool::~TDModifierPool() {
   // Each block came from the plain operator new of a `new T`.

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 // The storage of finished modifiers, kept for the next of the same type: a wave's hits make
 // and drop several every second. What it makes is an ordinary heap object, so a list that

@@ -1,13 +1,13 @@
-#include "Src/td/TDCrystallSpecial.h"
+#include "Src/td/combat/pickups/TDCrystallSpecial.h"
 
 #include <algorithm>
 
-#include "Src/td/TDEffectSprites.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDResources.h"
-#include "Src/td/TDUnit.h"
+#include "Src/td/draw/TDEffectSprites.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/sprites/TDResources.h"
+#include "Src/td/combat/TDUnit.h"
 
 TDCrystallSpecial::TDCrystallSpecial(TDMap& map, const TDUnit& unit)
     : TDGoldSpecial(L"td/crystall", 8.0f), mMap(&map) {

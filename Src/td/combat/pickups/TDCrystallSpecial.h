@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDGoldSpecial.h"
+#include "Src/td/combat/pickups/TDGoldSpecial.h"
 
 class TDUnit;
 

@@ -1,7 +1,7 @@
-#include "Src/td/TDGoldSpecial.h"
+#include "Src/td/combat/pickups/TDGoldSpecial.h"
 
 #include "Core/Math/Random.h"
-#include "Src/td/TDGeometry.h"
+#include "Src/td/level/TDGeometry.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "Src/td/TDAnimationPlayer.h"
-#include "Src/td/TDTowerSpecial.h"
+#include "Src/td/draw/sprites/TDAnimationPlayer.h"
+#include "Src/td/combat/pickups/TDTowerSpecial.h"
 
 namespace render {
 class Image;

@@ -1,4 +1,4 @@
-#include "Src/td/TDTowerSpecial.h"
+#include "Src/td/combat/pickups/TDTowerSpecial.h"
 
 #include <cstddef>
 #include <utility>

@@ -1,9 +1,9 @@
-#include "Src/td/TDAnimatedSprite.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
 
 #include <algorithm>
 
 #include "Core/Render/Graphics.h"
-#include "Src/td/TDUnit.h"
+#include "Src/td/combat/TDUnit.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "Src/td/TDAnimationPlayer.h"
-#include "Src/td/TDSprite.h"
+#include "Src/td/draw/sprites/TDAnimationPlayer.h"
+#include "Src/td/draw/sprites/TDSprite.h"
 
 class TDUnit;
 

@@ -1,4 +1,4 @@
-#include "Src/td/TDAnimationPlayer.h"
+#include "Src/td/draw/sprites/TDAnimationPlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "Core/Render/Graphics.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDResources.h"
-#include "Src/td/TDSpriteSet.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDResources.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
 
 namespace {
 

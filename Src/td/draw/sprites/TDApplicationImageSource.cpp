@@ -1,4 +1,4 @@
-#include "Src/td/TDApplicationImageSource.h"
+#include "Src/td/draw/sprites/TDApplicationImageSource.h"
 
 #include "Core/Render/Render.h"
 #include "Framework/App/GameApplication.h"

@@ -2,7 +2,7 @@
 // Pictures as textures: the image source of a game with a window, over the application's
 // renderer.
 
-#include "Src/td/TDImageSource.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 
 namespace framework {
 class GameApplication;

@@ -1,4 +1,4 @@
-#include "Src/td/TDButtonFrame.h"
+#include "Src/td/draw/sprites/TDButtonFrame.h"
 
 #include <algorithm>
 

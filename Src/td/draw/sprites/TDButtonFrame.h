@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 
 // A window's button picture: it grows while the pointer is over it and shrinks back after.
 class TDButtonFrame : public TDFrameEntry {

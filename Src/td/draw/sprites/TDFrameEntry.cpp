@@ -1,4 +1,4 @@
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 
 #include <utility>
 

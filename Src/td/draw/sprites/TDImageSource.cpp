@@ -1,4 +1,4 @@
-#include "Src/td/TDImageSource.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 
 #include <cstdint>
 #include <span>
@@ -7,7 +7,7 @@
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
 #include "Core/Render/TextureExtensions.h"
-#include "Src/td/TDResources.h"
+#include "Src/td/draw/sprites/TDResources.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Src/td/TDRenderImageSource.h"
+#include "Src/td/draw/sprites/TDRenderImageSource.h"
 
 #include "Core/Render/Render.h"
 

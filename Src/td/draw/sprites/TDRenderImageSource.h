@@ -2,7 +2,7 @@
 // Pictures and render targets straight from a renderer: for tools, tests and benchmarks that
 // draw without a game application.
 
-#include "Src/td/TDImageSource.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 
 namespace render {
 class Render;

@@ -1,4 +1,4 @@
-#include "Src/td/TDResources.h"
+#include "Src/td/draw/sprites/TDResources.h"
 
 #include <tinyxml2.h>
 
@@ -9,7 +9,7 @@
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
 #include "Core/Resource/ResourceManager.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/data/TDXml.h"
 
 TDResources::TDResources() = default;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Core/Base/Singletone.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDSpriteSet.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
 
 namespace tinyxml2 {
 class XMLElement;

@@ -1,4 +1,4 @@
-#include "Src/td/TDSpriteSet.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
 
 #include <tinyxml2.h>
 
@@ -9,9 +9,9 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDResources.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/draw/sprites/TDResources.h"
+#include "Src/td/data/TDXml.h"
 
 namespace {
 

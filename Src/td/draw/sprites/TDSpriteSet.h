@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Core/Render/Image.h"
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 
 namespace file {
 class ImageContainer;

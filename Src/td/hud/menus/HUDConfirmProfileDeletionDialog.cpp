@@ -1,7 +1,7 @@
 #include "Src/td/hud/menus/HUDConfirmProfileDeletionDialog.h"
 
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 
 HUDConfirmProfileDeletionDialog::HUDConfirmProfileDeletionDialog(HUD& hud)

@@ -1,9 +1,9 @@
 #include "Src/td/hud/menus/HUDMainMenu.h"
 
 #include "Core/Base/LogStatement.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDParticleEffect.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/TDParticleEffect.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/menus/HUDModalMessage.h"
 

@@ -8,8 +8,8 @@
 #include "Core/File/Profiles.h"
 #include "Core/Render/Font.h"
 #include "Core/Render/Graphics.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/menus/HUDModalMessage.h"
 

@@ -2,7 +2,7 @@
 
 #include "Core/Base/LogStatement.h"
 #include "Core/File/ImageContainer.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 
 namespace {

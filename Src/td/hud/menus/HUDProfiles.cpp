@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "Core/Base/LogStatement.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/menus/HUDConfirmProfileDeletionDialog.h"
 #include "Src/td/hud/menus/HUDModalMessage.h"

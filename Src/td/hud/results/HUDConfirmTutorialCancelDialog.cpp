@@ -1,6 +1,6 @@
 #include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"
 
-#include "Src/td/LocalStrings.h"
+#include "Src/td/data/LocalStrings.h"
 #include "Src/td/TDPorts.h"
 
 HUDConfirmTutorialCancelDialog::HUDConfirmTutorialCancelDialog(HUD& hud, TDTutorialEvents& tutorial)

@@ -2,7 +2,7 @@
 
 #include "Core/File/ImageContainer.h"
 #include "Core/Render/Graphics.h"
-#include "Src/td/LocalStrings.h"
+#include "Src/td/data/LocalStrings.h"
 
 namespace {
 

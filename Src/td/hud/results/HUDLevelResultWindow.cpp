@@ -6,10 +6,10 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/Math/MathFunctions.h"
 #include "Core/Render/Graphics.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDParticleEffect.h"
-#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/TDParticleEffect.h"
+#include "Src/td/level/TDScoreKeeper.h"
 
 namespace {
 

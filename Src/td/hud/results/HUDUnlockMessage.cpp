@@ -6,8 +6,8 @@
 #include "Core/Base/ImageInfo.h"
 #include "Core/Base/LogStatement.h"
 #include "Core/File/ImageContainer.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 
 namespace {
 

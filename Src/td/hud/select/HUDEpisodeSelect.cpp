@@ -6,9 +6,9 @@
 #include "Core/Render/DrawTextParam.h"
 #include "Core/Render/Image.h"
 #include "Core/Render/TextFormat.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/hud/select/HUDTabControl.h"
 
 namespace {

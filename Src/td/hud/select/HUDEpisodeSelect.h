@@ -10,7 +10,7 @@
 #include "Framework/Layer/ImageLayer.h"
 #include "Framework/Layer/Layer.h"
 #include "Framework/Layer/TextLayer.h"
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 #include "Src/td/hud/HUDWindow.h"
 
 class TDProfile;

@@ -7,12 +7,12 @@
 #include "Core/File/ImageContainer.h"
 #include "Core/Render/DrawTextParam.h"
 #include "Core/Render/TextFormat.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDUpgrades.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/data/TDUpgrades.h"
 #include "Src/td/hud/HUD.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "Core/Render/DrawTextParam.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/RenderState.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDImageSource.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
 #include "Src/td/TDPorts.h"
 
 namespace {

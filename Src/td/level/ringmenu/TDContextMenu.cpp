@@ -1,19 +1,19 @@
-#include "Src/td/TDContextMenu.h"
+#include "Src/td/level/ringmenu/TDContextMenu.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "Src/td/TDGeometry.h"
+#include "Src/td/level/TDGeometry.h"
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSpot.h"
-#include "Src/td/TDSpotLayer.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDUnlocks.h"
-#include "Src/td/TDUpgrades.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/level/TDSpot.h"
+#include "Src/td/level/TDSpotLayer.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/data/TDUnlocks.h"
+#include "Src/td/data/TDUpgrades.h"
 
 namespace {
 

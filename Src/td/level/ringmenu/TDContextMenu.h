@@ -8,8 +8,8 @@
 
 #include "Core/Math/RectF.h"
 #include "Core/Math/Vector2.h"
-#include "Src/td/AttributedText.h"
-#include "Src/td/TDContextMenuItem.h"
+#include "Src/td/hud/AttributedText.h"
+#include "Src/td/level/ringmenu/TDContextMenuItem.h"
 
 class TDMap;
 class TDSpotFrame;

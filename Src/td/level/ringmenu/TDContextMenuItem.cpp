@@ -1,6 +1,6 @@
-#include "Src/td/TDContextMenuItem.h"
+#include "Src/td/level/ringmenu/TDContextMenuItem.h"
 
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/data/TDUnitProto.h"
 
 void TDContextMenuItem::setOwnedPrototype(std::unique_ptr<TDUnitProto> copy) {
   mOwned = std::move(copy);

@@ -1,10 +1,10 @@
-#include "Src/td/TDWaveHint.h"
+#include "Src/td/level/waves/TDWaveHint.h"
 
 #include <algorithm>
 
 #include "Core/Math/MathFunctions.h"
-#include "Src/td/TDPoint.h"
-#include "Src/td/TDResources.h"
+#include "Src/td/level/TDPoint.h"
+#include "Src/td/draw/sprites/TDResources.h"
 
 TDWaveHint::TDWaveHint() {
   if (const TDFrameEntry* frame = TDResources::Instance()->findFrame(L"td/ui", L"ui/wave_hint", "")) {

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Src/td/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
 
 class TDPoint;
 

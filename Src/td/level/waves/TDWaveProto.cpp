@@ -1,12 +1,12 @@
-#include "Src/td/TDWaveProto.h"
+#include "Src/td/level/waves/TDWaveProto.h"
 
 #include <tinyxml2.h>
 
 #include <algorithm>
 
 #include "Core/Base/LogStatement.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDXml.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Src/td/TDSpawnEntry.h"
+#include "Src/td/level/waves/TDSpawnEntry.h"
 
 class TDMap;
 

@@ -1,4 +1,4 @@
-#include "Src/td/TDWaves.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 #include <tinyxml2.h>
 
@@ -9,14 +9,14 @@
 #include "Core/Base/LogStatement.h"
 #include "Core/Math/MathFunctions.h"
 #include "Core/Math/Random.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDPoint.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaveHint.h"
-#include "Src/td/TDXml.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/level/TDPoint.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaveHint.h"
+#include "Src/td/data/TDXml.h"
 
 namespace {
 

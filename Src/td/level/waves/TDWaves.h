@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "Src/td/TDWaveProto.h"
+#include "Src/td/level/waves/TDWaveProto.h"
 
 class TDMap;
 class TDPoint;

@@ -10,13 +10,13 @@
 
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
-#include "Src/td/TDAnimatedSprite.h"
-#include "Src/td/TDButtonFrame.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDSpriteSet.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/draw/sprites/TDButtonFrame.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
 #include "tests/Core/File/LayeredImageFixture.h"
 #include "tests/support/RecordingRender.h"
-#include "tests/td/TDLayerFolder.h"
+#include "tests/td/support/TDLayerFolder.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 
 #include "Core/Base/Encoding.h"
 #include "Core/File/ImageContainer.h"
-#include "Src/td/TDFrameEntry.h"
-#include "Src/td/TDImageSource.h"
-#include "Src/td/TDResources.h"
-#include "Src/td/TDSpriteSet.h"
+#include "Src/td/draw/sprites/TDFrameEntry.h"
+#include "Src/td/draw/sprites/TDImageSource.h"
+#include "Src/td/draw/sprites/TDResources.h"
+#include "Src/td/draw/sprites/TDSpriteSet.h"
 #include "tests/Core/File/LayeredImageFixture.h"
-#include "tests/td/TDLayerFolder.h"
+#include "tests/td/support/TDLayerFolder.h"
 
 namespace {
 

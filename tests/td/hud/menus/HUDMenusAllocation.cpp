@@ -7,10 +7,10 @@
 #include <string>
 
 #include "bench/AllocationCounter.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDBoard.h"
-#include "tests/td/TDLevelFixture.h"
+#include "tests/td/support/TDLevelFixture.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "Src/td/hud/menus/HUDModalInput.h"
 #include "Src/td/hud/menus/HUDModalMessage.h"
 #include "Src/td/hud/menus/HUDProfiles.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "Core/File/Profiles.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDParticleEffect.h"
-#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/draw/TDParticleEffect.h"
+#include "Src/td/level/TDScoreKeeper.h"
 #include "Src/td/hud/menus/HUDConfirmProfileDeletionDialog.h"
 #include "Src/td/hud/menus/HUDMainMenu.h"
 #include "Src/td/hud/menus/HUDModalInput.h"
 #include "Src/td/hud/menus/HUDModalMessage.h"
 #include "Src/td/hud/menus/HUDProfiles.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

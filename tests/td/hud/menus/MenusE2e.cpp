@@ -11,7 +11,7 @@
 #include "Framework/App/GameWindow.h"
 #include "Platform/Window/Window.h"
 #include "Src/td/Game.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/HUDBoard.h"
 #include "Src/td/hud/menus/HUDConfirmProfileDeletionDialog.h"

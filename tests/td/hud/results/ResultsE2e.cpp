@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/results/HUDIngameMenu.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"

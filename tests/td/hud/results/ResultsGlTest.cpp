@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "Src/td/TDScoreKeeper.h"
+#include "Src/td/level/TDScoreKeeper.h"
 #include "Src/td/hud/results/HUDIngameMenu.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"
 #include "Src/td/hud/results/HUDUnlockMessage.h"
 #include "tests/support/ReferenceImage.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

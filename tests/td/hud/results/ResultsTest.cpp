@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDParticleEffect.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDUnlocks.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/TDParticleEffect.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/data/TDUnlocks.h"
 #include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"
 #include "Src/td/hud/results/HUDIngameMenu.h"
 #include "Src/td/hud/results/HUDLevelResultWindow.h"
 #include "Src/td/hud/results/HUDUnlockMessage.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

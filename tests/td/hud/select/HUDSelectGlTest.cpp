@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "Framework/Layer/Layer.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/hud/select/HUDEpisodeSelect.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"
 #include "tests/support/ReferenceImage.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace test {
 namespace {

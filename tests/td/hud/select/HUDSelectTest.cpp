@@ -12,11 +12,11 @@
 #include "Core/Base/Encoding.h"
 #include "Core/Render/Image.h"
 #include "Framework/Layer/Layer.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/hud/select/HUDEpisodeSelect.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace test {
 namespace {

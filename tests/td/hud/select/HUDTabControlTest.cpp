@@ -11,7 +11,7 @@
 #include "Core/File/ImageContainer.h"
 #include "Framework/Layer/Layer.h"
 #include "Src/td/hud/select/HUDTabControl.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace test {
 namespace {

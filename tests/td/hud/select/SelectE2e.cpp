@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/select/HUDEpisodeSelect.h"
 #include "Src/td/hud/select/HUDLevelSelect.h"

@@ -5,11 +5,11 @@
 #include <memory>
 
 #include "Framework/Layer/Layer.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/shop/HUDShopWindow.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace test {
 namespace {

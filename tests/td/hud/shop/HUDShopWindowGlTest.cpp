@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/ReferenceImage.h"
-#include "tests/td/screens/shop/ShopFixture.h"
+#include "tests/td/hud/shop/ShopFixture.h"
 
 namespace test {
 namespace {

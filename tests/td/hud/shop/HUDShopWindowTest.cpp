@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/td/screens/shop/ShopFixture.h"
+#include "tests/td/hud/shop/ShopFixture.h"
 
 namespace test {
 namespace {

@@ -15,12 +15,12 @@
 #include "Core/File/ImageContainer.h"
 #include "Core/File/UserDataFileContainer.h"
 #include "Framework/Layer/Layer.h"
-#include "Src/td/LocalStrings.h"
-#include "Src/td/TDProfile.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDUpgrades.h"
+#include "Src/td/data/LocalStrings.h"
+#include "Src/td/data/TDProfile.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/data/TDUpgrades.h"
 #include "Src/td/hud/shop/HUDShopWindow.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace test {
 

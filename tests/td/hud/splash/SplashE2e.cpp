@@ -13,7 +13,7 @@
 #include "Framework/Layer/Layer.h"
 #include "Src/td/Game.h"
 #include "Src/td/GameWindow.h"
-#include "Src/td/TDMap.h"
+#include "Src/td/level/TDMap.h"
 #include "Src/td/hud/HUD.h"
 #include "Src/td/hud/menus/HUDMainMenu.h"
 #include "Src/td/hud/results/HUDConfirmTutorialCancelDialog.h"

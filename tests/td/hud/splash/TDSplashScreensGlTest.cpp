@@ -9,7 +9,7 @@
 
 #include "Src/td/hud/splash/TDSplashScreens.h"
 #include "tests/support/ReferenceImage.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

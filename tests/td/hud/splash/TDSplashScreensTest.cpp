@@ -10,7 +10,7 @@
 #include "Src/td/hud/splash/SplashLogo.h"
 #include "Src/td/hud/splash/TDSplashScreens.h"
 #include "tests/support/ImageFiles.h"
-#include "tests/td/screens/ScreenFixture.h"
+#include "tests/td/hud/ScreenFixture.h"
 
 namespace {
 

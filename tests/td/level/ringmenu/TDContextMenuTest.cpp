@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "Src/td/TDContextMenu.h"
-#include "Src/td/TDContextMenuItem.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDSpotLayer.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnitProto.h"
-#include "tests/td/TDPlacedWorld.h"
-#include "tests/td/TDSheetRow.h"
+#include "Src/td/level/ringmenu/TDContextMenu.h"
+#include "Src/td/level/ringmenu/TDContextMenuItem.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/level/TDSpotLayer.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "tests/td/support/TDPlacedWorld.h"
+#include "tests/td/support/TDSheetRow.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "Core/Math/Random.h"
 #include "Platform/System/Directory.h"
-#include "Src/td/TDCrystallSpecial.h"
-#include "Src/td/TDScoreKeeper.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDWaveHint.h"
-#include "Src/td/TDWaveProto.h"
-#include "tests/td/TDUnitWorld.h"
+#include "Src/td/combat/pickups/TDCrystallSpecial.h"
+#include "Src/td/level/TDScoreKeeper.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/level/waves/TDWaveHint.h"
+#include "Src/td/level/waves/TDWaveProto.h"
+#include "tests/td/support/TDUnitWorld.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Src/td/modifiers/AreaDamageModifier.h"
+#include "Src/td/combat/modifiers/areas/AreaDamageModifier.h"
 
 AreaDamageModifier::AreaDamageModifier(TDMap& map, float x, float y, float diameter, TDTower* source)
     : TDModifier(map, "", 0.0f, kDuration, source), x(x), y(y), diameter(diameter) {

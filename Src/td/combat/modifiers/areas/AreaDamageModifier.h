@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 // Marks where a splash hit landed, for the level drawing to fade out; it acts on nothing.
 class AreaDamageModifier : public TDModifier {

@@ -1,12 +1,12 @@
-#include "Src/td/modifiers/BlastModifier.h"
+#include "Src/td/combat/modifiers/areas/BlastModifier.h"
 
 #include <vector>
 
-#include "Src/td/TDBullet.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/combat/TDBullet.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 BlastModifier::BlastModifier(TDMap& map, const TDBullet& bullet)
     : TDModifier(map, "", 0.0f, 0.0f, nullptr), x(bullet.position.x), y(bullet.position.y) {

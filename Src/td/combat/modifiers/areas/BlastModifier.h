@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 class TDBullet;
 

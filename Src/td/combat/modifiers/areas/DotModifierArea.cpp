@@ -1,11 +1,11 @@
-#include "Src/td/modifiers/DotModifierArea.h"
+#include "Src/td/combat/modifiers/areas/DotModifierArea.h"
 
 #include <memory>
 
-#include "Src/td/modifiers/DotModifier.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/combat/modifiers/units/DotModifier.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 DotModifierArea::DotModifierArea(TDMap& map, float x, float y, float diameter, float amount, float duration)
     : TDModifier(map, "health", amount, duration, nullptr), x(x), y(y), diameter(diameter) {

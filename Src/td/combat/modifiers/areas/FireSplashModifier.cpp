@@ -1,8 +1,8 @@
-#include "Src/td/modifiers/FireSplashModifier.h"
+#include "Src/td/combat/modifiers/areas/FireSplashModifier.h"
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 FireSplashModifier::FireSplashModifier(TDMap& map, float x, float y, float diameter, float amount, float duration,
                                        TDTower* source)

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 // A burning patch of the map: every second each unit within diameter / 2 of its centre
 // (path positions) takes `amount`.

@@ -1,9 +1,9 @@
-#include "Src/td/modifiers/MapImpassableArea.h"
+#include "Src/td/combat/modifiers/areas/MapImpassableArea.h"
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 MapImpassableArea::MapImpassableArea(TDMap& map, float x, float y, float diameter, float duration)
     : TDModifier(map, "speed", 0.0f, duration, nullptr), x(x), y(y), diameter(diameter) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 // A "hold" spell's roots: every unit within diameter / 2 of the centre stands still.
 class MapImpassableArea : public TDModifier {

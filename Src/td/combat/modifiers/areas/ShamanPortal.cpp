@@ -1,13 +1,13 @@
-#include "Src/td/modifiers/ShamanPortal.h"
+#include "Src/td/combat/modifiers/areas/ShamanPortal.h"
 
 #include "Core/Base/LogStatement.h"
 #include "Core/Math/Random.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDParticleEffect.h"
-#include "Src/td/TDSpawnEntry.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaveProto.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/TDParticleEffect.h"
+#include "Src/td/level/waves/TDSpawnEntry.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaveProto.h"
 
 ShamanPortal::ShamanPortal(TDMap& map, const TDUnit& summoner, const TDUnitProto& ammo)
     : TDModifier(map, "", 0.0f, ammo.cooldown > 0.0f ? ammo.cooldown : 0.0f, nullptr),

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Core/Math/Vector2.h"
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 class TDParticleEffect;
 class TDPoint;

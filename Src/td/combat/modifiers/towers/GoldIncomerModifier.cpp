@@ -1,7 +1,7 @@
-#include "Src/td/modifiers/GoldIncomerModifier.h"
+#include "Src/td/combat/modifiers/towers/GoldIncomerModifier.h"
 
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/data/TDUnitProto.h"
 
 GoldIncomerModifier::GoldIncomerModifier(TDMap& map, TDTower& tower)
     : TDModifier(map, "", 0.0f, -1.0f, &tower), mTower(&tower) {

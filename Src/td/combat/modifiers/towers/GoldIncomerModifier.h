@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 // A gold tower's income: every period (the prototype's cooldown) its tower pays out.
 class GoldIncomerModifier : public TDModifier {

@@ -1,9 +1,9 @@
-#include "Src/td/modifiers/MagicTowerBoost.h"
+#include "Src/td/combat/modifiers/towers/MagicTowerBoost.h"
 
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/data/TDUnitProto.h"
 
 MagicTowerBoost::MagicTowerBoost(TDMap& map, TDTower& tower)
     : TDModifier(map, "", 0.0f, -1.0f, &tower), mTower(&tower) {

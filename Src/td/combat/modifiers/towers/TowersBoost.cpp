@@ -1,14 +1,14 @@
-#include "Src/td/modifiers/TowersBoost.h"
+#include "Src/td/combat/modifiers/towers/TowersBoost.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDParticleEffect.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDUpgrades.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/TDParticleEffect.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/data/TDUpgrades.h"
 
 namespace {
 

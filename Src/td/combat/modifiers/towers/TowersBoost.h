@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 class TDParticleEffect;
 

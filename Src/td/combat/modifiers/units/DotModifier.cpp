@@ -1,8 +1,8 @@
-#include "Src/td/modifiers/DotModifier.h"
+#include "Src/td/combat/modifiers/units/DotModifier.h"
 
-#include "Src/td/TDAnimatedSprite.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDUnit.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDUnit.h"
 
 DotModifier::DotModifier(TDMap& map, float amount, float duration, float period, TDTower* source)
     : TDModifier(map, "health", amount, duration, source) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 // Poison: the holding unit takes `amount` every period and shows a "td/mob_dot" puff.
 class DotModifier : public TDModifier {

@@ -1,14 +1,14 @@
-#include "Src/td/modifiers/HealerModifier.h"
+#include "Src/td/combat/modifiers/units/HealerModifier.h"
 
 #include <algorithm>
 
 #include "Core/Base/LogStatement.h"
-#include "Src/td/TDAnimatedSprite.h"
-#include "Src/td/TDGeometry.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
-#include "Src/td/TDWaves.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/level/TDGeometry.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
+#include "Src/td/level/waves/TDWaves.h"
 
 HealerModifier::HealerModifier(TDMap& map, const TDUnitProto& healer) : TDModifier(map, "", 0.0f, -1.0f, nullptr) {
   shared = true;

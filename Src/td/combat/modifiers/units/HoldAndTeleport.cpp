@@ -1,10 +1,10 @@
-#include "Src/td/modifiers/HoldAndTeleport.h"
+#include "Src/td/combat/modifiers/units/HoldAndTeleport.h"
 
-#include "Src/td/TDMap.h"
-#include "Src/td/TDParticleEffect.h"
-#include "Src/td/TDTower.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/draw/TDParticleEffect.h"
+#include "Src/td/combat/TDTower.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "Src/td/TDModifier.h"
-#include "Src/td/TDParticleEffect.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
+#include "Src/td/draw/TDParticleEffect.h"
 
 // A teleport tower's hit: holds the unit for its duration while a portal opens, then sends
 // it back to the start of its path and lingers 0.5 s before it dies.

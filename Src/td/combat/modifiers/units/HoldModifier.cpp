@@ -1,7 +1,7 @@
-#include "Src/td/modifiers/HoldModifier.h"
+#include "Src/td/combat/modifiers/units/HoldModifier.h"
 
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
 
 HoldModifier::HoldModifier(TDMap& map, float amount, float duration, TDTower* source)
     : TDModifier(map, "speed", amount, duration, source) {

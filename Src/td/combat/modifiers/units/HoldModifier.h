@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 // Stops the holding unit: its slow equals its base speed on every update.
 class HoldModifier : public TDModifier {

@@ -1,14 +1,14 @@
-#include "Src/td/modifiers/ShamanModifier.h"
+#include "Src/td/combat/modifiers/units/ShamanModifier.h"
 
 #include <memory>
 
 #include "Core/Base/LogStatement.h"
 #include "Core/Math/Random.h"
-#include "Src/td/modifiers/ShamanPortal.h"
-#include "Src/td/TDMap.h"
-#include "Src/td/TDPrototypes.h"
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/combat/modifiers/areas/ShamanPortal.h"
+#include "Src/td/level/TDMap.h"
+#include "Src/td/data/TDPrototypes.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
 
 ShamanModifier::ShamanModifier(TDMap& map, const TDUnitProto& summoner)
     : TDModifier(map, "", 0.0f, -1.0f, nullptr) {

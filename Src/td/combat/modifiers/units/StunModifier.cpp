@@ -1,7 +1,7 @@
-#include "Src/td/modifiers/StunModifier.h"
+#include "Src/td/combat/modifiers/units/StunModifier.h"
 
-#include "Src/td/TDUnit.h"
-#include "Src/td/TDUnitProto.h"
+#include "Src/td/combat/TDUnit.h"
+#include "Src/td/data/TDUnitProto.h"
 
 StunModifier::StunModifier(TDMap& map, float amount, float duration, TDTower* source)
     : TDModifier(map, "speed", amount, duration, source) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Src/td/TDModifier.h"
+#include "Src/td/combat/modifiers/TDModifier.h"
 
 // Slows the holding unit to half its base speed on every update.
 class StunModifier : public TDModifier {
