@@ -376,7 +376,7 @@ QSResultEnum Render::Replay() {
       mDeviceInScene = false;
       EndScene();
     }
-    // The hints are the one state the stream assumes without recording it: back to none.
+    // The caches now take the back end to have no hints: so it must.
     SetDrawHints(0);
     ResetStateCaches();
     for (ShaderImpl* shader : mShaderImpls.Items()) shader->MarkAllVariables();

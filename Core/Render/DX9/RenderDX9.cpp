@@ -211,6 +211,7 @@ QSResultEnum RenderDX9::SwitchScreenMode(const RenderInitParam& param) {
     projection = param.projection;
   }
   SetProjection(projection);
+  SetBackBufferSize(param.width, param.height);
   if (BuildPresentParameters() != QS_OK) return QS_FAIL;
   return ResetDevice();
 }
