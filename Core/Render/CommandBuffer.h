@@ -33,6 +33,7 @@ enum class Opcode : std::uint32_t {
   Draw = 16,           // u32 type, start vertex, primitive count
   DrawIndexed = 17,    // u32 type, index size, start index, primitive count, min vertex, vertex count
   End = 18,            // stops the replay
+  DrawHints = 19,      // u32 hints of the draws that follow
 };
 
 // Grows to 1.5 times its capacity, or to the need plus 1024 bytes when that is not enough,

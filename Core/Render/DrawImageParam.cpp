@@ -1,6 +1,7 @@
 #include "Core/Render/DrawImageParam.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "Core/Render/BufferDoubleCache.h"
@@ -22,7 +23,40 @@ float Anchor(int align, float size) {
   }
 }
 
+// Far below the rasteriser's sub-pixel grid and a filter's weight steps, far above the
+// rounding of the float arithmetic that places a quad.
+constexpr float kOnGrid = 1.0f / 1024.0f;
+
+bool Whole(float value, float& rounded) {
+  rounded = std::round(value);
+  return std::abs(value - rounded) <= kOnGrid;
+}
+
 }  // namespace
+
+bool MapsTexelsOntoPixels(const SVertex2D* quad, const math::Matrix4& projection, float targetWidth,
+                          float targetHeight, float textureWidth, float textureHeight) {
+  const float* m = projection.m;
+  float x[4], y[4], u[4], v[4];
+  for (int i = 0; i < 4; ++i) {
+    const SVertex2D& p = quad[i];
+    // Rows times the matrix, as the vertex shader has it; no perspective.
+    const float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + p.w * m[15];
+    if (w != 1.0f) return false;
+    const float cx = p.x * m[0] + p.y * m[4] + p.z * m[8] + p.w * m[12];
+    const float cy = p.x * m[1] + p.y * m[5] + p.z * m[9] + p.w * m[13];
+    // The corner in target pixels, y down, where a pixel's centre is at its index + 0.5.
+    if (!Whole((cx + 1.0f) * targetWidth / 2.0f + 0.5f, x[i]) ||
+        !Whole((1.0f - cy) * targetHeight / 2.0f + 0.5f, y[i]) || !Whole(p.u * textureWidth, u[i]) ||
+        !Whole(p.v * textureHeight, v[i])) {
+      return false;
+    }
+  }
+  // Edges along the axes, and the texture along them: u follows x only, v follows y only.
+  if (y[0] != y[1] || y[2] != y[3] || x[0] != x[3] || x[1] != x[2]) return false;
+  if (u[0] != u[3] || u[1] != u[2] || v[0] != v[1] || v[2] != v[3]) return false;
+  return std::abs(u[1] - u[0]) == std::abs(x[1] - x[0]) && std::abs(v[3] - v[0]) == std::abs(y[3] - y[0]);
+}
 
 DrawImageParam::DrawImageParam(Graphics* context, Image* drawn) : GraphicsFriend(context), image(drawn) {
   if (drawn) {
@@ -75,11 +109,27 @@ QSResultEnum DrawImageParam::Draw(DrawParam& param) {
 
   SetVertexBuffer(vertexRange.buffer);
   SetIndexBuffer(indexRange.buffer);
+  // What the back end may draw a cheaper way to the same pixels: only the built-in shaders
+  // are known to sample once at the interpolated coordinates and keep the texture's alpha.
+  unsigned hints = 0;
+  const Texture* texture = image->GetDeviceTexture();
+  if (mRender->IsBuiltInTextured(shader)) {
+    const Texture* target = mState->target;
+    const float targetWidth = static_cast<float>(target ? target->GetWidth() : mRender->GetBackBufferWidth());
+    const float targetHeight = static_cast<float>(target ? target->GetHeight() : mRender->GetBackBufferHeight());
+    if (texture->GetLevelCount() == 1 &&
+        MapsTexelsOntoPixels(v, mContext->GetProjection(), targetWidth, targetHeight,
+                             static_cast<float>(texture->GetWidth()), static_cast<float>(texture->GetHeight()))) {
+      hints |= kHintTexelsOnPixels;
+    }
+    if (texture->IsFullyOpaque() && (diffuse >> 24) == 0xFFu) hints |= kHintOpaque;
+  }
+
   SetShaderImpl(shader->GetImpl());
   ApplyState();
   shader->SetTexture(image->GetDeviceTexture());
   GiveProjection(shader);
-  return mRender->RecordDrawIndexed(PrimitiveTriangleList, indexRange.start, 2, vertexRange.start, 4);
+  return mRender->RecordDrawIndexed(PrimitiveTriangleList, indexRange.start, 2, vertexRange.start, 4, hints);
 }
 
 }  // namespace render

@@ -4,9 +4,23 @@
 #include "Core/Render/DrawParam.h"
 #include "Core/Render/GraphicsFriend.h"
 
+namespace math {
+struct Matrix4;
+}
+
 namespace render {
 
 class Image;
+struct SVertex2D;
+
+// Whether the image quad `quad` (corners top-left, top-right, bottom-right, bottom-left,
+// positions as the vertex pipeline leaves them) lands through `projection` on a target of
+// targetWidth x targetHeight pixels with each texel of a textureWidth x textureHeight
+// texture on one pixel, texel centres on pixel centres: axis-aligned, unscaled (mirrored
+// or not) and on whole pixels. Sampling it with nearest filtering then gives what bilinear
+// filtering gives.
+bool MapsTexelsOntoPixels(const SVertex2D* quad, const math::Matrix4& projection, float targetWidth,
+                          float targetHeight, float textureWidth, float textureHeight);
 
 // The payload of an image draw: one quad of the source rectangle, placed by the alignment.
 struct DrawImageParam : GraphicsFriend {

@@ -81,6 +81,7 @@ QSResultEnum Render::InitRender(app::Window*, const RenderInitParam& param) {
   } else {
     mProjection = param.projection;
   }
+  SetBackBufferSize(param.width, param.height);
   return QS_OK;
 }
 
@@ -115,6 +116,7 @@ void Render::ResetStateCaches() {
   mLastBlock = nullptr;
   mRecordedTarget = nullptr;
   mRecordedTargetKnown = false;
+  mDeviceHints = 0;
 }
 
 QSResultEnum Render::RequestRenderTarget(Texture* target) {
@@ -308,7 +310,7 @@ QSResultEnum Render::RecordDraw(int type, std::uint32_t start, std::uint32_t cou
 }
 
 QSResultEnum Render::RecordDrawIndexed(int type, std::uint32_t start, std::uint32_t count, std::uint32_t minVertex,
-                                       std::uint32_t vertexCount) {
+                                       std::uint32_t vertexCount, unsigned hints) {
   const bool changed = mDirty || VariablesChanged();
   const std::uint32_t step = MergeStep(type);
   if (mPending.indexed && mPending.type == type && mPending.count != 0 && step != 0 && !changed &&
@@ -319,6 +321,7 @@ QSResultEnum Render::RecordDrawIndexed(int type, std::uint32_t start, std::uint3
                                        std::uint64_t{mPending.minVertex} + mPending.vertexCount);
     mPending.minVertex = lowest;
     mPending.vertexCount = static_cast<std::uint32_t>(end - lowest);
+    mPending.hints &= hints;
     return QS_OK;
   }
   QSResultEnum result = FlushPendingDraw();
@@ -334,16 +337,22 @@ QSResultEnum Render::RecordDrawIndexed(int type, std::uint32_t start, std::uint3
   mPending.vertexCount = vertexCount;
   // The buffer is alive now; by the flush a later state change may have dropped it.
   mPending.indexSize = mDevice.indexBuffer ? mDevice.indexBuffer->GetElementSize() : 0;
+  mPending.hints = hints;
   return result;
 }
 
 QSResultEnum Render::FlushPendingDraw() {
   bool ok = true;
   if (mPending.count != 0) {
+    if (mPending.hints != mDeviceHints) {
+      ok = Put(Opcode::DrawHints, std::uint32_t{mPending.hints});
+      mDeviceHints = mPending.hints;
+    }
     const auto type = static_cast<std::uint32_t>(mPending.type);
-    ok = mPending.indexed ? Put(Opcode::DrawIndexed, type, mPending.indexSize, mPending.start, mPending.count,
-                                mPending.minVertex, mPending.vertexCount)
-                          : Put(Opcode::Draw, type, mPending.start, mPending.count);
+    ok = (mPending.indexed ? Put(Opcode::DrawIndexed, type, mPending.indexSize, mPending.start, mPending.count,
+                                 mPending.minVertex, mPending.vertexCount)
+                           : Put(Opcode::Draw, type, mPending.start, mPending.count)) &&
+         ok;
   }
   mPending = {};
   return ok ? QS_OK : QS_FAIL;
@@ -367,6 +376,8 @@ QSResultEnum Render::Replay() {
       mDeviceInScene = false;
       EndScene();
     }
+    // The caches now take the back end to have no hints: so it must.
+    SetDrawHints(0);
     ResetStateCaches();
     for (ShaderImpl* shader : mShaderImpls.Items()) shader->MarkAllVariables();
     mPending = {};
@@ -482,6 +493,12 @@ QSResultEnum Render::ReplayRecords(CommandReader& reader) {
         result = DrawIndexedPrimitive(static_cast<int>(type), indexSize, start, count, minVertex, vertexCount);
         break;
       }
+      case Opcode::DrawHints: {
+        std::uint32_t hints = 0;
+        if (!reader.Get(hints)) return shortRecord(opcode);
+        result = SetDrawHints(hints);
+        break;
+      }
       case Opcode::End: return QS_OK;
       default: break;  // unused and unknown opcodes carry no payload
     }
@@ -502,6 +519,10 @@ QSResultEnum Render::GetShaderTexturedMult(resource::ResourcePtr& out) const {
 QSResultEnum Render::GetShaderTexturedTint(resource::ResourcePtr& out) const {
   out.SetUncounted(mShaderTint.get());
   return mShaderTint ? QS_OK : QS_FAIL;
+}
+
+bool Render::IsBuiltInTextured(const Shader* shader) const {
+  return shader && (shader == mShaderMult.get() || shader == mShaderTint.get());
 }
 
 BufferDoubleCacheBase* Render::GetVertexCache(int formatIndex) const {

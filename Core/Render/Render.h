@@ -106,6 +106,8 @@ class Render : public base::NoCopy {
   virtual QSResultEnum DrawIndexedPrimitive(int type, std::uint32_t indexSize, std::uint32_t start,
                                             std::uint32_t count, std::uint32_t minVertex,
                                             std::uint32_t vertexCount) = 0;
+  // The hints (kHint...) of the draws that follow; a back end may ignore them.
+  virtual QSResultEnum SetDrawHints(unsigned) { return QS_OK; }
   virtual void Reserved() {}
 
  public:
@@ -125,8 +127,9 @@ class Render : public base::NoCopy {
   // Batched draws: contiguous triangle, line and point lists with unchanged state merge
   // into one device draw.
   QSResultEnum RecordDraw(int type, std::uint32_t start, std::uint32_t count);
+  // `hints` (kHint...) tell what the draw's pixels are; merged draws keep the common ones.
   QSResultEnum RecordDrawIndexed(int type, std::uint32_t start, std::uint32_t count, std::uint32_t minVertex,
-                                 std::uint32_t vertexCount);
+                                 std::uint32_t vertexCount, unsigned hints = 0);
   QSResultEnum FlushPendingDraw();
   // Runs the recorded stream through the device operations. However it ends, the stream is
   // rewound; a failure also ends a scene the stream began and resets the state caches, so
@@ -168,6 +171,12 @@ class Render : public base::NoCopy {
   const std::vector<ShaderImpl*>& GetShaderImpls() const { return mShaderImpls.Items(); }
 
   const math::Matrix4& GetProjection() const { return mProjection; }
+  // The back buffer's size in pixels, as last initialised or switched to.
+  std::uint32_t GetBackBufferWidth() const { return mBackWidth; }
+  std::uint32_t GetBackBufferHeight() const { return mBackHeight; }
+  // Whether the shader is one of the renderer's two textured ones, which sample their
+  // texture once per pixel at the interpolated coordinates and keep its alpha.
+  bool IsBuiltInTextured(const Shader* shader) const;
   bool IsInScene() const { return mInScene; }
   CommandBuffer& GetCommandBuffer() { return mCommands; }
   // By vertex format index; null for a format without a cache.
@@ -184,6 +193,10 @@ class Render : public base::NoCopy {
   void ResetStateCaches();
   // Changes the projection in place: the shaders record a pointer to it.
   void SetProjection(const math::Matrix4& projection) { mProjection = projection; }
+  void SetBackBufferSize(std::uint32_t width, std::uint32_t height) {
+    mBackWidth = width;
+    mBackHeight = height;
+  }
 
  private:
   struct PendingDraw {
@@ -194,6 +207,7 @@ class Render : public base::NoCopy {
     std::uint32_t minVertex = 0;
     std::uint32_t vertexCount = 0;
     std::uint32_t indexSize = 0;  // of the index buffer the draw was recorded with
+    unsigned hints = 0;
   };
 
   QSResultEnum RecordStateChanges();
@@ -217,7 +231,10 @@ class Render : public base::NoCopy {
   bool mInScene = false;
   bool mDeviceInScene = false;  // a replayed scene has begun and not ended
   PendingDraw mPending;
+  unsigned mDeviceHints = 0;  // the hints the recorded stream leaves the back end with
   math::Matrix4 mProjection;
+  std::uint32_t mBackWidth = 0;
+  std::uint32_t mBackHeight = 0;
 
   std::unique_ptr<Shader> mShaderGeom;
   std::unique_ptr<ShaderTextured> mShaderMult;

@@ -23,6 +23,11 @@ enum BlendMode : int {
   BlendAdditive = 2,
 };
 
+// What a draw's pixels are known to be, so that a back end may reach the very same picture
+// a cheaper way. A batch of draws keeps only what holds for all of them.
+inline constexpr unsigned kHintTexelsOnPixels = 1;  // texel centres fall on pixel centres, 1:1
+inline constexpr unsigned kHintOpaque = 2;          // every pixel it writes has alpha 1
+
 struct ScissorRect {
   int x = 0;
   int y = 0;

@@ -1,5 +1,7 @@
 #include "Core/Render/Texture.h"
 
+#include <algorithm>
+
 #include "Core/Base/LogStatement.h"
 #include "Core/Render/ImageData.h"
 #include "Core/Render/Render.h"
@@ -25,6 +27,8 @@ bool Texture::IsPixelOpaque(int x, int y) const {
 
 QSResultEnum Texture::CopyImage(ImageData& image, std::uint8_t* bits, std::uint32_t pitch, std::uint32_t rows) {
   mMask.clear();
+  mFullyOpaque = false;
+  mLevels = 1;
   if (!bits || pitch < image.GetRowBytes() || rows < image.GetSurfaceRows()) {
     QS_LOG(L"a texture's locked level cannot take its image\n");
     return QS_FAIL;
@@ -33,7 +37,23 @@ QSResultEnum Texture::CopyImage(ImageData& image, std::uint8_t* bits, std::uint3
   mHeight = image.GetHeight();
   mMask.assign(ImageData::MaskBytes(mWidth, mHeight), 0);
   const QSResultEnum result = image.CopyToSurface(pitch, bits, mMask.data());
-  if (result != QS_OK) mMask.clear();
+  if (result != QS_OK) {
+    mMask.clear();
+    return result;
+  }
+  mLevels = std::max(image.GetMipLevels(), 1u);
+  if (image.GetKind() == ImageData::KindArgb && image.GetBytesPerPixel() == 4) {
+    mFullyOpaque = true;
+    for (std::uint32_t y = 0; y < mHeight && mFullyOpaque; ++y) {
+      const std::uint8_t* row = bits + std::size_t{pitch} * y;
+      for (std::uint32_t x = 0; x < mWidth; ++x) {
+        if (row[std::size_t{x} * 4 + 3] != 0xFF) {
+          mFullyOpaque = false;
+          break;
+        }
+      }
+    }
+  }
   return result;
 }
 

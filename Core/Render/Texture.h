@@ -41,6 +41,11 @@ class Texture : public DeviceObject {
   std::uint32_t GetHeight() const { return mHeight; }
   // Bit x + y × width, least significant bit first; empty when there is none.
   const std::vector<std::uint8_t>& GetMask() const { return mMask; }
+  // Made from an image whose every pixel has alpha 255 (only images of A8R8G8B8 pixels
+  // are looked at); never for render targets and dynamic textures.
+  bool IsFullyOpaque() const { return mFullyOpaque; }
+  // Mipmap levels; render targets and dynamic textures have one.
+  std::uint32_t GetLevelCount() const { return mLevels; }
 
  protected:
   // For back ends: takes the image's size, clears the mask to its size and has the image
@@ -54,6 +59,8 @@ class Texture : public DeviceObject {
   std::uint32_t mWidth = 0;
   std::uint32_t mHeight = 0;
   std::vector<std::uint8_t> mMask;
+  bool mFullyOpaque = false;
+  std::uint32_t mLevels = 1;
 };
 
 }  // namespace render

@@ -345,8 +345,15 @@ QSResultEnum RecordingRender::EnableDepth(bool enable, bool write) {
   return Quiet() ? QS_OK : Note("EnableDepth", Join({Number(int{enable}), Number(int{write})}));
 }
 
+QSResultEnum RecordingRender::SetDrawHints(unsigned hints) {
+  mHints = hints;
+  ++hintChanges;
+  return QS_OK;
+}
+
 QSResultEnum RecordingRender::DrawPrimitive(int type, std::uint32_t start, std::uint32_t count) {
   if (Quiet()) return QS_OK;
+  hintsAtDraws.push_back(mHints);
   return Note("DrawPrimitive", Join({Number(type), Number(start), Number(count)}));
 }
 
@@ -354,6 +361,7 @@ QSResultEnum RecordingRender::DrawIndexedPrimitive(int type, std::uint32_t index
                                                    std::uint32_t count, std::uint32_t minVertex,
                                                    std::uint32_t vertexCount) {
   if (Quiet()) return QS_OK;
+  hintsAtDraws.push_back(mHints);
   return Note("DrawIndexedPrimitive", Join({Number(type), Number(indexSize), Number(start), Number(count),
                                             Number(minVertex), Number(vertexCount)}));
 }

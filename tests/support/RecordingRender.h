@@ -165,6 +165,10 @@ class RecordingRender : public render::Render {
   bool deviceReady = true;                 // what CheckDevice answers
   std::set<std::string> failing;           // operations (and creations) that fail
   std::set<std::string> missingVariables;  // variables the built-in pairs lack
+  // Draw hints apart from `calls`: the ones in effect at each logged draw, and how often
+  // they were set.
+  std::vector<unsigned> hintsAtDraws;
+  int hintChanges = 0;
 
  protected:
   QSResultEnum Clear(std::uint32_t flags, const render::Color& colour, float z, std::uint32_t stencil) override;
@@ -183,11 +187,13 @@ class RecordingRender : public render::Render {
   QSResultEnum DrawPrimitive(int type, std::uint32_t start, std::uint32_t count) override;
   QSResultEnum DrawIndexedPrimitive(int type, std::uint32_t indexSize, std::uint32_t start, std::uint32_t count,
                                     std::uint32_t minVertex, std::uint32_t vertexCount) override;
+  QSResultEnum SetDrawHints(unsigned hints) override;
 
  private:
   QSResultEnum MakeShader(const std::string& name, std::unique_ptr<render::ShaderImpl>& out);
 
   int mBuffersMade = 0;
+  unsigned mHints = 0;
   int mTexturesMade = 0;
 };
 

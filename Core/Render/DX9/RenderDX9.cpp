@@ -169,6 +169,9 @@ QSResultEnum RenderDX9::SetDefaultStates() {
   gpu::Device& d = *mDevice;
   bool ok = true;
   auto set = [&ok](gpu::Result result) { ok = ok && gpu::Succeeded(result); };
+  // As a reset device has them: no blending, no hints.
+  mBlendMode = BlendOpaque;
+  mHints = 0;
   set(d.SetSamplerState(0, SamplerState::MinFilter,
                         mCaps.anisotropicMin ? gpu::TextureFilter::Anisotropic : gpu::TextureFilter::Linear));
   set(d.SetSamplerState(0, SamplerState::MagFilter,
@@ -208,6 +211,7 @@ QSResultEnum RenderDX9::SwitchScreenMode(const RenderInitParam& param) {
     projection = param.projection;
   }
   SetProjection(projection);
+  SetBackBufferSize(param.width, param.height);
   if (BuildPresentParameters() != QS_OK) return QS_FAIL;
   return ResetDevice();
 }
@@ -411,14 +415,14 @@ QSResultEnum RenderDX9::SetBlendMode(int mode) {
   gpu::Device& d = *mDevice;
   bool ok = true;
   auto set = [&ok](gpu::Result result) { ok = ok && gpu::Succeeded(result); };
+  mBlendMode = mode;
+  set(d.SetRenderState(RenderState::AlphaBlendEnable, BlendEnabled() ? 1u : 0u));
   if (mode == BlendOpaque) {
-    set(d.SetRenderState(RenderState::AlphaBlendEnable, 0u));
     set(d.SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::SelectArg1));
     set(d.SetTextureStageState(0, TextureStageState::ColorArg1, TextureArg::Texture));
     set(d.SetTextureStageState(0, TextureStageState::AlphaOp, TextureOp::SelectArg1));
     set(d.SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Texture));
   } else {
-    set(d.SetRenderState(RenderState::AlphaBlendEnable, 1u));
     set(d.SetRenderState(RenderState::SrcBlend, Blend::SrcAlpha));
     set(d.SetRenderState(RenderState::DestBlend, mode == BlendAlpha ? Blend::InvSrcAlpha : Blend::One));
     set(d.SetTextureStageState(0, TextureStageState::ColorOp, TextureOp::Modulate));
@@ -428,6 +432,33 @@ QSResultEnum RenderDX9::SetBlendMode(int mode) {
     set(d.SetTextureStageState(0, TextureStageState::AlphaArg1, TextureArg::Texture));
   }
   set(d.SetTextureStageState(0, TextureStageState::AlphaArg2, TextureArg::Diffuse));
+  return ok ? QS_OK : QS_FAIL;
+}
+
+void RenderDX9::TakeDrawHints(bool on) {
+  mTakeHints = on;
+  if (mDevice) SetDrawHints(mHints);
+}
+
+bool RenderDX9::BlendEnabled() const {
+  // Source alpha 1 under the alpha blend writes the source as it is (alpha adds up to 1).
+  return mBlendMode != BlendOpaque && !(mBlendMode == BlendAlpha && (TakenHints() & kHintOpaque));
+}
+
+QSResultEnum RenderDX9::SetDrawHints(unsigned hints) {
+  using gpu::TextureFilter;
+  mHints = hints;
+  if (!mDevice) return QS_FAIL;
+  gpu::Device& d = *mDevice;
+  // Texels 1:1 on pixel centres: the nearest texel is all a bilinear filter would weigh.
+  const bool nearest = (TakenHints() & kHintTexelsOnPixels) != 0;
+  const TextureFilter min = nearest ? TextureFilter::Point
+                                    : (mCaps.anisotropicMin ? TextureFilter::Anisotropic : TextureFilter::Linear);
+  const TextureFilter mag = nearest ? TextureFilter::Point
+                                    : (mCaps.anisotropicMag ? TextureFilter::Anisotropic : TextureFilter::Linear);
+  const bool ok = gpu::Succeeded(d.SetSamplerState(0, gpu::SamplerState::MinFilter, min)) &&
+                  gpu::Succeeded(d.SetSamplerState(0, gpu::SamplerState::MagFilter, mag)) &&
+                  gpu::Succeeded(d.SetRenderState(gpu::RenderState::AlphaBlendEnable, BlendEnabled() ? 1u : 0u));
   return ok ? QS_OK : QS_FAIL;
 }
 

@@ -73,6 +73,10 @@ class RenderDX9 : public Render {
   gpu::Factory* GetFactory() const { return mFactory.get(); }
   const Capabilities& GetCapabilities() const { return mCaps; }
   bool IsDeviceLostHandled() const { return mDeviceLostHandled; }
+  // Whether draw hints may take the cheaper way to the same pixels: nearest filtering where
+  // texels sit 1:1 on pixels, no blending where an alpha blend meets opaque pixels. On by
+  // default; off draws everything the general way (to compare the two).
+  void TakeDrawHints(bool on);
 
  protected:
   QSResultEnum Clear(std::uint32_t flags, const Color& colour, float z, std::uint32_t stencil) override;
@@ -91,6 +95,7 @@ class RenderDX9 : public Render {
   QSResultEnum DrawPrimitive(int type, std::uint32_t start, std::uint32_t count) override;
   QSResultEnum DrawIndexedPrimitive(int type, std::uint32_t indexSize, std::uint32_t start, std::uint32_t count,
                                     std::uint32_t minVertex, std::uint32_t vertexCount) override;
+  QSResultEnum SetDrawHints(unsigned hints) override;
 
  private:
   QSResultEnum BuildPresentParameters();
@@ -99,6 +104,9 @@ class RenderDX9 : public Render {
   QSResultEnum SetDefaultStates();
   QSResultEnum InitDeviceState();
   QSResultEnum ShaderFromTexts(const char* vertexText, const char* pixelText, std::unique_ptr<ShaderImpl>& out);
+  unsigned TakenHints() const { return mTakeHints ? mHints : 0u; }
+  // Whether the blend mode, with the hints taken, needs blending.
+  bool BlendEnabled() const;
 
   FactoryMaker mMakeFactory;
   Sleeper mSleep;
@@ -115,6 +123,9 @@ class RenderDX9 : public Render {
   Capabilities mCaps;
   bool mDeviceLostHandled = false;
   bool mUnknownLevelLogged = false;
+  bool mTakeHints = true;
+  int mBlendMode = BlendOpaque;
+  unsigned mHints = 0;
 };
 
 }  // namespace render

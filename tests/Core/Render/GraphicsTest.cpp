@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "Core/Base/ImageInfo.h"
+#include "Core/Base/MemoryStream.h"
 #include "Core/File/ImageContainer.h"
 #include "Core/Layer/Transform.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
+#include "Core/Render/ImageDataRaw.h"
 #include "Core/Render/RenderTarget.h"
+#include "Core/Render/Shaders/Shader.h"
 #include "tests/Core/File/LayeredImageFixture.h"
 #include "tests/support/ImageFiles.h"
 #include "tests/support/RecordingRender.h"
@@ -72,6 +76,19 @@ class GraphicsTest : public test::LayeredImageTest {
   // An image of w x h over a texture of its own.
   std::unique_ptr<render::Image> MakeImage(const std::string& name, std::uint32_t width, std::uint32_t height) {
     return std::make_unique<render::Image>(render.MakeTexture(name, width, height));
+  }
+  // An image over a texture made from these pixels, as loaded images are.
+  std::unique_ptr<render::Image> PixelImage(std::uint32_t width, std::uint32_t height,
+                                            const std::vector<std::uint32_t>& pixels) {
+    std::unique_ptr<render::Texture> texture;
+    EXPECT_EQ(render.CreateTexture(texture), QS_OK);
+    base::ImageInfo info(L"raw", {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}, 255,
+                         0, true, true);
+    render::ImageDataRaw data(info);
+    base::MemoryStream stream(pixels.data(), static_cast<std::uint32_t>(pixels.size() * 4));
+    EXPECT_EQ(data.Load(stream, L""), QS_OK);
+    EXPECT_EQ(texture->CreateFromImage(data), QS_OK);
+    return std::make_unique<render::Image>(std::move(texture));
   }
 
   test::RecordingRender render;
@@ -376,6 +393,134 @@ TEST_F(GraphicsTest, DrawsOfOneTextureMergeAndTextureChangesSplitThem) {
   EXPECT_EQ(Calls("SetTexture"),
             (std::vector<std::string>{"SetTexture mult.TextureSampler A", "SetTexture mult.TextureSampler B",
                                       "SetTexture mult.TextureSampler A"}));
+}
+
+TEST_F(GraphicsTest, DrawHintsSayWhereTexelsSitOnPixelsAndWhereEveryPixelIsOpaque) {
+  constexpr unsigned kTexels = render::kHintTexelsOnPixels, kOpaque = render::kHintOpaque;
+  std::vector<std::uint32_t> pixels(12 * 10, 0xFF336699u);
+  const std::unique_ptr<render::Image> opaque = PixelImage(12, 10, pixels);
+  pixels[57] = 0xFE336699u;
+  const std::unique_ptr<render::Image> nearlyOpaque = PixelImage(12, 10, pixels);
+  const std::unique_ptr<render::Image> sized = MakeImage("sized", 12, 10);  // no pixels known
+  const std::unique_ptr<render::Image> lead = MakeImage("lead", 4, 4);
+  ASSERT_TRUE(opaque->GetDeviceTexture()->IsFullyOpaque());
+  ASSERT_FALSE(nearlyOpaque->GetDeviceTexture()->IsFullyOpaque());
+  std::unique_ptr<render::RenderTarget> target, unprojected;
+  ASSERT_EQ(render.CreateRenderTarget(30, 20, target, true), QS_OK);
+  ASSERT_EQ(render.CreateRenderTarget(30, 20, unprojected, false), QS_OK);
+  layer::Transform quarterTurn;
+  quarterTurn.Translate({40, 40, 0});
+  quarterTurn.Rotate({0, 0, std::acos(0.0f)});
+  layer::Transform moved;
+  moved.Translate({7, 3, 0});
+  std::unique_ptr<render::ShaderImpl> customPair;
+  ASSERT_EQ(render.CreateShader("glow vertex", "glow pixel", customPair), QS_OK);
+  render::ShaderTextured custom(std::move(customPair), &render);
+  ASSERT_EQ(custom.InitVariables(), QS_OK);
+
+  struct Case {
+    const char* label;
+    std::function<void(Graphics&)> draw;
+    std::vector<unsigned> hints;  // at each device draw
+  };
+  const std::vector<Case> cases = {
+      {"whole pixels", [&](Graphics& g) { g.DrawImage(opaque.get()).Translate({5, 7}); }, {kTexels | kOpaque}},
+      {"mirrored both ways",
+       [&](Graphics& g) {
+         auto param = g.DrawImage(opaque.get()).Translate({5, 7});
+         param->flipX = param->flipY = true;
+       },
+       {kTexels | kOpaque}},
+      {"centred on a whole pixel: its half size is whole too",
+       [&](Graphics& g) {
+         auto param = g.DrawImage(opaque.get()).Translate({50, 50});
+         param->alignX = param->alignY = render::DrawImageParam::AlignCentre;
+       },
+       {kTexels | kOpaque}},
+      {"half a pixel across", [&](Graphics& g) { g.DrawImage(opaque.get()).Translate({5.5f, 7}); }, {kOpaque}},
+      {"scaled", [&](Graphics& g) { g.DrawImage(opaque.get()).Scale(2); }, {kOpaque}},
+      {"a whole source rectangle",
+       [&](Graphics& g) { g.DrawImageRect(opaque.get(), {2, 3, 4, 5}).Translate({9, 9}); },
+       {kTexels | kOpaque}},
+      {"a source rectangle between texels",
+       [&](Graphics& g) { g.DrawImageRect(opaque.get(), {2.5f, 3, 4, 5}).Translate({9, 9}); },
+       {kOpaque}},
+      {"a layer moving it by whole pixels",
+       [&](Graphics& g) {
+         g.transform = &moved;
+         g.DrawImage(opaque.get());
+       },
+       {kTexels | kOpaque}},
+      {"a quarter turn",
+       [&](Graphics& g) {
+         g.transform = &quarterTurn;
+         g.DrawImage(opaque.get());
+       },
+       {kOpaque}},
+      {"colour alpha below one",
+       [&](Graphics& g) {
+         g.SetColorRGBA(1, 1, 1, 0.99f);
+         g.DrawImage(opaque.get());
+       },
+       {kTexels}},
+      {"tint shader, tinted", [&](Graphics& g) {
+         g.SetShaderMode(render::kShaderTexturedTint);
+         g.tint = 0.5f;
+         g.DrawImage(opaque.get());
+       },
+       {kTexels | kOpaque}},
+      {"one texel of alpha 254", [&](Graphics& g) { g.DrawImage(nearlyOpaque.get()); }, {kTexels}},
+      {"a texture of unknown pixels", [&](Graphics& g) { g.DrawImage(sized.get()); }, {kTexels}},
+      {"a custom shader",
+       [&](Graphics& g) {
+         g.SetShader(&custom);
+         g.DrawImage(opaque.get());
+       },
+       {0}},
+      {"into a render target with its projection",
+       [&](Graphics&) { Graphics(target.get()).DrawImage(opaque.get()).Translate({1, 2}); },
+       {kTexels | kOpaque}},
+      {"into a render target without a pixel projection",
+       [&](Graphics&) { Graphics(unprojected.get()).DrawImage(opaque.get()).Translate({1, 2}); },
+       {kOpaque}},
+      {"a render target drawn 1:1, its pixels unknown",
+       [&](Graphics& g) { g.DrawImage(target.get()).Translate({100, 100}); },
+       {kTexels}},
+      {"merged draws keep what holds for all",
+       [&](Graphics& g) {
+         g.DrawImage(opaque.get()).Translate({0, 0});
+         g.DrawImage(opaque.get()).Translate({20.25f, 0});
+         g.DrawImage(opaque.get()).Translate({40, 0});
+         g.DrawImage(nearlyOpaque.get()).Translate({60, 0});
+         g.DrawImage(nearlyOpaque.get()).Translate({80, 0});
+       },
+       {kOpaque, kTexels}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    // Drawn after an image without hints, so that each case's hints are set.
+    render.hintsAtDraws.clear();
+    ASSERT_EQ(Frame([&](Graphics& g) {
+                g.DrawImage(lead.get()).Translate({0.5f, 0});
+                g.SetColorRGBA(1, 1, 1, 1);
+                c.draw(g);
+              }),
+              QS_OK);
+    std::vector<unsigned> expected = c.hints;
+    expected.insert(expected.begin(), 0u);
+    EXPECT_EQ(render.hintsAtDraws, expected);
+  }
+
+  // The same hints again set nothing: only changes reach the back end.
+  ASSERT_EQ(Frame([&](Graphics& g) { g.DrawImage(opaque.get()); }), QS_OK);
+  const int changes = render.hintChanges;
+  ASSERT_EQ(Frame([&](Graphics& g) {
+              g.DrawImage(opaque.get());
+              g.DrawImage(sized.get()).Translate({0, 20});
+              g.DrawImage(opaque.get()).Translate({0, 40});
+            }),
+            QS_OK);
+  EXPECT_EQ(render.hintChanges, changes + 2);
 }
 
 TEST_F(GraphicsTest, ShaderModesAndBlendModesReachTheDevice) {

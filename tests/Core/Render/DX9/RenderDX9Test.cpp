@@ -484,6 +484,9 @@ TEST_F(RenderDX9Test, SwitchingScreenModeResetsWithTheNewSizeAndProjection) {
   EXPECT_EQ(present.backBufferFormat, gpu::Format::X8R8G8B8);
   EXPECT_EQ(present.swapEffect, gpu::SwapEffect::Flip);
   EXPECT_EQ(render->GetDevice()->GetViewport().width, 1024u);
+  // Where image draws find which pixels their texels fall on.
+  EXPECT_EQ(render->GetBackBufferWidth(), 1024u);
+  EXPECT_EQ(render->GetBackBufferHeight(), 768u);
   // The shaders read the projection where it lies: it changes in place.
   EXPECT_EQ(&render->GetProjection(), projection);
   EXPECT_FLOAT_EQ(render->GetProjection().m[0], 2.0f / 1024.0f);
