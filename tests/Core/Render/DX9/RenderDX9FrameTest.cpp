@@ -9,16 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "Core/Base/ImageInfo.h"
-#include "Core/Base/MemoryStream.h"
 #include "Core/Render/DX9/RenderDX9.h"
 #include "Core/Render/DX9/TextureDX9.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
-#include "Core/Render/ImageDataRaw.h"
 #include "Core/Render/RenderTarget.h"
 #include "Platform/Gpu/GlDevice.h"
 #include "tests/support/GlRenderer.h"
+#include "tests/support/RawImage.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/ScriptedWindow.h"
 
@@ -43,19 +41,6 @@ std::uint32_t PerChannel(std::uint32_t a, std::uint32_t b, const auto& f) {
   return out;
 }
 
-// A managed texture of raw pixels, as a level's images are.
-std::unique_ptr<render::Image> RawImage(render::Render& render, std::uint32_t width, std::uint32_t height,
-                                        const std::vector<std::uint32_t>& pixels) {
-  std::unique_ptr<render::Texture> texture;
-  if (render.CreateTexture(texture) != QS_OK) return nullptr;
-  base::ImageInfo info(L"raw", {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}, 255, 0,
-                       true, true);
-  render::ImageDataRaw data(info);
-  base::MemoryStream stream(pixels.data(), static_cast<std::uint32_t>(pixels.size() * 4));
-  if (data.Load(stream, L"") != QS_OK || texture->CreateFromImage(data) != QS_OK) return nullptr;
-  return std::make_unique<render::Image>(std::move(texture));
-}
-
 class RenderDX9FrameTest : public ::testing::Test, protected test::GlRenderer {
  protected:
   void SetUp() override {
@@ -64,8 +49,8 @@ class RenderDX9FrameTest : public ::testing::Test, protected test::GlRenderer {
     std::vector<std::uint32_t> picture(8 * 8), sprite(8 * 8, kSprite);
     for (std::uint32_t y = 0; y < 8; ++y)
       for (std::uint32_t x = 0; x < 8; ++x) picture[y * 8 + x] = Picture(x, y);
-    image = RawImage(*render, 8, 8, picture);
-    spriteImage = RawImage(*render, 8, 8, sprite);
+    image = test::RawImage(*render, 8, 8, picture);
+    spriteImage = test::RawImage(*render, 8, 8, sprite);
     ASSERT_NE(image, nullptr);
     ASSERT_NE(spriteImage, nullptr);
     ASSERT_EQ(render->CreateRenderTarget(8, 8, target, true), QS_OK);

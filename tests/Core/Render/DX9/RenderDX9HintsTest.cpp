@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "Core/Base/ImageInfo.h"
-#include "Core/Base/MemoryStream.h"
 #include "Core/Render/DX9/RenderDX9.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
-#include "Core/Render/ImageDataRaw.h"
 #include "Platform/Gpu/Device.h"
 #include "tests/support/FakeSystem.h"
 #include "tests/support/GlRenderer.h"
+#include "tests/support/RawImage.h"
 
 namespace {
 
@@ -38,18 +36,6 @@ std::vector<std::uint32_t> Noise(std::uint32_t count, std::uint32_t seed, bool o
     if (opaque) pixel |= 0xFF000000u;
   }
   return pixels;
-}
-
-std::unique_ptr<render::Image> RawImage(render::Render& render, std::uint32_t width, std::uint32_t height,
-                                        const std::vector<std::uint32_t>& pixels) {
-  std::unique_ptr<render::Texture> texture;
-  if (render.CreateTexture(texture) != QS_OK) return nullptr;
-  base::ImageInfo info(L"raw", {0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)}, 255, 0,
-                       true, true);
-  render::ImageDataRaw data(info);
-  base::MemoryStream stream(pixels.data(), static_cast<std::uint32_t>(pixels.size() * 4));
-  if (data.Load(stream, L"") != QS_OK || texture->CreateFromImage(data) != QS_OK) return nullptr;
-  return std::make_unique<render::Image>(std::move(texture));
 }
 
 struct Placement {
@@ -74,9 +60,9 @@ class RenderDX9HintsTest : public ::testing::Test, protected test::GlRenderer {
   void SetUp() override {
     ASSERT_TRUE(OpenGl(kWidth, kHeight));
     const std::uint32_t count = kSpriteWidth * kSpriteHeight;
-    sprite = RawImage(*render, kSpriteWidth, kSpriteHeight, Noise(count, 1, true));
-    seeThrough = RawImage(*render, kSpriteWidth, kSpriteHeight, Noise(count, 2, false));
-    background = RawImage(*render, 16, 16, Noise(16 * 16, 3, true));
+    sprite = test::RawImage(*render, kSpriteWidth, kSpriteHeight, Noise(count, 1, true));
+    seeThrough = test::RawImage(*render, kSpriteWidth, kSpriteHeight, Noise(count, 2, false));
+    background = test::RawImage(*render, 16, 16, Noise(16 * 16, 3, true));
     ASSERT_TRUE(sprite && seeThrough && background);
     ASSERT_TRUE(sprite->GetDeviceTexture()->IsFullyOpaque());
     ASSERT_FALSE(seeThrough->GetDeviceTexture()->IsFullyOpaque());
