@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,12 +71,11 @@ void BM_SdlRendererSprites(benchmark::State& state) {
     places[i] = {static_cast<int>(PlaceX(i)), static_cast<int>(PlaceY(i)), kSprite, kSprite};
   }
   auto byte = [](float channel) { return static_cast<Uint8>(channel * 255.0f + 0.5f); };
-  double total = 0.0, best = 1e30;
-  std::uint64_t frames = 0;
+  FrameTimes times;
   std::uint32_t pixel = 0;
   const SDL_Rect probe{1, 1, 1, 1};
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    times.Start();
     SDL_SetRenderDrawColor(s.renderer, byte(kClear[0]), byte(kClear[1]), byte(kClear[2]), 255);
     SDL_RenderClear(s.renderer);
     for (const SDL_Rect& place : places) SDL_RenderCopy(s.renderer, s.sprite, nullptr, &place);
@@ -88,16 +86,10 @@ void BM_SdlRendererSprites(benchmark::State& state) {
     }
     SDL_RenderPresent(s.renderer);
     benchmark::DoNotOptimize(pixel);
-    ++frames;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    total += ms;
-    best = std::min(best, ms);
+    times.Stop();
   }
-  if (frames == 0) return;
-  const double mean = total / static_cast<double>(frames);
-  state.counters["ms_mean"] = mean;
-  state.counters["ms_best"] = best;
-  state.counters["sprites_per_s"] = count / (mean / 1000.0);
+  if (times.Frames() == 0) return;
+  times.Report(state, count);
   state.SetLabel(s.name);
 }
 BENCHMARK(BM_SdlRendererSprites)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);

@@ -3,7 +3,10 @@
 // program so that both draw the same pixels: a 512 x 384 target cleared to dark blue, and N
 // alpha-blended copies of one round, soft-edged 32 x 32 sprite at fixed places.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 
@@ -25,5 +28,30 @@ inline std::uint32_t Texel(std::uint32_t x, std::uint32_t y) {
 // The top-left corner of sprite i.
 inline std::uint32_t PlaceX(std::uint32_t i) { return i * 37 % (kWidth - kSprite); }
 inline std::uint32_t PlaceY(std::uint32_t i) { return i * 53 % (kHeight - kSprite); }
+
+// The wall time of a benchmark's frames: Start before a frame's work, Stop after it, Report
+// gives the mean and best ms and the sprites per second.
+class FrameTimes {
+ public:
+  void Start() { mStart = std::chrono::steady_clock::now(); }
+  void Stop() {
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - mStart).count();
+    mTotal += ms;
+    mBest = std::min(mBest, ms);
+    ++mFrames;
+  }
+  std::uint64_t Frames() const { return mFrames; }
+  void Report(benchmark::State& state, std::uint32_t sprites) const {
+    const double mean = mTotal / static_cast<double>(mFrames);
+    state.counters["ms_mean"] = mean;
+    state.counters["ms_best"] = mBest;
+    state.counters["sprites_per_s"] = sprites / (mean / 1000.0);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point mStart;
+  double mTotal = 0.0, mBest = 1e30;
+  std::uint64_t mFrames = 0;
+};
 
 }  // namespace bench::sprites

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <new>
 #include <vector>
@@ -82,11 +81,11 @@ void BM_Sprites(benchmark::State& state) {
   for (std::uint32_t i = 0; i < count; ++i) {
     places[i] = {static_cast<float>(bench::sprites::PlaceX(i)), static_cast<float>(bench::sprites::PlaceY(i))};
   }
-  double total = 0.0, best = 1e30;
-  std::uint64_t allocations = 0, draws = 0, frames = 0;
+  bench::sprites::FrameTimes times;
+  std::uint64_t allocations = 0, draws = 0;
   std::uint32_t pixel = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    times.Start();
     const std::uint64_t drawsBefore = b.device->Stats().draws;
     const std::uint64_t allocationsBefore = bench::AllocationCount();
     if (!b.render->CheckDeviceReady() || b.render->RecordBeginScene() != QS_OK) {
@@ -108,18 +107,13 @@ void BM_Sprites(benchmark::State& state) {
     b.render->GetDevice()->ReadSurface(b.backBuffer.Get(), {1, 1, 2, 2}, &pixel);
     benchmark::DoNotOptimize(pixel);
     draws += b.device->Stats().draws - drawsBefore;
-    ++frames;
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    total += ms;
-    best = std::min(best, ms);
+    times.Stop();
   }
-  if (frames == 0) return;
-  const double mean = total / static_cast<double>(frames);
-  state.counters["ms_mean"] = mean;
-  state.counters["ms_best"] = best;
-  state.counters["sprites_per_s"] = count / (mean / 1000.0);
-  state.counters["draws_per_frame"] = static_cast<double>(draws) / static_cast<double>(frames);
-  state.counters["allocs_per_sprite"] = static_cast<double>(allocations) / (static_cast<double>(frames) * count);
+  if (times.Frames() == 0) return;
+  const auto frames = static_cast<double>(times.Frames());
+  times.Report(state, count);
+  state.counters["draws_per_frame"] = static_cast<double>(draws) / frames;
+  state.counters["allocs_per_sprite"] = static_cast<double>(allocations) / (frames * count);
 }
 BENCHMARK(BM_Sprites)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
