@@ -206,6 +206,10 @@ class GlDeviceImpl final : public GlDevice {
   void BindReadFbo(GLuint fbo);
   void UseProgram(GLuint program);
   void BindTexture(GLuint unit, GLuint texture);
+  // Binds `texture` on the work unit and makes that unit active, for the calls that act on
+  // "the bound texture": a texture already there must not leave another unit active.
+  void BindWorkTexture(GLuint texture);
+  void ActivateUnit(GLuint unit);
   void BindArrayBuffer(GLuint buffer);
   void SetScissor(bool on, GLint x, GLint y, GLint w, GLint h);
   void SetDepthMask(bool on);
@@ -412,7 +416,7 @@ Result GlDeviceImpl::CreateBackBuffer(const PresentParameters& params) {
 Result GlDeviceImpl::CreateOffscreen() {
   const auto w = static_cast<GLsizei>(mBackWidth), h = static_cast<GLsizei>(mBackHeight);
   glGenTextures(1, &mBackColor);
-  BindTexture(kWorkUnit, mBackColor);
+  BindWorkTexture(mBackColor);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   // Without alpha, a read or a blend sees alpha 1, as with an X8R8G8B8 back buffer.
   glTexImage2D(GL_TEXTURE_2D, 0, mBackAlpha ? GL_RGBA8 : GL_RGB8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
@@ -532,7 +536,7 @@ Result GlDeviceImpl::BackendCreateTexture(Texture& texture) {
   EnsureCurrent();
   auto data = std::make_unique<GlTexture>();
   glGenTextures(1, &data->name);
-  BindTexture(kWorkUnit, data->name);
+  BindWorkTexture(data->name);
   // Every level the texture has is specified below, and no other: sampling never reaches a
   // missing level.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -575,7 +579,7 @@ Result GlDeviceImpl::BackendUploadTexture(Texture& texture, std::uint32_t level)
   EnsureCurrent();
   auto* data = texture.Backend<GlTexture>();
   if (!data || level >= texture.LevelCount()) return Result::InvalidCall;
-  BindTexture(kWorkUnit, data->name);
+  BindWorkTexture(data->name);
   const std::uint32_t width = std::max(1u, texture.Width() >> level);
   const std::uint32_t height = std::max(1u, texture.Height() >> level);
   const auto w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
@@ -707,16 +711,24 @@ void GlDeviceImpl::UseProgram(GLuint program) {
   ++mStats.stateCalls;
 }
 
+void GlDeviceImpl::ActivateUnit(GLuint unit) {
+  if (mMirror.activeUnit == unit) return;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  mMirror.activeUnit = unit;
+  ++mStats.stateCalls;
+}
+
 void GlDeviceImpl::BindTexture(GLuint unit, GLuint texture) {
   if (mMirror.unitTexture[unit] == texture) return;
-  if (mMirror.activeUnit != unit) {
-    glActiveTexture(GL_TEXTURE0 + unit);
-    mMirror.activeUnit = unit;
-    ++mStats.stateCalls;
-  }
+  ActivateUnit(unit);
   glBindTexture(GL_TEXTURE_2D, texture);
   mMirror.unitTexture[unit] = texture;
   ++mStats.stateCalls;
+}
+
+void GlDeviceImpl::BindWorkTexture(GLuint texture) {
+  ActivateUnit(kWorkUnit);
+  BindTexture(kWorkUnit, texture);
 }
 
 void GlDeviceImpl::BindArrayBuffer(GLuint buffer) {
@@ -1138,6 +1150,8 @@ Result GlDeviceImpl::BackendPresent() {
     mPending |= kDirtyTarget | kDirtyScissor;
   }
   SDL_GL_SwapWindow(Window());
+  // A window that shows nothing swaps without flushing, and the frames would pile up queued.
+  glFlush();
   const Result frame = CheckGl(mCheckEachCall ? "Present" : "the frame");
   // The frames to come are drawn straight into the window while it has the back buffer's
   // size, else offscreen and scaled.
@@ -1166,7 +1180,7 @@ Result GlDeviceImpl::BackendWrite(Surface& surface, const Rect& rect, const std:
   EnsureCurrent();
   const GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (!RowsRunUp(surface)) {
-    BindTexture(kWorkUnit, SurfaceTexture(surface));
+    BindWorkTexture(SurfaceTexture(surface));
     glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rows);
     return CheckGl("WriteSurface");
   }
@@ -1174,7 +1188,7 @@ Result GlDeviceImpl::BackendWrite(Surface& surface, const Rect& rect, const std:
   // turned upside down on the way.
   GLuint texture = 0, fbo = 0;
   glGenTextures(1, &texture);
-  BindTexture(kWorkUnit, texture);
+  BindWorkTexture(texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, rows);
   glGenFramebuffers(1, &fbo);
@@ -1185,7 +1199,7 @@ Result GlDeviceImpl::BackendWrite(Surface& surface, const Rect& rect, const std:
   const GLint bottom = GlY(surface, rect.top, h);
   glBlitFramebuffer(0, 0, w, h, rect.left, bottom + h, rect.left + w, bottom, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   BindReadFbo(0);
-  BindTexture(kWorkUnit, 0);
+  BindWorkTexture(0);
   glDeleteFramebuffers(1, &fbo);
   glDeleteTextures(1, &texture);
   mPending |= kDirtyTarget | kDirtyScissor;

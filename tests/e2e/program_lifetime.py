@@ -8,6 +8,8 @@
   lost-display  the X server goes away under the running game (a reset as at a logout, a
                 crash, a shutdown that also sends SIGTERM): the game ends within seconds with
                 its profile saved and its log closed; skipped (77) without Xvfb
+  headless      on a window that shows nothing (SDL's offscreen driver) the running main menu
+                keeps its memory: frames are carried out, not queued
 
 usage: program_lifetime.py CASE PROGRAM PROGRAM_FOLDER
 PROGRAM_FOLDER holds what a player gets beside the program (data.dat, data/, logo/).
@@ -118,6 +120,30 @@ def no_display(folder):
     print("a start without a display says so and exits 1")
 
 
+def resident_mib(pid):
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1]) // 1024
+    return 0
+
+
+def headless(folder):
+    game = folder.start(SDL_VIDEODRIVER="offscreen")
+    folder.wait_for(game, "the main menu is on the screen", 60)
+    before = resident_mib(game.pid)
+    time.sleep(6)
+    after = resident_mib(game.pid)
+    game.send_signal(signal.SIGTERM)
+    said = output(game, 30)
+    if game.returncode != 0:
+        fail("the game exited with %s:\n%s" % (game.returncode, said))
+    # Queued frames grew by some 200 MiB a second, to almost 2 GiB.
+    if after > before + 64:
+        fail("the main menu grew from %d MiB to %d MiB in 6 s" % (before, after))
+    print("the main menu stayed at %d MiB (%d MiB when it was first shown)" % (after, before))
+
+
 def start_xvfb():
     xvfb = shutil.which("Xvfb")
     if not xvfb:
@@ -174,6 +200,8 @@ def main():
             second_start(Folder(root, program, data))
         elif case == "no-display":
             no_display(Folder(root, program, data))
+        elif case == "headless":
+            headless(Folder(root, program, data))
         elif case == "lost-display":
             lost_display(root, program, data)
         else:

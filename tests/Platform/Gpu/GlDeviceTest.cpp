@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -752,3 +753,32 @@ TEST_F(GlDeviceTest, MatrixConstantMovesADrawnPointByItsLastRow) {
 }
 
 }  // namespace
+
+// A texture written again after a draw left another unit active: the new pixels reach that
+// texture, and no other texture changes.
+TEST_F(GlDeviceTest, ATextureWrittenAgainAfterDrawsChangesOnlyItself) {
+  constexpr std::uint32_t kRed = 0xFFFF0000u, kBlue = 0xFF0000FFu, kGreen = 0xFF00FF00u;
+  Ref<Texture> first = MakeTexture(2, 2, {kRed, kRed, kRed, kRed});
+  Ref<Texture> second = MakeTexture(2, 2, {kBlue, kBlue, kBlue, kBlue});
+  auto drawBoth = [&] {
+    ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+    ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+    BindPipeline();
+    mDevice->SetTexture(0, first.Get());
+    ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(0, 0, 8, 8), 2), Result::Ok);
+    mDevice->SetTexture(0, second.Get());
+    ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(10, 0, 8, 8), 2), Result::Ok);
+    ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  };
+  drawBoth();
+  EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 4, 4)), Hex(kRed));
+  for (int round = 0; round < 2; ++round) {
+    gpu::LockedRect locked;
+    ASSERT_EQ(first->LockRect(0, locked, gpu::lock::kNone), Result::Ok);
+    for (int y = 0; y < 2; ++y) std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.bits) + y * locked.pitch), 2, kGreen);
+    ASSERT_EQ(first->UnlockRect(0), Result::Ok) << ::testing::PrintToString(mLog);
+    drawBoth();
+    EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 4, 4)), Hex(kGreen)) << "round " << round;
+    EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 14, 4)), Hex(kBlue)) << "round " << round;
+  }
+}
