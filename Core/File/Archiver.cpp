@@ -4,6 +4,7 @@
 
 #include "Core/Base/FrameStream.h"
 #include "Core/Base/LogStatement.h"
+#include "Core/Base/ReadAheadStream.h"
 
 namespace file {
 
@@ -13,7 +14,9 @@ Archiver::Archiver(std::wstring prefix, std::wstring packFile, Container& parent
     QS_LOG(L"%s(0): cannot open the pack\n") << packFile;
     return;
   }
-  if (mIndex.Read(*mStream) != QS_OK) {
+  // The directory is thousands of small fields: read through blocks, not a call per field.
+  base::ReadAheadStream directory(*mStream);
+  if (mIndex.Read(directory) != QS_OK) {
     QS_LOG(L"%s(0): damaged pack directory, %d entries usable\n") << packFile << mIndex.GetEntries().size();
   }
   // Entries whose bytes lie outside the file are unusable: drop them rather than hand out

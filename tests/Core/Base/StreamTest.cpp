@@ -7,6 +7,7 @@
 #include "Core/Base/FileStream.h"
 #include "Core/Base/FrameStream.h"
 #include "Core/Base/MemoryStream.h"
+#include "Core/Base/ReadAheadStream.h"
 #include "Core/Base/Stream.h"
 #include "tests/support/TempDir.h"
 
@@ -244,6 +245,55 @@ TEST(FrameStreamTest, TwoFramesOverOneFileStream) {
 TEST(FrameStreamTest, TwoFramesOverOneMemoryStream) {
   MemoryStream memory = StreamOf("0123456789abcdef");
   ExpectFramesInterleave(memory);
+}
+
+// Counts the reads that reach the source.
+class CountingStream : public MemoryStream {
+ public:
+  using MemoryStream::MemoryStream;
+  std::uint32_t Read(void* buffer, std::uint32_t count) override {
+    ++reads;
+    return MemoryStream::Read(buffer, count);
+  }
+  int reads = 0;
+};
+
+TEST(ReadAheadStreamTest, ReadsLikeItsSourceInBlocksFromWhereItStood) {
+  std::string bytes(1000, '\0');
+  for (int i = 0; i < 1000; ++i) bytes[i] = static_cast<char>(i * 7);
+  CountingStream source(bytes.data(), 1000);
+  source.Seek(10, SeekBegin);
+  ReadAheadStream ahead(source, 64);
+  EXPECT_EQ(ahead.GetSize(), 1000u);
+  EXPECT_EQ(ahead.Seek(0, SeekCurrent), 10u);
+  std::string read;
+  // Fields of 1 to 13 bytes, as a directory's: one source read per 64-byte block.
+  for (std::uint32_t field = 1; read.size() < 990; field = field % 13 + 1) read += ReadAll(ahead, field);
+  EXPECT_EQ(read, bytes.substr(10));
+  EXPECT_EQ(source.reads, 16);
+  EXPECT_TRUE(ahead.IsEof());
+  EXPECT_EQ(ReadAll(ahead, 4), "");
+  // Back into an earlier block, a read larger than a block, and a seek within a block.
+  EXPECT_EQ(ahead.Seek(100, SeekBegin), 100u);
+  EXPECT_EQ(ReadAll(ahead, 200), bytes.substr(100, 200));
+  EXPECT_EQ(ahead.Seek(-50, SeekCurrent), 250u);
+  EXPECT_EQ(ReadAll(ahead, 3), bytes.substr(250, 3));
+  EXPECT_EQ(ahead.Seek(5000, SeekBegin), 1000u);
+  EXPECT_EQ(ahead.Write("x", 1), 0u);
+}
+
+TEST(ReadAheadStreamTest, ASourceThatDeliversLessThanItPromisedEndsTheReads) {
+  FakeStream source("abcdefghij", 100);
+  ReadAheadStream ahead(source, 4);
+  EXPECT_EQ(ReadAll(ahead, 50), "abcdefghij");
+  EXPECT_EQ(ReadAll(ahead, 50), "");
+  FakeStream stuck("abcdefghij", 10, /*seekStays=*/true);
+  ReadAheadStream fromStart(stuck, 4);
+  EXPECT_EQ(ReadAll(fromStart, 6), "abcdef");
+  fromStart.Seek(5, SeekBegin);
+  EXPECT_EQ(ReadAll(fromStart, 2), "fg");  // inside the block read last
+  fromStart.Seek(1, SeekBegin);
+  EXPECT_EQ(ReadAll(fromStart, 2), "");  // the source cannot go back there
 }
 
 TEST(FileStreamTest, TransfersAndPositions) {
