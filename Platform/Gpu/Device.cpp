@@ -164,6 +164,7 @@ Texture::Texture(Device& device, std::uint32_t width, std::uint32_t height, std:
       mFormat(format),
       mSurface(device, *this) {
   if (IsRenderTarget()) return;  // lives on the device only
+  mKeepsBytes = !device.BackendHoldsPixels(format);
   mData.resize(levels);
   for (std::uint32_t level = 0; level < levels; ++level) {
     const std::uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
@@ -174,7 +175,8 @@ Texture::Texture(Device& device, std::uint32_t width, std::uint32_t height, std:
     } else {
       mData[level].pitch = w * 4;
     }
-    mData[level].bytes.assign(static_cast<std::size_t>(mData[level].pitch) * rows, 0);
+    mData[level].size = mData[level].pitch * rows;
+    if (mKeepsBytes) mData[level].bytes.assign(mData[level].size, 0);
   }
 }
 
@@ -215,9 +217,23 @@ Result Texture::LockRect(std::uint32_t level, LockedRect& out, std::uint32_t fla
     device->Log("Texture::LockRect: discard needs a dynamic texture");
     return Result::InvalidCall;
   }
+  Level& data = mData[level];
+  if (data.bytes.empty()) {
+    // The back end holds the pixels: a level never written reads as zeros, a written one as
+    // the back end has it unless the lock discards it.
+    data.bytes = std::move(device->mSpareLevel);
+    data.bytes.assign(data.size, 0);
+    if ((mWrittenLevels & (1u << level)) && !(flags & lock::kDiscard)) {
+      if (Result read = device->BackendReadTexture(*this, level, data.bytes.data()); read != Result::Ok) {
+        device->Log("Texture::LockRect: the pixels could not be read back");
+        data.bytes = {};
+        return read;
+      }
+    }
+  }
   mLockedLevels |= 1u << level;
-  out.pitch = static_cast<std::int32_t>(mData[level].pitch);
-  out.bits = mData[level].bytes.data();
+  out.pitch = static_cast<std::int32_t>(data.pitch);
+  out.bits = data.bytes.data();
   if (device->Tracing()) {
     if (level == 0) device->TraceCall("LockRect texture %p flags %u", static_cast<void*>(this), flags);
     else device->TraceCall("LockRect texture %p level %u flags %u", static_cast<void*>(this), level, flags);
@@ -234,7 +250,19 @@ Result Texture::UnlockRect(std::uint32_t level) {
     else device->TraceCall("UnlockRect texture %p level %u", static_cast<void*>(this), level);
   }
   Result result = device->BackendUploadTexture(*this, level);
-  if (result != Result::Ok) device->Log("Texture::UnlockRect: the upload failed");
+  if (result != Result::Ok) {
+    device->Log("Texture::UnlockRect: the upload failed");
+  } else {
+    mWrittenLevels |= 1u << level;
+  }
+  if (!mKeepsBytes) {
+    // Kept for the next lock when it is the larger; a spare of a huge level is not kept.
+    constexpr std::size_t kLargestSpare = std::size_t{16} << 20;
+    std::vector<std::uint8_t>& spare = device->mSpareLevel;
+    if (mData[level].bytes.capacity() > spare.capacity() && mData[level].bytes.capacity() <= kLargestSpare)
+      spare = std::move(mData[level].bytes);
+    mData[level].bytes = {};
+  }
   return result;
 }
 

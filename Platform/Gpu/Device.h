@@ -171,15 +171,14 @@ class Texture final : public Resource {
   bool IsLocked() const { return mLockedLevels != 0; }
 
   // A level as the device keeps it: A8R8G8B8 rows, or DXT blocks row by row of blocks (a
-  // level smaller than a block takes one).
+  // level smaller than a block takes one). A texture whose back end holds its pixels (see
+  // Device::BackendHoldsPixels) has a level's bytes only while it is locked: null otherwise.
   // Null, 0 and 0 for render targets and levels the texture does not have.
   const std::uint8_t* Contents(std::uint32_t level = 0) const {
-    return level < mData.size() ? mData[level].bytes.data() : nullptr;
+    return level < mData.size() && !mData[level].bytes.empty() ? mData[level].bytes.data() : nullptr;
   }
   std::uint32_t Pitch(std::uint32_t level = 0) const { return level < mData.size() ? mData[level].pitch : 0; }
-  std::uint32_t DataSize(std::uint32_t level = 0) const {
-    return level < mData.size() ? static_cast<std::uint32_t>(mData[level].bytes.size()) : 0;
-  }
+  std::uint32_t DataSize(std::uint32_t level = 0) const { return level < mData.size() ? mData[level].size : 0; }
 
  private:
   friend class Device;
@@ -193,9 +192,12 @@ class Texture final : public Resource {
   std::uint32_t mUsage;
   Format mFormat;
   std::uint32_t mLockedLevels = 0;  // bit n: level n
+  std::uint32_t mWrittenLevels = 0;  // bit n: level n reached the back end
+  bool mKeepsBytes = true;           // false: the back end holds the pixels between locks
   struct Level {
     std::uint32_t pitch = 0;
-    std::vector<std::uint8_t> bytes;
+    std::uint32_t size = 0;
+    std::vector<std::uint8_t> bytes;  // `size` bytes, or none while the back end holds them
   };
   std::vector<Level> mData;  // one per level; render targets keep none
   Surface mSurface;
@@ -407,6 +409,14 @@ class Device {
   virtual Result BackendUploadBuffer(Buffer& buffer, std::uint32_t written) = 0;
   virtual Result BackendCreateTexture(Texture& texture) = 0;
   virtual Result BackendUploadTexture(Texture& texture, std::uint32_t level) = 0;  // on UnlockRect
+  // Whether the back end holds the pixels of lockable textures of `format` and gives them back
+  // through BackendReadTexture: such a texture keeps no copy of its own between locks, and a
+  // texture created has its storage specified without contents.
+  virtual bool BackendHoldsPixels(Format /*format*/) const { return false; }
+  // A level's bytes as DataSize and Pitch lay them out; only where BackendHoldsPixels.
+  virtual Result BackendReadTexture(Texture& /*texture*/, std::uint32_t /*level*/, std::uint8_t* /*out*/) {
+    return Result::InvalidCall;
+  }
   virtual Result BackendCreateShader(Shader& shader, const ShaderCode& code) = 0;
   virtual void BackendRelease(Resource& resource) = 0;  // the object goes away
   // rect: the part of the target to clear, already within viewport and scissor.
@@ -492,6 +502,9 @@ class Device {
   std::uint32_t mLiveObjects = 0;
   std::uint32_t mDefaultPoolObjects = 0;
   Surface* mBackBuffer = nullptr;  // owned unless references outlive the device
+  // The bytes of the last texture level handed back to the back end, kept for the next lock:
+  // textures are made one after another, and fresh memory costs a page fault per page.
+  std::vector<std::uint8_t> mSpareLevel;
 };
 
 // Creates devices: one adapter (0), whose display mode is the desktop's.

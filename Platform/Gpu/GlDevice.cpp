@@ -160,6 +160,10 @@ class GlDeviceImpl final : public GlDevice {
   Result BackendUploadBuffer(Buffer& buffer, std::uint32_t written) override;
   Result BackendCreateTexture(Texture& texture) override;
   Result BackendUploadTexture(Texture& texture, std::uint32_t level) override;
+  // GL keeps what it was given; compressed levels stay with the texture, as they may be
+  // decoded on the way in.
+  bool BackendHoldsPixels(Format format) const override { return !IsDxt(format); }
+  Result BackendReadTexture(Texture& texture, std::uint32_t level, std::uint8_t* out) override;
   Result BackendCreateShader(Shader& shader, const ShaderCode& code) override;
   void BackendRelease(Resource& resource) override;
   Result BackendClear(std::uint32_t flags, const Rect& rect, std::uint32_t argb, float z,
@@ -604,6 +608,15 @@ Result GlDeviceImpl::BackendUploadTexture(Texture& texture, std::uint32_t level)
   }
   ++mStats.textureUploads;
   return CheckGl("texture upload");
+}
+
+Result GlDeviceImpl::BackendReadTexture(Texture& texture, std::uint32_t level, std::uint8_t* out) {
+  EnsureCurrent();
+  auto* data = texture.Backend<GlTexture>();
+  if (!data || level >= texture.LevelCount() || IsDxt(texture.GetFormat())) return Result::InvalidCall;
+  BindWorkTexture(data->name);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_BGRA, GL_UNSIGNED_BYTE, out);
+  return CheckGl("texture read");
 }
 
 Result GlDeviceImpl::BackendCreateShader(Shader& shader, const ShaderCode& code) {

@@ -782,3 +782,52 @@ TEST_F(GlDeviceTest, ATextureWrittenAgainAfterDrawsChangesOnlyItself) {
     EXPECT_EQ(Hex(Pixel(BackBuffer().Get(), 14, 4)), Hex(kBlue)) << "round " << round;
   }
 }
+
+// GL holds a texture's pixels: between locks the texture keeps no copy, and a plain lock
+// gives back what GL has, level by level; a level never written reads as zeros.
+TEST_F(GlDeviceTest, APlainLockGivesBackWhatEachLevelHolds) {
+  Ref<Texture> texture;
+  ASSERT_EQ(mDevice->CreateTexture(4, 2, 2, gpu::usage::kNone, Format::A8R8G8B8, gpu::Pool::Managed, texture),
+            Result::Ok);
+  auto lockAndRead = [&](std::uint32_t level, std::size_t count) {
+    gpu::LockedRect locked;
+    EXPECT_EQ(texture->LockRect(level, locked, gpu::lock::kNone), Result::Ok) << ::testing::PrintToString(mLog);
+    const auto* first = static_cast<const std::uint32_t*>(locked.bits);
+    return std::pair{std::vector<std::uint32_t>(first, first + count), static_cast<std::uint32_t*>(locked.bits)};
+  };
+  auto [fresh, bits] = lockAndRead(0, 8);
+  EXPECT_EQ(fresh, std::vector<std::uint32_t>(8, 0u));
+  const std::vector<std::uint32_t> image = Pattern(4, 2, 9);
+  std::copy(image.begin(), image.end(), bits);
+  ASSERT_EQ(texture->UnlockRect(0), Result::Ok);
+  EXPECT_EQ(texture->Contents(0), nullptr);
+
+  auto [small, smallBits] = lockAndRead(1, 2);
+  EXPECT_EQ(small, std::vector<std::uint32_t>(2, 0u));
+  smallBits[1] = 0xFF123456u;
+  ASSERT_EQ(texture->UnlockRect(1), Result::Ok);
+
+  // One pixel of level 0 written again: the others stay as they were.
+  auto [held, heldBits] = lockAndRead(0, 8);
+  EXPECT_EQ(held, image);
+  heldBits[5] = 0xFF00FF00u;
+  ASSERT_EQ(texture->UnlockRect(0), Result::Ok);
+  std::vector<std::uint32_t> expected = image;
+  expected[5] = 0xFF00FF00u;
+  EXPECT_EQ(lockAndRead(0, 8).first, expected);
+  ASSERT_EQ(texture->UnlockRect(0), Result::Ok);
+  EXPECT_EQ(lockAndRead(1, 2).first, (std::vector<std::uint32_t>{0u, 0xFF123456u}));
+  ASSERT_EQ(texture->UnlockRect(1), Result::Ok);
+
+  // And drawn, GL shows the same.
+  ASSERT_EQ(mDevice->Clear(gpu::clear::kTarget, kBlack, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(mDevice->BeginScene(), Result::Ok);
+  BindPipeline();
+  mDevice->SetTexture(0, texture.Get());
+  mDevice->SetSamplerState(0, SamplerState::MinFilter, TextureFilter::Point);
+  mDevice->SetSamplerState(0, SamplerState::MagFilter, TextureFilter::Point);
+  ASSERT_EQ(Draw(PrimitiveType::TriangleList, Quad(0, 0, 4, 2), 2), Result::Ok);
+  ASSERT_EQ(mDevice->EndScene(), Result::Ok);
+  const std::vector<std::uint32_t> drawn = Read(BackBuffer().Get(), {0, 0, 4, 2});
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Hex(drawn[i]), Hex(expected[i])) << "pixel " << i;
+}
