@@ -1,4 +1,5 @@
-// Images into textures and image draws. A 1024 x 1024 PNG (through DevIL) and a DXT5 DDS
+// Images into textures and image draws. A 1024 x 1024 PNG, a font page of the sample
+// content (rows of every filter, as its maker compressed it) and a DXT5 DDS
 // (our reader, its mask decoded from the blocks) go through the image loader into a texture
 // in memory, the alpha mask built in the same pass; frames of image draws are recorded by
 // the drawing context and replayed over a back end whose device operations do nothing,
@@ -8,6 +9,8 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <random>
@@ -61,7 +64,8 @@ const std::string& DdsBytes() {
 
 // One load before the run makes what the first load alone makes (the loader, the decoder's
 // set-up); the run's figures are the loads that follow.
-void LoadImage(benchmark::State& state, const std::string& bytes, const wchar_t* extension) {
+void LoadImage(benchmark::State& state, const std::string& bytes, const wchar_t* extension,
+               std::uint64_t pixels = std::uint64_t{kSize} * kSize) {
   test::RecordingRender render;
   std::uint64_t surfaceBytes = 0;
   auto load = [&] {
@@ -84,7 +88,7 @@ void LoadImage(benchmark::State& state, const std::string& bytes, const wchar_t*
     allocations += bench::AllocationCount() - before;
   }
   // Pixels per second, as 32-bit pixels, and what lands in the texture per second.
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kSize * kSize * 4);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * pixels * 4));
   state.counters["surface_MB/s"] =
       benchmark::Counter(static_cast<double>(surfaceBytes) * static_cast<double>(state.iterations()) / 1e6,
                          benchmark::Counter::kIsRate);
@@ -94,6 +98,13 @@ void LoadImage(benchmark::State& state, const std::string& bytes, const wchar_t*
 
 void BM_LoadPng1024(benchmark::State& state) { LoadImage(state, PngBytes(), L".png"); }
 void BM_LoadDxt5Dds1024(benchmark::State& state) { LoadImage(state, DdsBytes(), L".dds"); }
+// A 512 x 512 font page of the sample content, as its maker compressed it: rows of every
+// filter, as the game loads hundreds of pictures at start.
+void BM_LoadSampleFontPagePng(benchmark::State& state) {
+  std::ifstream in(TD_CONTENT_DIR "/td/data/fonts/main_80_0.png", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  LoadImage(state, bytes, L".png", 512 * 512);
+}
 
 // Frames of `state.range(0)` 32 x 32 images drawn at spread positions. One frame before the run
 // grows the command buffer and the caches to the frame's size.
@@ -133,6 +144,7 @@ void BM_DrawImageAlternatingTextures(benchmark::State& state) { DrawImages(state
 
 BENCHMARK(BM_LoadPng1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDxt5Dds1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSampleFontPagePng)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawImageOneTexture)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DrawImageAlternatingTextures)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -24,11 +24,71 @@ std::uint32_t LoadU32Be(const std::uint8_t* bytes) {
 
 bool IsType(const std::uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
 
-std::uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = p > a ? p - a : a - p, pb = p > b ? p - b : b - p, pc = p > c ? p - c : c - p;
-  if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-  return static_cast<std::uint8_t>(pb <= pc ? b : c);
+// The predictor of the Paeth filter: of a (left), b (up) and c (up left), the one nearest to
+// a + b - c, ties going to a, then b. Written without branches on the data.
+inline int Paeth(int a, int b, int c) {
+  int pa = b - c, pb = a - c;
+  int pc = pa + pb;
+  pa = pa < 0 ? -pa : pa;
+  pb = pb < 0 ? -pb : pb;
+  pc = pc < 0 ? -pc : pc;
+  const int nearer = pb < pa ? b : a;
+  const int least = pb < pa ? pb : pa;
+  return pc < least ? c : nearer;
+}
+
+// Undoes a row's filter in place; `previous` is the row above (zeros for the first). False
+// for a filter PNG does not have.
+template <std::uint32_t kChannels>
+bool Unfilter(std::uint8_t filter, std::uint8_t* current, const std::uint8_t* previous, std::uint32_t rowBytes) {
+  constexpr std::uint32_t n = kChannels;
+  switch (filter) {
+    case 0:
+      return true;
+    case 1:
+      for (std::uint32_t x = n; x < rowBytes; ++x) current[x] = static_cast<std::uint8_t>(current[x] + current[x - n]);
+      return true;
+    case 2:
+      for (std::uint32_t x = 0; x < rowBytes; ++x) current[x] = static_cast<std::uint8_t>(current[x] + previous[x]);
+      return true;
+    case 3:
+      for (std::uint32_t x = 0; x < n; ++x) current[x] = static_cast<std::uint8_t>(current[x] + (previous[x] >> 1));
+      for (std::uint32_t x = n; x < rowBytes; ++x)
+        current[x] = static_cast<std::uint8_t>(current[x] + ((current[x - n] + previous[x]) >> 1));
+      return true;
+    case 4:
+      for (std::uint32_t x = 0; x < n; ++x) current[x] = static_cast<std::uint8_t>(current[x] + previous[x]);
+      for (std::uint32_t x = n; x < rowBytes; ++x)
+        current[x] = static_cast<std::uint8_t>(current[x] + Paeth(current[x - n], previous[x], previous[x - n]));
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A row of 8-bit grey, grey and alpha, RGB or RGBA as B, G, R, A.
+template <std::uint32_t kChannels>
+void ToBgra(const std::uint8_t* in, std::uint8_t* out, std::uint32_t width) {
+  for (std::uint32_t x = 0; x < width; ++x, in += kChannels, out += 4) {
+    if constexpr (kChannels <= 2) {
+      out[0] = out[1] = out[2] = in[0];
+      out[3] = kChannels == 2 ? in[1] : 255;
+    } else {
+      out[0] = in[2];
+      out[1] = in[1];
+      out[2] = in[0];
+      out[3] = kChannels == 4 ? in[3] : 255;
+    }
+  }
+}
+
+// Unfilters a row of `channels` channels and converts it; false for an unknown filter.
+template <std::uint32_t kChannels>
+bool DecodeRow(std::uint8_t filter, std::uint8_t* current, const std::uint8_t* previous, std::uint32_t width,
+               std::uint8_t* out) {
+  if (!Unfilter<kChannels>(filter, current, previous, width * kChannels)) return false;
+  ToBgra<kChannels>(current, out, width);
+  return true;
 }
 
 // zlib's stream, ended however the decode leaves.
@@ -142,29 +202,15 @@ ImageDataPng::Outcome ImageDataPng::Decode(std::span<const std::uint8_t> file) {
       if (result == Z_STREAM_END && inflater.stream.avail_out > 0) return Refuse(L"the image data ends early");
       if (result != Z_OK && result != Z_STREAM_END) return Refuse(L"broken compressed data");
     }
-    const std::uint8_t filter = current[-1];
-    for (std::uint32_t x = 0; x < rowBytes; ++x) {
-      const int a = x >= channels ? current[x - channels] : 0, b = previous[x];
-      const int c = x >= channels ? previous[x - channels] : 0;
-      switch (filter) {
-        case 0: break;
-        case 1: current[x] = static_cast<std::uint8_t>(current[x] + a); break;
-        case 2: current[x] = static_cast<std::uint8_t>(current[x] + b); break;
-        case 3: current[x] = static_cast<std::uint8_t>(current[x] + ((a + b) >> 1)); break;
-        case 4: current[x] = static_cast<std::uint8_t>(current[x] + Paeth(a, b, c)); break;
-        default: return Refuse(L"a row of an unknown filter");
-      }
-    }
     std::uint8_t* out = mPixels.data() + std::size_t{y} * width * 4;
-    const std::uint8_t* in = current;
-    for (std::uint32_t x = 0; x < width; ++x, in += channels, out += 4) {
-      switch (colourType) {
-        case 0: out[0] = out[1] = out[2] = in[0], out[3] = 255; break;
-        case 4: out[0] = out[1] = out[2] = in[0], out[3] = in[1]; break;
-        case 2: out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = 255; break;
-        default: out[0] = in[2], out[1] = in[1], out[2] = in[0], out[3] = in[3]; break;
-      }
+    bool known = false;
+    switch (channels) {
+      case 1: known = DecodeRow<1>(current[-1], current, previous, width, out); break;
+      case 2: known = DecodeRow<2>(current[-1], current, previous, width, out); break;
+      case 3: known = DecodeRow<3>(current[-1], current, previous, width, out); break;
+      default: known = DecodeRow<4>(current[-1], current, previous, width, out); break;
     }
+    if (!known) return Refuse(L"a row of an unknown filter");
     std::swap(previous, current);
   }
   // The rows must be all the data holds: more means the header and the data disagree.
