@@ -129,7 +129,10 @@ def _em_size(path, size):
     raise ContentError("%s has no em size for %d pixels" % (path, size))
 
 
-def build_font(out, name):
+def build_font(out, name, page_names=None):
+    """Writes <name>.fnt and its pages; returns the pages' file names. With `page_names` (those of
+    an earlier font drawn alike) the description names those files and no page is written: the
+    game then loads each page once, as one texture for every font that uses it."""
     size, file_name, face, bold = FONTS[name]
     path = os.path.join(DEJAVU, file_name)
     if not os.path.isfile(path):
@@ -171,11 +174,16 @@ def build_font(out, name):
              '  <common lineHeight="%d" base="%d" scaleW="%d" scaleH="%d" pages="%d" packed="0" alphaChnl="0" '
              'redChnl="4" greenChnl="4" blueChnl="4"/>' % (ascent + descent, ascent, PAGE, PAGE, len(pages)),
              "  <pages>"]
+    names = []
     for i, coverage in enumerate(pages):
-        page_name = "%s_%d.png" % (name, i)
-        white = Image.new("RGBA", (PAGE, PAGE), (255, 255, 255, 0))
-        white.putalpha(coverage)
-        out.png("%s/%s" % (FOLDER, page_name), white)
+        if page_names is not None:
+            page_name = page_names[i]
+        else:
+            page_name = "%s_%d.png" % (name, i)
+            white = Image.new("RGBA", (PAGE, PAGE), (255, 255, 255, 0))
+            white.putalpha(coverage)
+            out.png("%s/%s" % (FOLDER, page_name), white)
+        names.append(page_name)
         lines.append('    <page id="%d" file="%s"/>' % (i, page_name))
     lines.append("  </pages>")
     lines.append('  <chars count="%d">' % len(chars))
@@ -189,11 +197,14 @@ def build_font(out, name):
     lines.append("  </kernings>")
     lines.append("</font>")
     out.text("%s/%s.fnt" % (FOLDER, name), "\n".join(lines) + "\n")
+    return names
 
 
 def build_fonts(out):
+    drawn = {}  # (size, file) -> the page names of the first font drawn so
     for name in FONTS:
-        build_font(out, name)
+        size, file_name, _, _ = FONTS[name]
+        drawn[(size, file_name)] = build_font(out, name, drawn.get((size, file_name)))
 
 
 # What the engine's reader requires of each element, with the type it reads.
