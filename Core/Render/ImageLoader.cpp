@@ -8,16 +8,21 @@
 #include "Core/Base/ImageInfo.h"
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/MemoryStream.h"
+#include "Core/Base/Path.h"
 #include "Core/Base/Stream.h"
+#include "Core/File/FileInfo.h"
+#include "Core/File/FileManager.h"
 #include "Core/Render/ImageDataDDS.h"
 #include "Core/Render/ImageDataDevil.h"
 #include "Core/Render/ImageDataJpeg.h"
 #include "Core/Render/ImageDataPng.h"
 #include "Core/Render/ImageDataRaw.h"
+#include "Core/Render/TextureExtensions.h"
 
 namespace render {
 
 ImageLoader::~ImageLoader() {
+  DropPrefetched();
   if (mDevilStarted) ilShutDown();
 }
 
@@ -65,6 +70,47 @@ std::unique_ptr<ImageData> ImageLoader::Load(base::Stream& stream, const std::ws
   }
   if (!data || data->Load(stream, extension) != QS_OK) return nullptr;
   return data;
+}
+
+void ImageLoader::Prefetch(std::span<const std::wstring> names) {
+  DropPrefetched();
+  const file::ExtensionList probe(std::span<const std::wstring_view>{kTextureExtensions});
+  for (const std::wstring& name : names) {
+    int index = -1;
+    std::unique_ptr<file::FileInfo> file = file::FileManager::Instance()->Open(name, probe, &index);
+    if (!file || index < 0 || static_cast<std::size_t>(index) >= kTextureExtensions.size()) continue;
+    const std::wstring_view matched = kTextureExtensions[static_cast<std::size_t>(index)];
+    const std::wstring extension = matched.empty() ? base::GetExtension(name) : std::wstring(matched);
+    if (std::wstring_view(extension).substr(0, 4) != L".png") continue;
+    std::unique_ptr<base::Stream> stream = file->OpenStream();
+    if (!stream) continue;
+    Prefetched item{file->GetFullPath(), std::vector<std::uint8_t>(stream->GetSize()), nullptr};
+    if (stream->Read(item.bytes.data(), static_cast<std::uint32_t>(item.bytes.size())) != item.bytes.size()) continue;
+    mPrefetched.push_back(std::move(item));
+  }
+  if (mPrefetched.empty()) return;
+  // The files are read here: the thread only decodes bytes it alone holds.
+  mPrefetching = std::async(std::launch::async, [this] {
+    for (Prefetched& item : mPrefetched) {
+      auto png = std::make_unique<ImageDataPng>();
+      if (png->Decode(item.bytes) == ImageDataPng::Outcome::Decoded) item.image = std::move(png);
+      item.bytes = {};
+    }
+  });
+}
+
+std::unique_ptr<ImageData> ImageLoader::TakePrefetched(const std::wstring& fullPath) {
+  if (mPrefetched.empty()) return nullptr;
+  if (mPrefetching.valid()) mPrefetching.get();
+  for (Prefetched& item : mPrefetched) {
+    if (item.fullPath == fullPath) return std::move(item.image);
+  }
+  return nullptr;
+}
+
+void ImageLoader::DropPrefetched() {
+  if (mPrefetching.valid()) mPrefetching.get();
+  mPrefetched.clear();
 }
 
 }  // namespace render

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <future>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "Core/Base/Singletone.h"
 #include "Core/Render/ImageData.h"
@@ -32,10 +36,30 @@ class ImageLoader : public base::Singletone<ImageLoader> {
   void UseDevil();
   bool IsDevilStarted() const { return mDevilStarted; }
 
+  // Reads the pictures named (as textures are named, found under the texture extensions)
+  // now, and decodes the PNGs among them on a thread of their own while the caller goes on:
+  // the pictures of the start decode while the window and the device are made. A name that
+  // does not open, or is no PNG, is left out. Replaces what an earlier call left.
+  void Prefetch(std::span<const std::wstring> names);
+  // The prefetched picture of the file at `fullPath` (a FileInfo's full path), once, after
+  // waiting for the decoding; null for a file not prefetched or that did not decode, whose
+  // load then takes the usual way.
+  std::unique_ptr<ImageData> TakePrefetched(const std::wstring& fullPath);
+  // Waits for the decoding and drops what was not taken.
+  void DropPrefetched();
+
  private:
   std::unique_ptr<ImageData> LoadPng(base::Stream& stream, const std::wstring& extension);
 
+  struct Prefetched {
+    std::wstring fullPath;
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<ImageData> image;  // set by the decoding thread, when it decodes
+  };
+
   bool mDevilStarted = false;
+  std::vector<Prefetched> mPrefetched;  // touched by the caller only once mPrefetching is done
+  std::future<void> mPrefetching;
 };
 
 }  // namespace render

@@ -137,6 +137,7 @@ QSResultEnum ResourceTexture::DoLoad() {
 
   // Raw layer pixels are read from the stream as they are copied: it lives to the end.
   std::unique_ptr<base::Stream> stream;
+  if (!data && !source) data = render::ImageLoader::Instance()->TakePrefetched(file->GetFullPath());
   if (!data) {
     stream = file->OpenStream();
     if (!stream) {

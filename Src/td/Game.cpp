@@ -1,6 +1,7 @@
 #include "Src/td/Game.h"
 
 #include <string>
+#include <vector>
 
 #include <tinyxml2.h>
 
@@ -10,6 +11,7 @@
 #include "Core/Particles/ParticleSystem.h"
 #include "Core/Render/Graphics.h"
 #include "Core/Render/Image.h"
+#include "Core/Render/ImageLoader.h"
 #include "Core/Sound/SoundSystem.h"
 #include "Framework/App/GameWindow.h"
 #include "Framework/Widget/FrameManager.h"
@@ -79,7 +81,20 @@ QSResultEnum Game::Configure() {
   const tinyxml2::XMLElement* profile = profiles->GetCurrentProfile();
   // Writing the packs shows nothing: a window, also where no screen can go fullscreen.
   mWindowed = IsPacking() || windowedFor(profile ? profile->FirstChildElement("fs") : nullptr);
+  if (!IsPacking()) prefetchStartPictures();
   return QS_OK;
+}
+
+void Game::prefetchStartPictures() {
+  // The loading pictures and the font pages decode on a helper while the window and the
+  // device are made; what the start does not take goes once the board stands.
+  std::vector<std::wstring> names{L"td/data/loading", L"td/data/sides/l", L"td/data/sides/r"};
+  std::vector<std::wstring> pages;
+  file::FileManager::Instance()->FindFiles(L"td/data/fonts/", false, pages, false);
+  for (const std::wstring& page : pages) {
+    if (page.ends_with(L".png")) names.push_back(page.substr(0, page.size() - 4));
+  }
+  render::ImageLoader::Instance()->Prefetch(names);
 }
 
 QSResultEnum Game::StartGame() {
@@ -102,9 +117,11 @@ QSResultEnum Game::StartGame() {
   }
 
   mBoard = new GameWindow(mRender.get(), this, this);  // the frame manager owns it
-  if (QSResultEnum r = SetScreen(mBoard); r != QS_OK) {
+  const QSResultEnum screen = SetScreen(mBoard);
+  render::ImageLoader::Instance()->DropPrefetched();
+  if (screen != QS_OK) {
     mBoard = nullptr;  // deleted by SetScreen
-    return r;
+    return screen;
   }
   return QS_OK;
 }

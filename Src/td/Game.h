@@ -67,6 +67,8 @@ class Game : public framework::GameApplication, public TDScreenMode, public TDSh
  private:
   // One frame of the loading picture, shown at once; the first render call that fails ends it.
   QSResultEnum DrawLoadingFrame();
+  // Starts decoding the pictures the start shows first (see ImageLoader::Prefetch).
+  void prefetchStartPictures();
   std::unique_ptr<render::Image> mLeft;
   std::unique_ptr<render::Image> mRight;
   std::unique_ptr<render::Image> mLoading;

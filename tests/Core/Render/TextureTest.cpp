@@ -11,6 +11,7 @@
 #include "Core/Base/ImageInfo.h"
 #include "Core/File/ImageContainer.h"
 #include "Core/Render/Image.h"
+#include "Core/Render/ImageLoader.h"
 #include "Core/Render/RenderTarget.h"
 #include "Core/Render/Vertex.h"
 #include "Core/Render/VertexFormat.h"
@@ -117,6 +118,47 @@ TEST_F(TextureTest, ProbingFindsDdsBeforePngAndTakesAnExtensionFromTheName) {
   EXPECT_EQ(Create(L"y.JPG"), nullptr);
   EXPECT_EQ(Create(L"missing"), nullptr);
   EXPECT_TRUE(Logged("texture missing: no file under any texture extension"));
+}
+
+// Prefetched pictures are read when asked for and taken by the first load of their file,
+// once; the others, and what did not decode, load the usual way.
+TEST_F(TextureTest, PrefetchedPicturesAreTakenOnceAndTheRestLoadTheUsualWay) {
+  render::ImageLoader& loader = *render::ImageLoader::Instance();
+  PutPng("a.png", 2, 1);
+  PutPng("b.png", 1, 1);
+  Put("c.dds", test::DdsFile(4, 4, "DXT5", std::string(16, '\xFF')));
+  Put("broken.png", "no picture");
+  const std::vector<std::wstring> names{L"a", L"b.png", L"c", L"broken", L"missing"};
+  loader.Prefetch(names);
+  // Written again after the prefetch: a load that shows the old size took the prefetched one.
+  PutPng("a.png", 3, 1);
+  PutPng("b.png", 5, 1);
+  std::unique_ptr<render::Image> a = Create(L"a");
+  std::unique_ptr<render::Image> b = Create(L"b.png");
+  std::unique_ptr<render::Image> c = Create(L"c");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(a->GetWidth(), 2u);
+  EXPECT_EQ(b->GetWidth(), 1u);
+  EXPECT_EQ(TextureOf(*c)->GetKind(), render::ImageData::KindDxt5);
+  EXPECT_EQ(Create(L"broken"), nullptr);
+  EXPECT_TRUE(Logged("not decoded")) << system.debugOutput;
+
+  // Taken once: the next load of the file reads it as it is now.
+  a.reset();
+  a = Create(L"a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->GetWidth(), 3u);
+
+  // Dropped, a prefetch is not taken.
+  b.reset();
+  loader.Prefetch(std::vector<std::wstring>{L"b"});
+  PutPng("b.png", 4, 1);
+  loader.DropPrefetched();
+  b = Create(L"b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->GetWidth(), 4u);
 }
 
 TEST_F(TextureTest, ImagesOfOneNameShareATextureThatLivesWhileOneShowsIt) {
