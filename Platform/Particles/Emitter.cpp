@@ -20,6 +20,17 @@ std::uint8_t Channel(float v) {
   return std::uint8_t(c);
 }
 
+// The most particles of a type alive at once, as its description lets one expect: the bursts
+// of the cycles a particle outlives and what the rate adds over a life. An estimate for the
+// pool's first storage; a pool that needs more grows.
+std::size_t ExpectedPeak(const TypeDef& type, double interval) {
+  auto most = [](const Ranged& r) { return std::max(0.0, double(r.value) + std::abs(double(r.variation))); };
+  const double life = std::max(1.0, most(type.life));
+  const double cycles = std::ceil(life / std::max(1.0, interval)) + 1.0;
+  const double peak = std::round(most(type.burst)) * cycles + most(type.rate) * life / 1000.0 + 2.0;
+  return std::size_t(std::min(peak, double(std::min(type.liveCap, kEmitterLive))));
+}
+
 }  // namespace
 
 Emitter::Emitter(std::shared_ptr<const EmitterDef> def, int number)
@@ -30,6 +41,9 @@ Emitter::Emitter(std::shared_ptr<const EmitterDef> def, int number)
   mRate.assign(types, 0.0f);
   mOwed.assign(types, 0.0);
   mParticles.resize(types);
+  // Sized once: an emitter made while effects come and go would otherwise grow each pool
+  // step by step through its first bursts.
+  for (std::size_t k = 0; k < types; ++k) mParticles[k].reserve(ExpectedPeak(mDef->types[k], mDef->interval));
   Reset(0);
 }
 

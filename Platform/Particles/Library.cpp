@@ -275,7 +275,7 @@ class RealLibrary final : public Library {
   }
 
   // Freed emitters kept for the next copies of their descriptions; past this many they go.
-  static constexpr std::size_t kMaxSpare = 256;
+  static constexpr std::size_t kMaxSpare = 1024;
 
   LogSink mLog;
   Slots<FileState> mFiles;

@@ -43,7 +43,7 @@ class TDEngineParticles : public TDParticles {
 
  private:
   // Recycled emitters kept for their effects' next starts; past this many they go.
-  static constexpr std::size_t kMaxSpare = 256;
+  static constexpr std::size_t kMaxSpare = 1024;
 
   render::ParticleSystem* mSystem;
   std::vector<std::unique_ptr<TDEngineEmitter>> mSpare;

@@ -3,6 +3,7 @@
 // and neither do short effects made from a template and freed as they end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -79,3 +80,26 @@ TEST(ParticleAllocation, EffectsMadeAndFreedEveryFrameAllocateNothingOnceWarm) {
 }
 
 }  // namespace
+
+// A new emitter is sized when it is made: its first bursts and its rate over whole cycles
+// allocate nothing more.
+TEST(ParticleAllocation, ANewEmitterAllocatesOnlyWhenItIsMade) {
+  ptc_test::Lib lib;
+  const int source = lib.Emitter(ptc_test::OneEmitter(
+      "interval='200' loop='1' step='10' shape='circle' width='10'",
+      "burst='40 10' rate='300 100' life='250 50' speed='80 20'"));
+  lib->SetLoopMode(source, 2);
+  const int e = lib->DuplicateEmitter(source);
+  lib->SetLoopMode(e, 2);
+  const std::uint64_t before = bench::AllocationCount();
+  int most = 0;
+  for (int i = 0; i < 120; ++i) {
+    lib->Update(e, 16.7);
+    ptc::RenderedList list;
+    int count = 0;
+    for (int n = lib->FirstRenderedList(e, list); n > 0; n = lib->NextRenderedList(list)) count += n;
+    most = std::max(most, count);
+  }
+  EXPECT_EQ(bench::AllocationCount() - before, 0u);
+  EXPECT_GT(most, 50);
+}
