@@ -129,7 +129,9 @@ def resident_mib(pid):
 
 
 def headless(folder):
-    game = folder.start(SDL_VIDEODRIVER="offscreen")
+    # A sanitized build holds freed memory back for a while: kept small, it does not count.
+    asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16"]))
+    game = folder.start(SDL_VIDEODRIVER="offscreen", ASAN_OPTIONS=asan)
     folder.wait_for(game, "the main menu is on the screen", 60)
     before = resident_mib(game.pid)
     time.sleep(6)
