@@ -8,7 +8,6 @@
 #include "Core/Base/ImageInfo.h"
 #include "Core/Base/LogStatement.h"
 #include "Core/Base/MemoryStream.h"
-#include "Core/Base/Path.h"
 #include "Core/Base/Stream.h"
 #include "Core/File/FileInfo.h"
 #include "Core/File/FileManager.h"
@@ -78,10 +77,7 @@ void ImageLoader::Prefetch(std::span<const std::wstring> names) {
   for (const std::wstring& name : names) {
     int index = -1;
     std::unique_ptr<file::FileInfo> file = file::FileManager::Instance()->Open(name, probe, &index);
-    if (!file || index < 0 || static_cast<std::size_t>(index) >= kTextureExtensions.size()) continue;
-    const std::wstring_view matched = kTextureExtensions[static_cast<std::size_t>(index)];
-    const std::wstring extension = matched.empty() ? base::GetExtension(name) : std::wstring(matched);
-    if (std::wstring_view(extension).substr(0, 4) != L".png") continue;
+    if (!file || std::wstring_view(TextureExtensionOf(name, index)).substr(0, 4) != L".png") continue;
     std::unique_ptr<base::Stream> stream = file->OpenStream();
     if (!stream) continue;
     Prefetched item{file->GetFullPath(), std::vector<std::uint8_t>(stream->GetSize()), nullptr};

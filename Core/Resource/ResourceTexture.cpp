@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Core/Base/LogStatement.h"
-#include "Core/Base/Path.h"
 #include "Core/Base/Stream.h"
 #include "Core/File/FileManager.h"
 #include "Core/File/ImageContainer.h"
@@ -86,11 +85,7 @@ QSResultEnum ResourceTexture::Locate(file::ImageContainer* source, std::unique_p
       return QS_FAIL;
     }
   }
-  const std::wstring_view matched =
-      index >= 0 && static_cast<std::size_t>(index) < render::kTextureExtensions.size()
-          ? render::kTextureExtensions[static_cast<std::size_t>(index)]
-          : std::wstring_view();
-  extension = matched.empty() ? base::GetExtension(requested) : std::wstring(matched);
+  extension = render::TextureExtensionOf(requested, index);
   return QS_OK;
 }
 
