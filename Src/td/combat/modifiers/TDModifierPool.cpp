@@ -3,7 +3,7 @@
 TDModifierPool::~TDModifierPool() {
   // Each block came from the plain operator new of a `new T`.
   for (const Spares& spares : mSpares)
-    for (void* block : spares.blocks) ::operator delete(block, spares.size);
+    for (void* block : spares.blocks) ::operator delete(block);
 }
 
 void TDModifierPool::recycle(std::unique_ptr<TDModifier> modifier) {
