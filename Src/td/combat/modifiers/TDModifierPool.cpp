@@ -18,9 +18,9 @@ void TDModifierPool::recycle(std::unique_ptr<TDModifier> modifier) {
   spares->blocks.push_back(block);
 }
 
-TDModifierPool::Spares& TDModifierPool::sparesOf(const std::type_info& type, std::size_t size) {
+TDModifierPool::Spares& TDModifierPool::sparesOf(const std::type_info& type) {
   if (const Spares* spares = find(type)) return const_cast<Spares&>(*spares);
-  return mSpares.emplace_back(Spares{std::type_index(type), size, {}});
+  return mSpares.emplace_back(Spares{std::type_index(type), {}});
 }
 
 const TDModifierPool::Spares* TDModifierPool::find(const std::type_info& type) const {

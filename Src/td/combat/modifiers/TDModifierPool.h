@@ -36,10 +36,9 @@ class TDModifierPool {
  private:
   struct Spares {
     std::type_index type;
-    std::size_t size;
     std::vector<void*> blocks;  // destroyed objects' storage
   };
-  Spares& sparesOf(const std::type_info& type, std::size_t size);
+  Spares& sparesOf(const std::type_info& type);
   const Spares* find(const std::type_info& type) const;
 
   std::vector<Spares> mSpares;
@@ -48,7 +47,7 @@ class TDModifierPool {
 template <class T, class... Args>
 std::unique_ptr<T> TDModifierPool::make(Args&&... args) {
   static_assert(std::is_base_of_v<TDModifier, T>);
-  Spares& spares = sparesOf(typeid(T), sizeof(T));
+  Spares& spares = sparesOf(typeid(T));
   if (spares.blocks.empty()) return std::make_unique<T>(std::forward<Args>(args)...);
   void* block = spares.blocks.back();
   spares.blocks.pop_back();
