@@ -9,7 +9,8 @@
                 crash, a shutdown that also sends SIGTERM): the game ends within seconds with
                 its profile saved and its log closed; skipped (77) without Xvfb
   headless      on a window that shows nothing (SDL's offscreen driver) the running main menu
-                keeps its memory: frames are carried out, not queued
+                keeps its memory: frames are carried out, not queued; where the kernel gives
+                huge pages on request, the game runs with the C library asking for them
 
 usage: program_lifetime.py CASE PROGRAM PROGRAM_FOLDER
 PROGRAM_FOLDER holds what a player gets beside the program (data.dat, data/, logo/).
@@ -128,11 +129,34 @@ def resident_mib(pid):
     return 0
 
 
+def huge_pages_asked(folder, game):
+    """Fails unless the game started itself again asking for huge pages and (outside a sanitized
+    build, whose allocator is its own) got some, where the kernel gives them on request."""
+    mode_file = "/sys/kernel/mm/transparent_hugepage/enabled"
+    mode = open(mode_file).read() if os.path.exists(mode_file) else ""
+    if "[madvise]" not in mode:
+        print("the kernel gives huge pages %s: not asked for" % (mode.strip() or "never"))
+        return
+    with open("/proc/%d/environ" % game.pid, "rb") as f:
+        tunables = [e for e in f.read().split(b"\0") if e.startswith(b"GLIBC_TUNABLES=")]
+    if tunables != [b"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"]:
+        fail("the game runs with %s, not asking for huge pages" % (tunables or "no GLIBC_TUNABLES"))
+    if "ASAN_OPTIONS" in folder.env:
+        return
+    with open("/proc/%d/smaps_rollup" % game.pid) as f:
+        huge = next((int(line.split()[1]) for line in f if line.startswith("AnonHugePages:")), 0)
+    if huge == 0:
+        fail("the game asked for huge pages and has none")
+    print("the game holds %d MiB in huge pages" % (huge // 1024))
+
+
 def headless(folder):
     # A sanitized build holds freed memory back for a while: kept small, it does not count.
     asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16"]))
+    folder.env.pop("GLIBC_TUNABLES", None)  # as a player's desktop has it
     game = folder.start(SDL_VIDEODRIVER="offscreen", ASAN_OPTIONS=asan)
     folder.wait_for(game, "the main menu is on the screen", 60)
+    huge_pages_asked(folder, game)
     before = resident_mib(game.pid)
     time.sleep(6)
     after = resident_mib(game.pid)

@@ -1,5 +1,9 @@
 // The process entry point.
 
 #include "Core/App/Win32/WinMain.h"
+#include "Platform/System/HugePages.h"
 
-int main() { return app::WinMain(); }
+int main(int, char** argv) {
+  platform::RelaunchForHugePages(argv);
+  return app::WinMain();
+}

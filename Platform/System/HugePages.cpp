@@ -1,0 +1,66 @@
+#include "Platform/System/HugePages.h"
+
+#include <gnu/libc-version.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view kSetting = "glibc.malloc.hugetlb";
+
+// "2.36" and the like as major * 1000 + minor; 0 for what is not a version.
+int VersionNumber(std::string_view text) {
+  int major = 0, minor = 0;
+  std::size_t i = 0;
+  const auto digits = [&](int& out) {
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - start < 6) out = out * 10 + (text[i++] - '0');
+    return i > start;
+  };
+  if (!digits(major) || i >= text.size() || text[i++] != '.' || !digits(minor)) return 0;
+  return major * 1000 + minor;
+}
+
+}  // namespace
+
+std::optional<std::string> TunablesForHugePages(const char* tunables, std::string_view thpMode,
+                                                std::string_view libcVersion) {
+  const std::string_view current = tunables ? tunables : "";
+  // Each "name=value" stands at the start or after a colon.
+  for (std::size_t at = current.find(kSetting); at != std::string_view::npos; at = current.find(kSetting, at + 1)) {
+    const std::size_t end = at + kSetting.size();
+    if ((at == 0 || current[at - 1] == ':') && end < current.size() && current[end] == '=') return std::nullopt;
+  }
+  // With "always" every large mapping gets them already; with "never" none does.
+  if (thpMode.find("[madvise]") == std::string_view::npos) return std::nullopt;
+  if (VersionNumber(libcVersion) < 2035) return std::nullopt;
+  std::string value(current);
+  if (!value.empty()) value += ':';
+  value += kSetting;
+  value += "=1";
+  return value;
+}
+
+void RelaunchForHugePages(char** argv) {
+  if (!argv || !argv[0]) return;
+  std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
+  const std::string mode{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  const char* before = std::getenv("GLIBC_TUNABLES");
+  const std::optional<std::string> tunables = TunablesForHugePages(before, mode, gnu_get_libc_version());
+  if (!tunables) return;
+  const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+  if (setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
+  execv("/proc/self/exe", argv);
+  // Not started again: on as it is, with the environment it had.
+  std::perror("starting again with huge pages");
+  if (kept) setenv("GLIBC_TUNABLES", kept->c_str(), 1);
+  else unsetenv("GLIBC_TUNABLES");
+}
+
+}  // namespace platform

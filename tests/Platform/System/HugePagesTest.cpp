@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "Platform/System/HugePages.h"
+
+namespace {
+
+using platform::TunablesForHugePages;
+
+constexpr const char* kMadvise = "always [madvise] never\n";
+
+TEST(HugePagesTest, AsksOnlyWhereTheSettingIsMissingAndCanWork) {
+  struct Case {
+    const char* tunables;
+    const char* thpMode;
+    const char* libc;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {nullptr, kMadvise, "2.36", "glibc.malloc.hugetlb=1"},
+      {"", kMadvise, "2.35", "glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.check=3", kMadvise, "2.36", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
+      {"glibc.malloc.hugetlbx=1", kMadvise, "2.36", "glibc.malloc.hugetlbx=1:glibc.malloc.hugetlb=1"},
+      {"xglibc.malloc.hugetlb=1", kMadvise, "2.36", "xglibc.malloc.hugetlb=1:glibc.malloc.hugetlb=1"},
+      // A value already there stands, the user's own or the one a relaunch set: no loop.
+      {"glibc.malloc.hugetlb=1", kMadvise, "2.36", std::nullopt},
+      {"glibc.malloc.hugetlb=0", kMadvise, "2.36", std::nullopt},
+      {"glibc.malloc.check=3:glibc.malloc.hugetlb=2", kMadvise, "2.36", std::nullopt},
+      // Huge pages given anyway, never, or by a kernel that has none to give.
+      {nullptr, "[always] madvise never\n", "2.36", std::nullopt},
+      {nullptr, "always madvise [never]\n", "2.36", std::nullopt},
+      {nullptr, "", "2.36", std::nullopt},
+      // A C library that does not know the setting, or a version that cannot be read.
+      {nullptr, kMadvise, "2.34", std::nullopt},
+      {nullptr, kMadvise, "1.99", std::nullopt},
+      {nullptr, kMadvise, "3.0", "glibc.malloc.hugetlb=1"},
+      {nullptr, kMadvise, "", std::nullopt},
+      {nullptr, kMadvise, "2", std::nullopt},
+      {nullptr, kMadvise, "two.36", std::nullopt},
+      {nullptr, kMadvise, "99999999999.1", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.tunables ? c.tunables : "(unset)") + " | " + c.thpMode + " | " + c.libc);
+    EXPECT_EQ(TunablesForHugePages(c.tunables, c.thpMode, c.libc), c.expected);
+  }
+}
+
+}  // namespace
