@@ -56,6 +56,14 @@ void RelaunchForHugePages(char** argv) {
   if (!tunables) return;
   const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
   if (setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
+  // By the file's own name, which the process is known by (ps, top, pkill); the link itself
+  // serves where the name no longer leads to the file.
+  std::string path(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length > 0 && static_cast<std::size_t>(length) < path.size()) {
+    path.resize(static_cast<std::size_t>(length));
+    execv(path.c_str(), argv);
+  }
   execv("/proc/self/exe", argv);
   // Not started again: on as it is, with the environment it had.
   std::perror("starting again with huge pages");

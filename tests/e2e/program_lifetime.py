@@ -141,6 +141,10 @@ def huge_pages_asked(folder, game):
         tunables = [e for e in f.read().split(b"\0") if e.startswith(b"GLIBC_TUNABLES=")]
     if tunables != [b"GLIBC_TUNABLES=glibc.malloc.hugetlb=1"]:
         fail("the game runs with %s, not asking for huge pages" % (tunables or "no GLIBC_TUNABLES"))
+    # Started again under its own name, as ps, top and pkill know it.
+    name = open("/proc/%d/comm" % game.pid).read().strip()
+    if name != os.path.basename(folder.exe)[:15]:
+        fail("the game runs as \"%s\"" % name)
     if "ASAN_OPTIONS" in folder.env:
         return
     with open("/proc/%d/smaps_rollup" % game.pid) as f:
