@@ -341,10 +341,16 @@ Result GlDeviceImpl::Initialize(PresentParameters& params) {
     // back buffer) is never drawn into directly.
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     mMirror.drawFbo = mMirror.readFbo = 0;
-    GLint depth = 0, stencil = 0, alpha = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depth);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE, &stencil);
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    // A buffer the window lacks has no size to ask for: GL answers that query with an error.
+    const auto bits = [](GLenum attachment, GLenum size) {
+      GLint type = GL_NONE, value = 0;
+      glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+      if (type != GL_NONE) glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, size, &value);
+      return value;
+    };
+    const GLint depth = bits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE);
+    const GLint stencil = bits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE);
+    const GLint alpha = bits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE);
     bool answered = true;
     while (glGetError() != GL_NO_ERROR) answered = false;
     mClipControl = mClipControl && answered;

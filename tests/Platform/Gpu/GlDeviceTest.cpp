@@ -634,6 +634,29 @@ TEST_F(GlDeviceTest, GlErrorsAreFoundByTheCallOrByThePresentOfTheFrame) {
   else unsetenv(kVariable);
 }
 
+// A window without depth, stencil or alpha holds a back buffer that needs none of them. GL
+// answers a size query for a buffer the window lacks with an error, which must not read as a
+// window the device cannot tell about (drawn offscreen and copied at every present).
+TEST_F(GlDeviceTest, AWindowWithoutDepthHoldsABackBufferThatNeedsNone) {
+  gputest::ScopedGlWindow window(32, 32, true);
+  gpu::PresentParameters params;
+  params.backBufferFormat = Format::X8R8G8B8;
+  params.presentationInterval = gpu::PresentInterval::Immediate;
+  std::unique_ptr<gpu::Device> device;
+  ASSERT_EQ(mFactory->CreateDevice(0, window.Get(), gpu::create::kHardwareVertexProcessing, params, device),
+            Result::Ok);
+  auto& gl = static_cast<gpu::GlDevice&>(*device);
+  const std::uint64_t blits = gl.Stats().presentBlits;
+  ASSERT_EQ(device->Clear(gpu::clear::kTarget, 0xFF2040C0u, 1.0f, 0), Result::Ok);
+  ASSERT_EQ(device->Present(), Result::Ok);
+  EXPECT_EQ(gl.Stats().presentBlits - blits, 0u);
+  std::uint32_t pixel = 0;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(3, 3, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &pixel);
+  EXPECT_EQ(Hex(pixel | 0xFF000000u), Hex(0xFF2040C0u));
+  EXPECT_TRUE(mLog.empty()) << mLog.front();
+}
+
 TEST_F(GlDeviceTest, RepeatedStateMakesNoGlCallAndConstantsUploadOnlyWhenChanged) {
   Ref<Texture> other = MakeTexture(1, 1, {0xFF808080u});
   ASSERT_EQ(mDevice->BeginScene(), Result::Ok);

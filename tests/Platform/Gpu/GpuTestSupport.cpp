@@ -43,7 +43,7 @@ void PixelProjection(float width, float height, float out[16]) {
   std::memcpy(out, m, sizeof m);
 }
 
-ScopedGlWindow::ScopedGlWindow(int width, int height) {
+ScopedGlWindow::ScopedGlWindow(int width, int height, bool plain) {
   // Mesa's software driver stays mapped to the end of the process, so that what it keeps
   // is still named when the leak check runs after its exit handlers.
   static void* const driver =
@@ -58,9 +58,9 @@ ScopedGlWindow::ScopedGlWindow(int width, int height) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   // What an A8R8G8B8 back buffer with a depth-stencil needs to be the window's own.
-  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, plain ? 0 : 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, plain ? 0 : 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, plain ? 0 : 8);
   mWindow = SDL_CreateWindow("gpu test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                              height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!mWindow) ADD_FAILURE() << "SDL window: " << SDL_GetError();

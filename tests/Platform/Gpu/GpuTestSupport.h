@@ -31,10 +31,11 @@ extern const char* const kTestPixelText;
 // The pixel projection for a target: (x, y) in pixels, y down, as row vectors.
 void PixelProjection(float width, float height, float out[16]);
 
-// Creates the hidden window; the device is made by the test (or SetUp of GlFixture).
+// Creates the hidden window; the device is made by the test (or SetUp of GlFixture). Its
+// framebuffer has alpha, depth and stencil unless `plain`.
 class ScopedGlWindow {
  public:
-  ScopedGlWindow(int width, int height);
+  ScopedGlWindow(int width, int height, bool plain = false);
   ~ScopedGlWindow();
   ScopedGlWindow(const ScopedGlWindow&) = delete;
   ScopedGlWindow& operator=(const ScopedGlWindow&) = delete;
