@@ -79,8 +79,6 @@ TEST(ParticleAllocation, EffectsMadeAndFreedEveryFrameAllocateNothingOnceWarm) {
   EXPECT_LT(playing.size(), 40u);
 }
 
-}  // namespace
-
 // A new emitter is sized when it is made: its first bursts and its rate over whole cycles
 // allocate nothing more.
 TEST(ParticleAllocation, ANewEmitterAllocatesOnlyWhenItIsMade) {
@@ -103,3 +101,5 @@ TEST(ParticleAllocation, ANewEmitterAllocatesOnlyWhenItIsMade) {
   EXPECT_EQ(bench::AllocationCount() - before, 0u);
   EXPECT_GT(most, 50);
 }
+
+}  // namespace
