@@ -190,8 +190,9 @@ TEST(SoakGlTest, DrawnCyclesThroughEveryScreenKeepTheLiveObjectsAndTheHeapSteady
     GTEST_SKIP() << "the drawn soak runs in the plain build only";
   }
   // Software rendering without its rasterizer threads: their memory pools grow run after run
-  // and would hide the game's own heap. Read when the driver loads, so set before that.
-  setenv("LP_NUM_THREADS", "0", 0);
+  // and would hide the game's own heap. Read when the driver loads, so set before that, and
+  // over a value of the caller's: with threads the heap check cannot hold.
+  setenv("LP_NUM_THREADS", "0", 1);
   e2e::GameDriver driver;
   e2e::GameDriver::Options options;
   // A small screen: the frames draw the same, in fewer pixels.
