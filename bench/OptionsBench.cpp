@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kOptionsFrame = 1.0f / 60.0f;
 constexpr int kShowFrames = 15;  // the show effect lasts a quarter of a second
 
 struct OptionsWorld {
@@ -92,7 +92,7 @@ void BM_OptionsDialogAnimatingGl(benchmark::State& state) {
           world.manager.OnMouseMove({340.0f + static_cast<float>(meter.frames % 60) * 6.0f, 254.0f});
           return true;
         },
-        [&] { world.manager.Update(kFrame); }, [&](render::Graphics& graphics) { world.manager.Draw(&graphics); });
+        [&] { world.manager.Update(kOptionsFrame); }, [&](render::Graphics& graphics) { world.manager.Draw(&graphics); });
     if (!ok) return;
   }
   meter.Report(state);

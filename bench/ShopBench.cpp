@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kShopFrame = 1.0f / 60.0f;
 constexpr int kPlates = 8;
 
 std::string EightUpgrades() {
@@ -55,7 +55,7 @@ struct ShopWorld {
     map->upgrades() = TDUpgrades::fromText(EightUpgrades(), L"bench");
     map->scoreKeeper().gems = 12;  // some plates short, some not
     map->showShop(0);
-    hud->update(kFrame);
+    hud->update(kShopFrame);
     auto* shop = dynamic_cast<HUDShopWindow*>(hud->topWindow());
     return shop && shop->plates().size() == kPlates;
   }
@@ -86,7 +86,7 @@ void BM_ShopFrameGl(benchmark::State& state) {
           world.hud->onMouseMove(700 + static_cast<int>(meter.frames % 60), 228);
           return true;
         },
-        [&] { world.hud->update(kFrame); },
+        [&] { world.hud->update(kShopFrame); },
         [&](render::Graphics& graphics) {
           world.hud->drawWindows(graphics, 0);
           world.hud->drawWindows(graphics, 1);

@@ -26,7 +26,7 @@ constexpr std::uint8_t kNoAlpha = 4;
 // Alpha above this counts for hit tests.
 constexpr std::uint8_t kMaskAlpha = 10;
 
-QSResultEnum Refuse(const wchar_t* why) {
+QSResultEnum RefuseDds(const wchar_t* why) {
   QS_LOG(L"DDS image refused: %s\n") << why;
   return QS_FAIL;
 }
@@ -76,13 +76,13 @@ QSResultEnum ImageDataDDS::Load(base::Stream& stream, const std::wstring&) {
   std::array<std::uint8_t, kMagicSize + kHeaderSize> bytes;
   if (stream.Read(bytes.data(), kMagicSize) != kMagicSize || bytes[0] != 'D' || bytes[1] != 'D' ||
       bytes[2] != 'S' || bytes[3] != ' ') {
-    return Refuse(L"no DDS magic");
+    return RefuseDds(L"no DDS magic");
   }
   const std::uint8_t* header = bytes.data() + kMagicSize;
-  if (stream.Read(bytes.data() + kMagicSize, kHeaderSize) != kHeaderSize) return Refuse(L"short header");
+  if (stream.Read(bytes.data() + kMagicSize, kHeaderSize) != kHeaderSize) return RefuseDds(L"short header");
   if (base::LoadU32Le(header + kSizeAt) != kHeaderSize ||
       base::LoadU32Le(header + kPixelFormatAt) != kPixelFormatSize) {
-    return Refuse(L"unknown header size");
+    return RefuseDds(L"unknown header size");
   }
   const std::uint32_t width = base::LoadU32Le(header + kWidthAt);
   const std::uint32_t height = base::LoadU32Le(header + kHeightAt);
@@ -96,21 +96,21 @@ QSResultEnum ImageDataDDS::Load(base::Stream& stream, const std::wstring&) {
   std::array<std::uint8_t, 4> channels = {3, 2, 1, 0};
   if (flags & kFourCcFlag) {
     const std::uint8_t* code = header + kFourCcAt;
-    if (code[0] != 'D' || code[1] != 'X' || code[2] != 'T') return Refuse(L"unknown four-character code");
+    if (code[0] != 'D' || code[1] != 'X' || code[2] != 'T') return RefuseDds(L"unknown four-character code");
     switch (code[3]) {
       case '1': stored = KindDxt1; break;
       case '3': stored = KindDxt3; break;
       case '5': stored = KindDxt5; break;
-      default: return Refuse(L"unknown four-character code");
+      default: return RefuseDds(L"unknown four-character code");
     }
   } else {
-    if (!(flags & kRgbFlag)) return Refuse(L"neither a four-character code nor RGB pixels");
+    if (!(flags & kRgbFlag)) return RefuseDds(L"neither a four-character code nor RGB pixels");
     const std::uint32_t bitCount = base::LoadU32Le(header + kBitCountAt);
     if (bitCount != 32) {
       QS_LOG(L"DDS image refused: %d-bit pixels; only 32-bit ones are read\n") << bitCount;
       return QS_FAIL;
     }
-    if (!ChannelBytes(header + kMasksAt, channels)) return Refuse(L"32-bit pixels whose channels are not whole bytes");
+    if (!ChannelBytes(header + kMasksAt, channels)) return RefuseDds(L"32-bit pixels whose channels are not whole bytes");
   }
 
   mWidth = width;
@@ -133,7 +133,7 @@ QSResultEnum ImageDataDDS::Load(base::Stream& stream, const std::wstring&) {
   std::uint64_t remaining = mPayloadSize;
   std::uint32_t levels = 0;
   while (levels < wanted && StoredLevelBytes(levels) <= remaining) remaining -= StoredLevelBytes(levels++);
-  if (levels == 0) return Refuse(L"payload shorter than its image");
+  if (levels == 0) return RefuseDds(L"payload shorter than its image");
   if (levels < declared) {
     QS_LOG(L"DDS image: %d mip levels declared, the first %d taken\n") << declared << levels;
   }
@@ -176,7 +176,7 @@ QSResultEnum ImageDataDDS::ReadPixels(std::uint32_t level, std::uint32_t pitch, 
   const bool asStored = a == 3 && r == 2 && g == 1 && b == 0;
   for (std::uint32_t y = 0; y < height; ++y) {
     std::uint8_t* line = destination + std::size_t{y} * pitch;
-    if (mStream->Read(line, rowBytes) != rowBytes) return Refuse(L"payload ends early");
+    if (mStream->Read(line, rowBytes) != rowBytes) return RefuseDds(L"payload ends early");
     if (!asStored) {
       for (std::uint8_t* pixel = line; pixel != line + rowBytes; pixel += 4) {
         const std::uint8_t argb[4] = {pixel[b], pixel[g], pixel[r], a == kNoAlpha ? std::uint8_t{255} : pixel[a]};
@@ -208,7 +208,7 @@ QSResultEnum ImageDataDDS::ReadBlocks(std::uint32_t level, std::uint32_t pitch, 
     const std::uint32_t top = row * 4;
     if (!decode) {
       std::uint8_t* line = destination + std::size_t{row} * pitch;
-      if (mStream->Read(line, blockRowBytes) != blockRowBytes) return Refuse(L"payload ends early");
+      if (mStream->Read(line, blockRowBytes) != blockRowBytes) return RefuseDds(L"payload ends early");
       if (!alphaMask) continue;
       for (std::uint32_t bx = 0; bx * 4 < width; ++bx) {
         std::uint8_t alpha[16];
@@ -222,7 +222,7 @@ QSResultEnum ImageDataDDS::ReadBlocks(std::uint32_t level, std::uint32_t pitch, 
       }
       continue;
     }
-    if (mStream->Read(mBlockRow.data(), blockRowBytes) != blockRowBytes) return Refuse(L"payload ends early");
+    if (mStream->Read(mBlockRow.data(), blockRowBytes) != blockRowBytes) return RefuseDds(L"payload ends early");
     const std::uint32_t rows = std::min(4u, height - top);
     gpu::DecodeDxt(format, mBlockRow.data(), width, rows, mDecoded.data());
     for (std::uint32_t j = 0; j < rows; ++j) {

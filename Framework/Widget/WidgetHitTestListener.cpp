@@ -1,23 +1,11 @@
 #include "Framework/Widget/WidgetHitTestListener.h"
 
 #include "Framework/Widget/Frame.h"
+#include "Framework/Widget/FrameFocus.h"
 #include "Framework/Widget/FrameManager.h"
 #include "Framework/Widget/Widget.h"
 
 namespace widget {
-namespace {
-
-QSResultEnum FocusFrameOf(const Widget* widget) {
-  FrameManager* manager = widget->GetFrameManager();
-  return manager ? manager->SetFocus(widget->GetFrame()) : QS_OK;
-}
-
-QSResultEnum HoverOver(Widget* widget) {
-  Frame* frame = widget->GetFrame();
-  return frame ? frame->UpdateHover(widget) : QS_OK;
-}
-
-}  // namespace
 
 QSResultEnum WidgetHitTestListener::OnMouseDown(const math::Vector3& point, int button) {
   if (!mWidget) return QS_OK;
@@ -47,14 +35,14 @@ QSResultEnum WidgetHitTestListener::OnMouseDoubleClick(const math::Vector3& poin
 
 QSResultEnum WidgetHitTestListener::OnMouseMove(const math::Vector3& point) {
   if (!mWidget) return QS_OK;
-  if (const QSResultEnum result = HoverOver(mWidget); result != QS_OK) return result;
+  if (const QSResultEnum result = SetFrameHover(mWidget, mWidget); result != QS_OK) return result;
   if (mWidget->IsDisabled()) return QS_OK;
   return HandleMouseMove(point);
 }
 
 QSResultEnum WidgetHitTestListener::OnMouseDrag(const math::Vector3& point) {
   if (!mWidget) return QS_OK;
-  if (const QSResultEnum result = HoverOver(mWidget); result != QS_OK) return result;
+  if (const QSResultEnum result = SetFrameHover(mWidget, mWidget); result != QS_OK) return result;
   if (mWidget->IsDisabled()) return QS_OK;
   return HandleMouseDrag(point);
 }

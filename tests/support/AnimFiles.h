@@ -70,6 +70,9 @@ inline AnimFileObject IdentityObject() {
   return object;
 }
 
+// File bytes as a string, for readers that take one.
+inline std::string Str(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
 inline std::vector<std::uint8_t> AnimFile(float start, float end, const std::vector<AnimFileObject>& objects,
                                           const std::string& header = "test") {
   ByteWriter out;

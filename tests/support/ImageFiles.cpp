@@ -19,15 +19,26 @@ void PutLittle(std::string& bytes, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes.push_back(static_cast<char>(value >> (8 * i)));
 }
 
-void PngChunk(std::string& png, const char* type, const std::string& data) {
-  PutBigEndian(png, static_cast<std::uint32_t>(data.size()));
-  const std::string body = std::string(type, 4) + data;
-  png += body;
-  PutBigEndian(png, static_cast<std::uint32_t>(
-                        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}  // namespace
+
+std::string Deflate(const std::string& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  std::string packed(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
+            static_cast<uLong>(raw.size()), 6);
+  packed.resize(size);
+  return packed;
 }
 
-}  // namespace
+std::string PngChunk(std::string_view type, const std::string& data) {
+  std::string chunk;
+  PutBigEndian(chunk, static_cast<std::uint32_t>(data.size()));
+  const std::string body = std::string(type) + data;
+  chunk += body;
+  PutBigEndian(chunk, static_cast<std::uint32_t>(
+                          crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  return chunk;
+}
 
 std::string PngFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height) {
   std::string raw;
@@ -39,20 +50,11 @@ std::string PngFile(const std::vector<std::uint32_t>& pixels, std::uint32_t widt
       for (int shift : {16, 8, 0, 24}) raw.push_back(static_cast<char>(p >> shift));
     }
   }
-  uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(packedSize, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 6);
-  packed.resize(packedSize);
   std::string header;
   PutBigEndian(header, width);
   PutBigEndian(header, height);
   header += std::string("\x08\x06\x00\x00\x00", 5);  // 8-bit RGBA, no interlace
-  std::string png = "\x89PNG\r\n\x1A\n";
-  PngChunk(png, "IHDR", header);
-  PngChunk(png, "IDAT", packed);
-  PngChunk(png, "IEND", {});
-  return png;
+  return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", header) + PngChunk("IDAT", Deflate(raw)) + PngChunk("IEND", {});
 }
 
 std::string BmpFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,

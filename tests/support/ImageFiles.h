@@ -10,6 +10,10 @@
 
 namespace test {
 
+// zlib's deflate of `raw`, as PNG image data holds it.
+std::string Deflate(const std::string& raw);
+// A PNG chunk: length, the four-letter type, data and the checksum over type and data.
+std::string PngChunk(std::string_view type, const std::string& data);
 // An 8-bit RGBA PNG.
 std::string PngFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height);
 // A 32-bit BMP, its rows stored bottom-up (the usual way) or top-down. DevIL reads the

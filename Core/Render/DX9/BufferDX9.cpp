@@ -7,11 +7,6 @@ namespace render {
 
 namespace {
 
-// Null once the renderer has gone before the object.
-gpu::Device* DeviceOf(Render* render) {
-  return render ? static_cast<RenderDX9*>(render)->GetDevice() : nullptr;
-}
-
 std::uint32_t Usage(bool dynamic) {
   return dynamic ? (gpu::usage::kDynamic | gpu::usage::kWriteOnly) : gpu::usage::kWriteOnly;
 }
@@ -40,7 +35,7 @@ VertexBufferImplDX9::VertexBufferImplDX9(RenderDX9* render, const VertexFormat& 
 VertexBufferImplDX9::~VertexBufferImplDX9() = default;
 
 QSResultEnum VertexBufferImplDX9::Create() {
-  gpu::Device* device = DeviceOf(GetRender());
+  gpu::Device* device = RenderDX9::DeviceOf(GetRender());
   if (mBuffer || !device) return QS_FAIL;
   const std::uint64_t bytes = std::uint64_t{GetCount()} * GetElementSize();
   if (bytes == 0 || bytes > 0xFFFFFFFFu) return QS_FAIL;
@@ -86,7 +81,7 @@ IndexBufferImplDX9::IndexBufferImplDX9(RenderDX9* render, std::uint32_t indexSiz
 IndexBufferImplDX9::~IndexBufferImplDX9() = default;
 
 QSResultEnum IndexBufferImplDX9::Create() {
-  gpu::Device* device = DeviceOf(GetRender());
+  gpu::Device* device = RenderDX9::DeviceOf(GetRender());
   if (mBuffer || !device) return QS_FAIL;
   if (GetElementSize() != 2 && GetElementSize() != 4) return QS_FAIL;
   const std::uint64_t bytes = std::uint64_t{GetCount()} * GetElementSize();

@@ -70,6 +70,11 @@ class RenderDX9 : public Render {
 
   // Null before InitRender.
   gpu::Device* GetDevice() const { return mDevice.get(); }
+  // The device of `render` (a RenderDX9 or null): null once the renderer has gone before
+  // the object asking.
+  static gpu::Device* DeviceOf(Render* render) {
+    return render ? static_cast<RenderDX9*>(render)->GetDevice() : nullptr;
+  }
   gpu::Factory* GetFactory() const { return mFactory.get(); }
   const Capabilities& GetCapabilities() const { return mCaps; }
   bool IsDeviceLostHandled() const { return mDeviceLostHandled; }

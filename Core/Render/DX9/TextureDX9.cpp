@@ -8,11 +8,6 @@ namespace render {
 
 namespace {
 
-// Null once the renderer has gone before the object.
-gpu::Device* DeviceOf(Render* render) {
-  return render ? static_cast<RenderDX9*>(render)->GetDevice() : nullptr;
-}
-
 gpu::Format FormatOf(ImageData::Kind kind) {
   switch (kind) {
     case ImageData::KindDxt1: return gpu::Format::Dxt1;
@@ -29,7 +24,7 @@ TextureDX9::TextureDX9(RenderDX9* render) : Texture(render) {}
 TextureDX9::~TextureDX9() = default;
 
 QSResultEnum TextureDX9::CreateFromImage(ImageData& image) {
-  gpu::Device* device = DeviceOf(GetRender());
+  gpu::Device* device = RenderDX9::DeviceOf(GetRender());
   if (!device || mTexture) return QS_FAIL;
   gpu::Ref<gpu::Texture> texture;
   if (!gpu::Succeeded(device->CreateTexture(image.GetWidth(), image.GetHeight(), image.GetMipLevels(),
@@ -72,7 +67,7 @@ QSResultEnum TextureDX9::CreateDynamic(std::uint32_t width, std::uint32_t height
 }
 
 QSResultEnum TextureDX9::CreateDefaultPool() {
-  gpu::Device* device = DeviceOf(GetRender());
+  gpu::Device* device = RenderDX9::DeviceOf(GetRender());
   if (!device) return QS_FAIL;
   const std::uint32_t usage = mRenderTarget ? gpu::usage::kRenderTarget : gpu::usage::kDynamic;
   return gpu::Succeeded(device->CreateTexture(mWidth, mHeight, 1, usage, gpu::Format::A8R8G8B8, gpu::Pool::Default,

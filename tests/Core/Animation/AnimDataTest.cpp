@@ -19,7 +19,7 @@ using animation::AnimData;
 using lightwave::MeshLibrary;
 using resource::ResourceManager;
 
-std::string Str(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+using test::Str;
 
 // A quad of four vertices in the middle of a library of six; indices count from 1.
 std::vector<std::uint8_t> QuadLibrary(std::uint32_t version = 2012) {

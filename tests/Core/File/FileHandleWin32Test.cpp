@@ -12,7 +12,7 @@ namespace {
 
 using file::FileHandleWin32;
 
-std::wstring Wide(const std::string& path) { return base::ToWide(path, base::EncodingUtf8); }
+std::wstring WidePath(const std::string& path) { return base::ToWide(path, base::EncodingUtf8); }
 
 std::optional<std::string> Content(const std::string& path) {
   if (!std::filesystem::exists(path)) return std::nullopt;
@@ -48,9 +48,9 @@ TEST(FileHandleWin32Test, AccessAndDispositionTable) {
     std::remove(path.c_str());
     if (c.exists) test::WriteFile(path, "old content");
     FileHandleWin32 handle;
-    EXPECT_EQ(handle.Open(Wide(path), c.access, c.disposition), c.open);
+    EXPECT_EQ(handle.Open(WidePath(path), c.access, c.disposition), c.open);
     EXPECT_EQ(handle.IsValid(), c.open == QS_OK);
-    EXPECT_EQ(handle.GetPath(), Wide(path));  // kept even when the open fails
+    EXPECT_EQ(handle.GetPath(), WidePath(path));  // kept even when the open fails
     std::uint32_t count = 99;
     EXPECT_EQ(handle.Write("new", 3, &count), c.write);
     EXPECT_EQ(count, c.write == QS_OK ? 3u : 0u);
@@ -70,7 +70,7 @@ TEST(FileHandleWin32Test, FailedSeeksLeaveThePosition) {
   test::TempDir dir;
   test::WriteFile(dir / "f", "0123456789");
   FileHandleWin32 handle;
-  ASSERT_EQ(handle.Open(Wide(dir / "f"), file::kAccessRead, file::kOpenExisting), QS_OK);
+  ASSERT_EQ(handle.Open(WidePath(dir / "f"), file::kAccessRead, file::kOpenExisting), QS_OK);
   EXPECT_EQ(handle.GetSize(), 10u);
   EXPECT_EQ(handle.Seek(4, 0), 4u);
   EXPECT_EQ(handle.Seek(-5, 1), 4u);  // before the start
@@ -91,7 +91,7 @@ TEST(FileHandleWin32Test, FailedSeeksLeaveThePosition) {
 
 TEST(FileHandleWin32Test, CloseClearsThePathAndReportsAClosedHandle) {
   test::TempDir dir;
-  const std::wstring path = Wide(dir / "caf\xc3\xa9.txt");
+  const std::wstring path = WidePath(dir / "caf\xc3\xa9.txt");
   FileHandleWin32 handle;
   ASSERT_EQ(handle.Open(path, file::kAccessWrite, file::kCreateNew), QS_OK);
   EXPECT_EQ(handle.Write("x", 1), QS_OK);

@@ -10,7 +10,7 @@ namespace {
 using math::BoundingBox;
 using math::Vector3;
 
-void ExpectVector(const Vector3& actual, const Vector3& expected) {
+void ExpectSameVector(const Vector3& actual, const Vector3& expected) {
   EXPECT_EQ(actual.x, expected.x);
   EXPECT_EQ(actual.y, expected.y);
   EXPECT_EQ(actual.z, expected.z);
@@ -18,37 +18,37 @@ void ExpectVector(const Vector3& actual, const Vector3& expected) {
 
 TEST(BoundingBoxTest, GrowsFromEmpty) {
   BoundingBox box;
-  ExpectVector(box.min, {FLT_MAX, FLT_MAX, FLT_MAX});
-  ExpectVector(box.max, {-FLT_MAX, -FLT_MAX, -FLT_MAX});
+  ExpectSameVector(box.min, {FLT_MAX, FLT_MAX, FLT_MAX});
+  ExpectSameVector(box.max, {-FLT_MAX, -FLT_MAX, -FLT_MAX});
 
   // The first point is both corners, even a negative one.
   box.AddPoint({-1, -2, -3});
-  ExpectVector(box.min, {-1, -2, -3});
-  ExpectVector(box.max, {-1, -2, -3});
+  ExpectSameVector(box.min, {-1, -2, -3});
+  ExpectSameVector(box.max, {-1, -2, -3});
   box.AddPoint({4, -5, 0});
-  ExpectVector(box.min, {-1, -5, -3});
-  ExpectVector(box.max, {4, -2, 0});
+  ExpectSameVector(box.min, {-1, -5, -3});
+  ExpectSameVector(box.max, {4, -2, 0});
 
   // Merging an empty box changes nothing; merging into an empty box copies.
   const BoundingBox empty;
   BoundingBox merged = box;
   merged.Merge(empty);
-  ExpectVector(merged.min, box.min);
-  ExpectVector(merged.max, box.max);
+  ExpectSameVector(merged.min, box.min);
+  ExpectSameVector(merged.max, box.max);
   BoundingBox fresh;
   fresh.Merge(box);
-  ExpectVector(fresh.min, box.min);
-  ExpectVector(fresh.max, box.max);
+  ExpectSameVector(fresh.min, box.min);
+  ExpectSameVector(fresh.max, box.max);
 
   BoundingBox other;
   other.AddPoint({0, 10, -10});
   merged.Merge(other);
-  ExpectVector(merged.min, {-1, -5, -10});
-  ExpectVector(merged.max, {4, 10, 0});
+  ExpectSameVector(merged.min, {-1, -5, -10});
+  ExpectSameVector(merged.max, {4, 10, 0});
 
   merged.Reset();
-  ExpectVector(merged.min, empty.min);
-  ExpectVector(merged.max, empty.max);
+  ExpectSameVector(merged.min, empty.min);
+  ExpectSameVector(merged.max, empty.max);
 }
 
 TEST(BoundingBoxTest, CornerTable) {
@@ -62,13 +62,13 @@ TEST(BoundingBoxTest, CornerTable) {
     SCOPED_TRACE(i);
     Vector3 corner{-9, -9, -9};
     box.GetCorner(i, corner);
-    ExpectVector(corner, corners[i]);
+    ExpectSameVector(corner, corners[i]);
   }
   for (int i : {8, 100, -1}) {
     SCOPED_TRACE(i);
     Vector3 corner{-9, -9, -9};
     box.GetCorner(i, corner);
-    ExpectVector(corner, {0, 0, 0});
+    ExpectSameVector(corner, {0, 0, 0});
   }
 }
 

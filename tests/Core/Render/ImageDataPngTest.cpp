@@ -3,8 +3,6 @@
 // broken or oversized file is refused before it costs memory.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,25 +16,18 @@
 #include "Core/Render/ImageDataPng.h"
 #include "Core/Render/ImageLoader.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/RecordingRender.h"
 
 namespace {
 
 using render::ImageDataPng;
+using test::Deflate;
+using test::PngChunk;
 using Outcome = ImageDataPng::Outcome;
 
 void PutBe(std::string& bytes, std::uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>(value >> shift));
-}
-
-std::string Chunk(const char* type, const std::string& data) {
-  std::string chunk;
-  PutBe(chunk, static_cast<std::uint32_t>(data.size()));
-  const std::string body = std::string(type, 4) + data;
-  chunk += body;
-  PutBe(chunk, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()),
-                                                static_cast<uInt>(body.size()))));
-  return chunk;
 }
 
 std::string Header(std::uint32_t width, std::uint32_t height, int depth, int colourType, int interlace = 0) {
@@ -45,15 +36,6 @@ std::string Header(std::uint32_t width, std::uint32_t height, int depth, int col
   PutBe(header, height);
   header += {static_cast<char>(depth), static_cast<char>(colourType), 0, 0, static_cast<char>(interlace)};
   return header;
-}
-
-std::string Deflate(const std::string& raw) {
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 9);
-  packed.resize(size);
-  return packed;
 }
 
 int Paeth(int a, int b, int c) {
@@ -90,10 +72,10 @@ std::string Png(std::uint32_t width, std::uint32_t height, int colourType, int f
   std::vector<std::uint8_t> samples(std::size_t{rowBytes} * height);
   for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>((i * 37 + i / 7 * 11) ^ (i >> 3));
   const std::string packed = Deflate(Filtered(samples, rowBytes, channels, firstFilter));
-  std::string png = "\x89PNG\r\n\x1A\n" + Chunk("IHDR", Header(width, height, 8, colourType)) + extra;
+  std::string png = "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", Header(width, height, 8, colourType)) + extra;
   const std::size_t step = packed.size() / static_cast<std::size_t>(parts) + 1;
-  for (std::size_t at = 0; at < packed.size(); at += step) png += Chunk("IDAT", packed.substr(at, step));
-  return png + Chunk("IEND", {});
+  for (std::size_t at = 0; at < packed.size(); at += step) png += PngChunk("IDAT", packed.substr(at, step));
+  return png + PngChunk("IEND", {});
 }
 
 class ImageDataPngTest : public ::testing::Test {
@@ -164,14 +146,14 @@ TEST_F(ImageDataPngTest, DecodedKindsGiveDevilsPixelsAndMaskForEveryFilterAndSpl
 TEST_F(ImageDataPngTest, KindsItLeavesStillLoadThroughDevil) {
   // A 2 x 1 palette image, a 16-bit RGBA one, an interlaced RGBA one and an RGB one with a
   // transparent colour.
-  std::string palette = "\x89PNG\r\n\x1A\n" + Chunk("IHDR", Header(2, 1, 8, 3)) +
-                        Chunk("PLTE", std::string("\xFF\x00\x00\x00\x00\xFF", 6)) +
-                        Chunk("IDAT", Deflate(std::string("\x00\x00\x01", 3))) + Chunk("IEND", {});
-  std::string deep = "\x89PNG\r\n\x1A\n" + Chunk("IHDR", Header(1, 1, 16, 6)) +
-                     Chunk("IDAT", Deflate(std::string("\x00\x12\x34\x56\x78\x9A\xBC\xFF\xFF", 9))) + Chunk("IEND", {});
-  std::string interlaced = "\x89PNG\r\n\x1A\n" + Chunk("IHDR", Header(1, 1, 8, 6, 1)) +
-                           Chunk("IDAT", Deflate(std::string("\x00\x10\x20\x30\xFF", 5))) + Chunk("IEND", {});
-  std::string keyed = Png(3, 2, 2, 0, 1, Chunk("tRNS", std::string("\x00\x01\x00\x02\x00\x03", 6)));
+  std::string palette = "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", Header(2, 1, 8, 3)) +
+                        PngChunk("PLTE", std::string("\xFF\x00\x00\x00\x00\xFF", 6)) +
+                        PngChunk("IDAT", Deflate(std::string("\x00\x00\x01", 3))) + PngChunk("IEND", {});
+  std::string deep = "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", Header(1, 1, 16, 6)) +
+                     PngChunk("IDAT", Deflate(std::string("\x00\x12\x34\x56\x78\x9A\xBC\xFF\xFF", 9))) + PngChunk("IEND", {});
+  std::string interlaced = "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", Header(1, 1, 8, 6, 1)) +
+                           PngChunk("IDAT", Deflate(std::string("\x00\x10\x20\x30\xFF", 5))) + PngChunk("IEND", {});
+  std::string keyed = Png(3, 2, 2, 0, 1, PngChunk("tRNS", std::string("\x00\x01\x00\x02\x00\x03", 6)));
   for (const std::string* file : {&palette, &deep, &interlaced, &keyed}) {
     ImageDataPng png;
     EXPECT_EQ(png.Decode(Bytes(*file)), Outcome::NotMine);
@@ -187,23 +169,23 @@ TEST_F(ImageDataPngTest, BrokenAndOversizedFilesAreRefusedWithTheirReason) {
   const std::string signature = "\x89PNG\r\n\x1A\n";
   std::string badCrc = good;
   badCrc[signature.size() + 8 + 13] ^= 1;  // IHDR's CRC
-  std::string badFilter = signature + Chunk("IHDR", Header(1, 1, 8, 0)) +
-                          Chunk("IDAT", Deflate(std::string("\x05\x00", 2))) + Chunk("IEND", {});
-  std::string shortData = signature + Chunk("IHDR", Header(2, 2, 8, 0)) +
-                          Chunk("IDAT", Deflate(std::string("\x00\x01\x02\x00", 4))) + Chunk("IEND", {});
-  std::string garbage = signature + Chunk("IHDR", Header(2, 1, 8, 0)) + Chunk("IDAT", "not zlib") + Chunk("IEND", {});
+  std::string badFilter = signature + PngChunk("IHDR", Header(1, 1, 8, 0)) +
+                          PngChunk("IDAT", Deflate(std::string("\x05\x00", 2))) + PngChunk("IEND", {});
+  std::string shortData = signature + PngChunk("IHDR", Header(2, 2, 8, 0)) +
+                          PngChunk("IDAT", Deflate(std::string("\x00\x01\x02\x00", 4))) + PngChunk("IEND", {});
+  std::string garbage = signature + PngChunk("IHDR", Header(2, 1, 8, 0)) + PngChunk("IDAT", "not zlib") + PngChunk("IEND", {});
   // 8192 x 8192 RGBA from 30 bytes of data: refused before its 256 MB are asked for.
-  std::string huge = signature + Chunk("IHDR", Header(8192, 8192, 8, 6)) +
-                     Chunk("IDAT", std::string(30, '\0')) + Chunk("IEND", {});
-  std::string wide = signature + Chunk("IHDR", Header(8193, 1, 8, 6)) + Chunk("IEND", {});
-  std::string empty = signature + Chunk("IHDR", Header(0, 5, 8, 6)) + Chunk("IEND", {});
-  std::string badDepth = signature + Chunk("IHDR", Header(1, 1, 3, 6)) + Chunk("IEND", {});
+  std::string huge = signature + PngChunk("IHDR", Header(8192, 8192, 8, 6)) +
+                     PngChunk("IDAT", std::string(30, '\0')) + PngChunk("IEND", {});
+  std::string wide = signature + PngChunk("IHDR", Header(8193, 1, 8, 6)) + PngChunk("IEND", {});
+  std::string empty = signature + PngChunk("IHDR", Header(0, 5, 8, 6)) + PngChunk("IEND", {});
+  std::string badDepth = signature + PngChunk("IHDR", Header(1, 1, 3, 6)) + PngChunk("IEND", {});
   std::string split = Png(4, 4, 6, 0, 2);
-  split.insert(split.find("IDAT", split.find("IDAT") + 4) - 4, Chunk("tEXt", "a\0b"));
-  std::string unknown = Png(4, 4, 6, 0, 1, Chunk("ABCD", "x"));
+  split.insert(split.find("IDAT", split.find("IDAT") + 4) - 4, PngChunk("tEXt", "a\0b"));
+  std::string unknown = Png(4, 4, 6, 0, 1, PngChunk("ABCD", "x"));
   std::string noEnd = good.substr(0, good.size() - 12);
-  std::string noData = signature + Chunk("IHDR", Header(1, 1, 8, 6)) + Chunk("IEND", {});
-  std::string headerLater = signature + Chunk("tEXt", "a") + good.substr(signature.size());
+  std::string noData = signature + PngChunk("IHDR", Header(1, 1, 8, 6)) + PngChunk("IEND", {});
+  std::string headerLater = signature + PngChunk("tEXt", "a") + good.substr(signature.size());
 
   const struct {
     const char* what;

@@ -3,8 +3,6 @@
 // DevIL; and the pictures that pass, decoded (JPEG by libjpeg).
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -25,7 +23,9 @@
 
 namespace {
 
+using test::Deflate;
 using test::MemoryTexture;
+using test::PngChunk;
 
 render::ImageGateVerdict Check(const std::string& bytes, const wchar_t* extension) {
   return render::CheckImageFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, extension);
@@ -53,22 +53,6 @@ std::string BigEndian32(std::uint32_t value) {
 }
 
 // --- PNG made chunk by chunk, checksums right ---
-
-std::string PngChunk(const std::string& type, const std::string& data) {
-  const std::string body = type + data;
-  return BigEndian32(static_cast<std::uint32_t>(data.size())) + body +
-         BigEndian32(static_cast<std::uint32_t>(
-             crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-}
-
-std::string Deflate(const std::string& raw) {
-  uLongf size = compressBound(static_cast<uLong>(raw.size()));
-  std::string packed(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-            static_cast<uLong>(raw.size()), 6);
-  packed.resize(size);
-  return packed;
-}
 
 std::string PngHeader(std::uint32_t width, std::uint32_t height, int depth = 8, int colour = 6, int interlace = 0) {
   return BigEndian32(width) + BigEndian32(height) + Bytes({depth, colour, 0, 0, interlace});

@@ -8,20 +8,14 @@
 #include "Core/Base/MainLog.h"
 #include "Core/Base/SingletoneRegistry.h"
 #include "Core/Resource/ResourceManager.h"
+#include "tests/support/LogLines.h"
 
 namespace {
 
 using resource::ResourceManager;
 using resource::ResourcePtr;
 
-class Lines : public base::LogOutput {
- public:
-  explicit Lines(std::vector<std::wstring>& lines) : mLines(lines) {}
-  void Write(const std::wstring& text) override { mLines.push_back(text); }
-
- private:
-  std::vector<std::wstring>& mLines;
-};
+using Lines = test::LogLines;
 
 // What the test resources did; the test owns it, the resources report to it.
 struct Probe {

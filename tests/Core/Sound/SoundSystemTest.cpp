@@ -18,20 +18,14 @@
 #include "Platform/System/Directory.h"
 #include "tests/Platform/Audio/AudioTestKit.h"
 #include "tests/support/AudioFiles.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using audio::Handle;
 
-class Lines : public base::LogOutput {
- public:
-  explicit Lines(std::vector<std::wstring>& lines) : mLines(lines) {}
-  void Write(const std::wstring& text) override { mLines.push_back(text); }
-
- private:
-  std::vector<std::wstring>& mLines;
-};
+using Lines = test::LogLines;
 
 // Levels of the test tracks.
 constexpr float kA = 0.5f;

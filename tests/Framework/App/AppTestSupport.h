@@ -23,6 +23,7 @@
 #include "Platform/Window/MessagePump.h"
 #include "Platform/Window/ScriptedWindowSystem.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/RecordingRender.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestGame.h"
@@ -162,14 +163,7 @@ class TestApp : public framework::GameApplication {
   Steps& mSteps;
 };
 
-class Lines : public base::LogOutput {
- public:
-  explicit Lines(std::vector<std::wstring>& lines) : mLines(lines) {}
-  void Write(const std::wstring& text) override { mLines.push_back(text); }
-
- private:
-  std::vector<std::wstring>& mLines;
-};
+using Lines = test::LogLines;
 
 class AppFixture : public ::testing::Test {
  protected:

@@ -26,7 +26,7 @@ using widget::FrameManager;
 using widgettest::Log;
 using widgettest::TestDialog;
 
-std::string Str(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+using test::Str;
 
 // Scale x from `from` to `to` over [0, duration].
 test::AnimFileObject ScaleObject(float duration, float from, float to) {

@@ -775,8 +775,6 @@ TEST_F(GlDeviceTest, MatrixConstantMovesADrawnPointByItsLastRow) {
   }
 }
 
-}  // namespace
-
 // A texture written again after a draw left another unit active: the new pixels reach that
 // texture, and no other texture changes.
 TEST_F(GlDeviceTest, ATextureWrittenAgainAfterDrawsChangesOnlyItself) {
@@ -854,3 +852,5 @@ TEST_F(GlDeviceTest, APlainLockGivesBackWhatEachLevelHolds) {
   const std::vector<std::uint32_t> drawn = Read(BackBuffer().Get(), {0, 0, 4, 2});
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(Hex(drawn[i]), Hex(expected[i])) << "pixel " << i;
 }
+
+}  // namespace

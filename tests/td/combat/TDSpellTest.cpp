@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr float kDt = 0.1f;
+constexpr float kSpellDt = 0.1f;
 
 // Spell ids 0-7 name the prototypes 3000-3007; spell 9 names 9999, which the sheets lack.
 //   3000 splash: 40 in r 130 for 1.5 s, effect "spell_fireball", sprite set "spell_fire"
@@ -106,12 +106,12 @@ class TDSpellTest : public test::TDPlacedWorld {
     return unit;
   }
   void Update(int frames = 1) {
-    for (int i = 0; i < frames; ++i) map->bullets().update(kDt);
+    for (int i = 0; i < frames; ++i) map->bullets().update(kSpellDt);
   }
   // The map's modifiers for one frame, as the controller runs them.
   void ModifierFrame() {
     for (const auto& tower : map->towers) TDUnitProto::clearBoosts(tower->bonus);
-    for (std::size_t i = 0, n = map->modifiers.size(); i < n; ++i) map->modifiers[i]->update(nullptr, kDt);
+    for (std::size_t i = 0, n = map->modifiers.size(); i < n; ++i) map->modifiers[i]->update(nullptr, kSpellDt);
     std::erase_if(map->modifiers, [](const auto& m) { return !m->alive; });
   }
 };
@@ -323,7 +323,7 @@ TEST_F(TDSpellTest, HammerSpeedFollowsTheUpgradedBoostSpell) {
     PlaceTower(10, 100.0f, 100.0f);
     TowersBoost boost(*map, 10.0f, 0.3f);
     EXPECT_EQ(boost.hammerSpeed(), c.factor);
-    boost.update(nullptr, kDt);
+    boost.update(nullptr, kSpellDt);
     EXPECT_TRUE(boost.isBoosted(*map->towers.back()));
   }
 }

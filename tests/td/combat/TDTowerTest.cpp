@@ -30,7 +30,7 @@
 namespace {
 
 // 1/32 s: sums stay exact, and a turn at 360 degrees per second is one sector per frame.
-constexpr float kDt = 1.0f / 32.0f;
+constexpr float kTowerDt = 1.0f / 32.0f;
 
 // Units: 1 walker (100), 2 small (30), 3 flyer (50), 4 tower blocker (r 100).
 // Towers (range = r / 2 on a spot with radius_mult 1):
@@ -143,7 +143,7 @@ class TDTowerTest : public test::TDPlacedWorld {
   }
 };
 
-bool Flies(const TDUnitProto* proto) { return proto && proto->air; }
+bool IsFlier(const TDUnitProto* proto) { return proto && proto->air; }
 
 // The choice written the long way: collect, sort by health (stably), take the first when it
 // is damaged, else search the sorted list for the nearest drawn position.
@@ -154,13 +154,13 @@ const TDUnit* ReferenceTarget(const TDMap& map, TDWaves& waves, const TDTower& t
     TDUnit* unit = owned.get();
     if (!unit->active || unit->state == TDUnit::kDying || unit->health <= 0.0f) continue;
     if (!(distance(tower.position.x, tower.position.y, unit->position.x, unit->position.y) < tower.range())) continue;
-    if (unit == map.selectedUnit && (!Flies(unit->proto()) || air)) return unit;
-    if (!Flies(unit->baseProto()) || air) candidates.push_back(unit);
+    if (unit == map.selectedUnit && (!IsFlier(unit->proto()) || air)) return unit;
+    if (!IsFlier(unit->baseProto()) || air) candidates.push_back(unit);
   }
   if (candidates.empty()) return nullptr;
   if (air) {
     for (TDUnit* unit : candidates)
-      if (Flies(unit->proto())) return unit;
+      if (IsFlier(unit->proto())) return unit;
   }
   std::stable_sort(candidates.begin(), candidates.end(),
                    [](const TDUnit* a, const TDUnit* b) { return a->health < b->health; });
@@ -335,7 +335,7 @@ TEST_F(TDTowerTest, FiringTimelineAtAFixedStep) {
     std::vector<float> angles;
     for (int frame = 1; frame <= 110; ++frame) {
       const std::size_t before = map->bullets().bullets().size();
-      tower.update(kDt);
+      tower.update(kTowerDt);
       angles.push_back(tower.angle);
       if (map->bullets().bullets().size() > before) shots.push_back(frame);
       if (frame == 1) {
@@ -358,14 +358,14 @@ TEST_F(TDTowerTest, FlameAndBeamShotsHoldTheTower) {
   Spawn(1, 100, 0);
   int frame = 0;
   while (flame.state != TDTower::kFlameWait && frame < 40) {
-    flame.update(kDt);
+    flame.update(kTowerDt);
     ++frame;
   }
   EXPECT_EQ(frame, 30);
   EXPECT_EQ(flame.target, nullptr);
   EXPECT_FLOAT_EQ(flame.animClock, 3.0f / 8.0f);
   const float angle = flame.angle;
-  for (int i = 0; i < 10; ++i) flame.update(kDt);
+  for (int i = 0; i < 10; ++i) flame.update(kTowerDt);
   EXPECT_EQ(flame.state, TDTower::kFlameWait);
   EXPECT_EQ(flame.angle, angle);
 
@@ -376,16 +376,16 @@ TEST_F(TDTowerTest, FlameAndBeamShotsHoldTheTower) {
   TDUnit& unit = Spawn(1, 100, 0);
   frame = 0;
   while (beamer.state != TDTower::kHolding && frame < 40) {
-    beamer.update(kDt);
+    beamer.update(kTowerDt);
     ++frame;
   }
   ASSERT_EQ(beamer.state, TDTower::kHolding);
   EXPECT_EQ(beamer.target, &unit);
   EXPECT_EQ(unit.state, TDUnit::kCaught);
   ASSERT_NE(beamer.beam, nullptr);
-  for (int i = 0; i < 6; ++i) beamer.update(kDt);
+  for (int i = 0; i < 6; ++i) beamer.update(kTowerDt);
   EXPECT_NE(beamer.beam, nullptr);  // 0.1875 s
-  beamer.update(kDt);
+  beamer.update(kTowerDt);
   EXPECT_EQ(beamer.beam, nullptr);  // 0.21875 s
   EXPECT_EQ(beamer.state, TDTower::kHolding);
 }
@@ -432,7 +432,7 @@ TEST_F(TDTowerTest, ABeamInTheStorageOfAFinishedOneDrawsFromItsOwnStart) {
   old.finish();
   map->towers.clear();
   map->state = TDMap::kPlaying;
-  map->update(kDt);
+  map->update(kTowerDt);
   ASSERT_TRUE(map->levelParticles.empty());
 
   const math::Vector2 start{400.0f, 60.0f};
@@ -470,7 +470,7 @@ TEST_F(TDTowerTest, ReleasingAHeldUnit) {
     tower.state = TDTower::kHolding;
     tower.target = &unit;
     unit.state = TDUnit::kCaught;
-    tower.update(kDt);
+    tower.update(kTowerDt);
     EXPECT_EQ(tower.state, TDTower::kHolding);  // still in range
     if (c.dies) {
       unit.health = 0.0f;
@@ -479,7 +479,7 @@ TEST_F(TDTowerTest, ReleasingAHeldUnit) {
       unit.position = {100, 200};
     }
     tower.cooldownTimer = 5.0f;
-    tower.update(kDt);
+    tower.update(kTowerDt);
     EXPECT_EQ(tower.state, TDTower::kIdle);
     EXPECT_EQ(tower.target, nullptr);
     EXPECT_EQ(tower.cooldownTimer, 0.0f);
@@ -500,7 +500,7 @@ TEST_F(TDTowerTest, TeleportLetsTheHoldingTowerGo) {
   // 3 s of holding; the teleport comes on the update after the one that ends them.
   int updates = 0;
   while (tower.target && updates < 200) {
-    unit.updateModifiers(kDt);
+    unit.updateModifiers(kTowerDt);
     ++updates;
   }
   EXPECT_EQ(updates, 98);
@@ -516,7 +516,7 @@ TEST_F(TDTowerTest, RandomTurnsAndRests) {
   std::vector<float> angles;
   std::vector<float> aims;
   for (int frame = 0; frame < 200; ++frame) {
-    tower.update(kDt);
+    tower.update(kTowerDt);
     states.push_back(tower.state);
     angles.push_back(tower.angle);
     aims.push_back(tower.aimAngle);
@@ -547,9 +547,9 @@ TEST_F(TDTowerTest, RandomTurnsAndRests) {
   EXPECT_EQ(states[i], TDTower::kIdle);
 
   // A unit in range ends a rest at once.
-  while (tower.state != TDTower::kResting) tower.update(kDt);
+  while (tower.state != TDTower::kResting) tower.update(kTowerDt);
   TDUnit& unit = Spawn(1, 100, 0);
-  tower.update(kDt);
+  tower.update(kTowerDt);
   EXPECT_EQ(tower.state, TDTower::kAiming);
   EXPECT_EQ(tower.target, &unit);
 }
@@ -628,7 +628,7 @@ TEST_F(TDTowerTest, TiersAddTheBaseOnceAndStayUntilAnUpgrade) {
     bool done = true;
     if (action == "tier") done = tower.buyTier();
     else if (action == "upgrade") done = tower.upgrade(1);
-    map->update(kDt);
+    map->update(kTowerDt);
     ASSERT_EQ(map->state, TDMap::kPlaying);
     EXPECT_EQ(done, s.done);
     EXPECT_EQ(score.gold, s.goldAfter);
@@ -660,10 +660,10 @@ TEST_F(TDTowerTest, GoldIncomePayout) {
     score.gold = 0;
     map->floatingIcons().clear();
     // The period is the cooldown, 5 s: the payout comes once the clock has passed it.
-    for (int i = 0; i < 160; ++i) tower.update(kDt);
+    for (int i = 0; i < 160; ++i) tower.update(kTowerDt);
     EXPECT_EQ(score.gold, 0);
     EXPECT_TRUE(map->floatingIcons().icons().empty());
-    tower.update(kDt);
+    tower.update(kTowerDt);
     EXPECT_EQ(score.gold, std::stoi(c.icon.substr(3)));
     const std::vector<std::string> icons = test::iconTexts(map->floatingIcons());
     ASSERT_EQ(icons.size(), 1u);
@@ -671,7 +671,7 @@ TEST_F(TDTowerTest, GoldIncomePayout) {
     EXPECT_EQ(tower.state, TDTower::kFiring);
     EXPECT_EQ(Played("tower110shot"), 1);
     // The firing animation ends without a shot: a gold tower has no target.
-    tower.update(kDt);
+    tower.update(kTowerDt);
     EXPECT_EQ(tower.state, TDTower::kIdle);
     EXPECT_TRUE(map->bullets().bullets().empty());
     recorded.sounds.played.clear();
@@ -695,19 +695,19 @@ TEST_F(TDTowerTest, BoostTowersRaiseTheirNeighboursInTheSameFrame) {
     TDTower& gun = Build(100, c.gunSpot);
     TDTower& boost = Build(120, c.boostSpot);
     ASSERT_EQ(map->towers.front().get(), &boost);
-    map->update(kDt);
+    map->update(kTowerDt);
     ASSERT_EQ(map->state, TDMap::kPlaying);
     EXPECT_EQ(gun.boosted, c.boosted);
     EXPECT_FLOAT_EQ(gun.bonus.strength, c.boosted ? 1.0f : 0.0f);
     EXPECT_FLOAT_EQ(gun.bonus.r, c.boosted ? 40.0f : 0.0f);
-    map->update(kDt);  // cleared and raised again, not summed
+    map->update(kTowerDt);  // cleared and raised again, not summed
     EXPECT_FLOAT_EQ(gun.bonus.strength, c.boosted ? 1.0f : 0.0f);
   }
   // A boost tower does not boost another one.
   map->towers.clear();
   Build(120, 0);
   TDTower& other = Build(120, 3);
-  map->update(kDt);
+  map->update(kTowerDt);
   EXPECT_FALSE(other.boosted);
   EXPECT_FLOAT_EQ(other.bonus.r, 0.0f);
 }
@@ -715,7 +715,7 @@ TEST_F(TDTowerTest, BoostTowersRaiseTheirNeighboursInTheSameFrame) {
 TEST_F(TDTowerTest, ABlockingUnitDisablesTheTower) {
   TDTower& tower = Build(101, 0);
   TDUnit& target = Spawn(1, 100, 0);
-  for (int i = 0; i < 3; ++i) tower.update(kDt);
+  for (int i = 0; i < 3; ++i) tower.update(kTowerDt);
   ASSERT_EQ(tower.target, &target);
   const int state = tower.state;
   const float cooldown = tower.cooldownTimer;
@@ -723,7 +723,7 @@ TEST_F(TDTowerTest, ABlockingUnitDisablesTheTower) {
   const std::size_t sprites = map->effectSprites.size();
 
   TDUnit& blocker = Spawn(4, 100, 90);  // 40 away, within half its r
-  for (int i = 0; i < 5; ++i) tower.update(kDt);
+  for (int i = 0; i < 5; ++i) tower.update(kTowerDt);
   EXPECT_TRUE(tower.disabledShown);
   ASSERT_EQ(map->effectSprites.size(), sprites + 1);
   EXPECT_EQ(map->effectSprites.back().get(), tower.disabledSprite);
@@ -734,7 +734,7 @@ TEST_F(TDTowerTest, ABlockingUnitDisablesTheTower) {
   EXPECT_EQ(tower.angle, angle);
 
   blocker.position = {100, 101};  // 51 away
-  tower.update(kDt);
+  tower.update(kTowerDt);
   EXPECT_FALSE(tower.disabledShown);
   EXPECT_EQ(tower.disabledSprite, nullptr);
   EXPECT_EQ(map->effectSprites.size(), sprites);
@@ -742,7 +742,7 @@ TEST_F(TDTowerTest, ABlockingUnitDisablesTheTower) {
 
   // A tower that goes while disabled takes its overlay with it.
   blocker.position = {100, 60};
-  tower.update(kDt);
+  tower.update(kTowerDt);
   ASSERT_EQ(map->effectSprites.size(), sprites + 1);
   map->towers.clear();
   EXPECT_EQ(map->effectSprites.size(), sprites);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kDt = 0.125f;  // exact in binary: animation thresholds are hit exactly
+constexpr float kUnitDt = 0.125f;  // exact in binary: animation thresholds are hit exactly
 
 class TDUnitTest : public test::TDUnitWorld {
  protected:
@@ -146,11 +146,11 @@ TEST_F(TDUnitTest, SlowAndHoldTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TDUnit& unit = Spawn(c.id);
-    unit.update(kDt);  // onto the path
+    unit.update(kUnitDt);  // onto the path
     const math::Vector2 before = unit.position;
     const float clock = unit.animClock;
     unit.slow = c.slow;
-    unit.update(kDt);
+    unit.update(kUnitDt);
     EXPECT_EQ(unit.position.x != before.x, c.moves);
     if (unit.proto()->fps > 0.0f) {
       EXPECT_EQ(unit.animClock != clock, c.animates);
@@ -181,14 +181,14 @@ TEST_F(TDUnitTest, DeathPaysTheRewardAndIsGatedByTheDeathAnimation) {
   Start("");
   map->killRewardFactor = 0.1f;
   TDUnit& unit = Spawn(1);
-  unit.update(kDt);
+  unit.update(kUnitDt);
   const int goldBefore = map->scoreKeeper().gold;
   const math::Vector2 at = unit.drawPosition;
 
   unit.takeDamage(unit.health);  // exactly 0 kills
   EXPECT_EQ(unit.hitTimer, 2.5f);
   EXPECT_EQ(recorded.sounds.played.back(), "enemy1hit");
-  unit.update(kDt);
+  unit.update(kUnitDt);
   EXPECT_EQ(unit.state, TDUnit::kDying);
   EXPECT_EQ(unit.alphaRate, -1.5f);
   EXPECT_EQ(recorded.sounds.played.back(), "enemy1die");
@@ -204,7 +204,7 @@ TEST_F(TDUnitTest, DeathPaysTheRewardAndIsGatedByTheDeathAnimation) {
   std::vector<std::wstring> shown;
   const math::Vector2 deathAt = unit.position;
   for (int i = 0; i < 3 && unit.active; ++i) {
-    unit.update(kDt);
+    unit.update(kUnitDt);
     if (unit.currentFrame) shown.push_back(unit.currentFrame->name);
   }
   EXPECT_FALSE(unit.active);
@@ -218,19 +218,19 @@ TEST_F(TDUnitTest, NoAnimationRate) {
   Start("");
   // Walking: no division by zero, no animation.
   TDUnit& walker = Spawn(2);
-  Step(walker, kDt, 4);
+  Step(walker, kUnitDt, 4);
   EXPECT_EQ(walker.animClock, 0.0f);
   EXPECT_NEAR(walker.position.x, 25.0f, 0.1f);
   EXPECT_EQ(walker.currentFrame, nullptr);
 
   // Dying: removed at once.
   TDUnit& dying = Spawn(2);
-  dying.update(kDt);
+  dying.update(kUnitDt);
   dying.health = 0.0f;
-  dying.update(kDt);
+  dying.update(kUnitDt);
   EXPECT_EQ(dying.state, TDUnit::kDying);
   EXPECT_TRUE(dying.active);
-  dying.update(kDt);
+  dying.update(kUnitDt);
   EXPECT_FALSE(dying.active);
 }
 
@@ -238,10 +238,10 @@ TEST_F(TDUnitTest, FlyersFallWhileDying) {
   Start("");
   TDUnit& flyer = Spawn(21);
   flyer.health = 0.0f;
-  flyer.update(kDt);
-  Step(flyer, kDt, 2);
-  EXPECT_FLOAT_EQ(flyer.deathAngle, 50.0f * 2 * kDt);
-  EXPECT_FLOAT_EQ(flyer.deathDrop, 80.0f * 2 * kDt);
+  flyer.update(kUnitDt);
+  Step(flyer, kUnitDt, 2);
+  EXPECT_FLOAT_EQ(flyer.deathAngle, 50.0f * 2 * kUnitDt);
+  EXPECT_FLOAT_EQ(flyer.deathDrop, 80.0f * 2 * kUnitDt);
 }
 
 TEST_F(TDUnitTest, CarrierReleasesThreeUnitsBehindIt) {
@@ -251,10 +251,10 @@ TEST_F(TDUnitTest, CarrierReleasesThreeUnitsBehindIt) {
   TDWaveProto& wave = *map->waves().waves()[0];
   TDUnit& carrier = *map->spawnUnit(*wave.entries[0], map->findPointById(1));
   int frames = 0;
-  while (carrier.t < 0.5f && frames++ < 100) carrier.update(kDt);
+  while (carrier.t < 0.5f && frames++ < 100) carrier.update(kUnitDt);
   const float t = carrier.t;
   carrier.health = 0.0f;
-  carrier.update(kDt);
+  carrier.update(kUnitDt);
 
   const auto& units = map->waves().units();
   ASSERT_EQ(units.size(), 4u);
@@ -280,14 +280,14 @@ TEST_F(TDUnitTest, CarrierReleasesThreeUnitsBehindIt) {
 
   // Released near the start of a link, the last ones start before it and walk on.
   TDUnit& early = *map->spawnUnit(*wave.entries[1], map->findPointById(1));
-  early.update(kDt);
+  early.update(kUnitDt);
   ASSERT_LT(early.t, 0.3f);
   early.health = 0.0f;
-  early.update(kDt);
+  early.update(kUnitDt);
   TDUnit& last = *map->waves().units().back();
   EXPECT_LT(last.t, 0.0f);
   const float startT = last.t;
-  last.update(kDt);
+  last.update(kUnitDt);
   EXPECT_GT(last.t, startT);
 }
 
@@ -346,7 +346,7 @@ TEST_F(TDUnitTest, PrototypeVariantsAndMissingPrototypes) {
     EXPECT_EQ(unit.proto() ? unit.proto()->id : 0, c.proto);
     EXPECT_EQ(unit.health, c.health);
     EXPECT_EQ(unit.active, c.proto != 0);
-    unit.update(kDt);  // a unit without prototype stays put and inactive
+    unit.update(kUnitDt);  // a unit without prototype stays put and inactive
     EXPECT_EQ(unit.active, c.proto != 0);
   }
   // The difficulty scales the health: easy 0.9, hard 1.1.
@@ -359,7 +359,7 @@ TEST_F(TDUnitTest, PrototypeVariantsAndMissingPrototypes) {
 TEST_F(TDUnitTest, CurrentFrameAndPickingWorkHeadless) {
   Start("");
   TDUnit& unit = Spawn(1);
-  unit.update(kDt);
+  unit.update(kUnitDt);
   ASSERT_NE(unit.currentFrame, nullptr);
   const int index = static_cast<int>(std::floor(unit.animClock * 8.0f));
   EXPECT_EQ(unit.currentFrame->name, L"walker/walk/" + std::to_wstring(index));
@@ -386,17 +386,17 @@ TEST_F(TDUnitTest, CurrentFrameAndPickingWorkHeadless) {
   unit.state = TDUnit::kSpecial;
   unit.animClock = 0.0f;
   const float before = unit.position.x;
-  unit.update(kDt);
+  unit.update(kUnitDt);
   EXPECT_EQ(unit.currentFrame->name, L"walker/special/1");
   EXPECT_EQ(unit.position.x, before);
-  unit.update(kDt);
+  unit.update(kUnitDt);
   EXPECT_EQ(unit.state, TDUnit::kWalking);
-  unit.update(kDt);
+  unit.update(kUnitDt);
   EXPECT_GT(unit.position.x, before);
 
   // Caught by a beam: a death frame (the drawing flickers on its own random numbers).
   unit.state = TDUnit::kCaught;
-  unit.update(kDt);
+  unit.update(kUnitDt);
   EXPECT_EQ(unit.currentFrame->name, L"walker/death/1");
 }
 

@@ -17,20 +17,14 @@
 #include "Src/td/data/TDUnlocks.h"
 #include "Src/td/data/TDUpgrades.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using Table = LocalStrings::Table;
 
-class Lines : public base::LogOutput {
- public:
-  explicit Lines(std::vector<std::wstring>& lines) : mLines(lines) {}
-  void Write(const std::wstring& text) override { mLines.push_back(text); }
-
- private:
-  std::vector<std::wstring>& mLines;
-};
+using Lines = test::LogLines;
 
 class LocalStringsTest : public ::testing::Test {
  protected:

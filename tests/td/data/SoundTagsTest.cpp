@@ -30,20 +30,14 @@
 #include "tests/Platform/Audio/AudioTestKit.h"
 #include "tests/support/AudioFiles.h"
 #include "tests/support/FakeSystem.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TempDir.h"
 
 namespace {
 
 using zq::SoundTags;
 
-class Lines : public base::LogOutput {
- public:
-  explicit Lines(std::vector<std::wstring>& lines) : mLines(lines) {}
-  void Write(const std::wstring& text) override { mLines.push_back(text); }
-
- private:
-  std::vector<std::wstring>& mLines;
-};
+using Lines = test::LogLines;
 
 // Levels of the test sounds (a 16-bit sample of 16384 plays at 0.5).
 constexpr float kA = 0.5f;

@@ -348,7 +348,7 @@ class RecordingEmitter : public TDEmitter {
   int mState = TDEmitter::kStopped;
 };
 
-class RecordingParticles : public TDParticles {
+class LoggingParticles : public TDParticles {
  public:
   std::unique_ptr<TDEmitter> createEmitter(const std::string& name) override {
     log.push_back("create " + name);
@@ -359,7 +359,7 @@ class RecordingParticles : public TDParticles {
 };
 
 TEST(TDParticleEffectTest, ForwardsToItsEmitterWithScaledTime) {
-  RecordingParticles particles;
+  LoggingParticles particles;
   {
     TDParticleEffect effect(particles, "spark");
     ASSERT_NE(effect.emitter(), nullptr);
@@ -386,7 +386,7 @@ TEST(TDParticleEffectTest, OnlyARunningEmitterIsFinishedOnDestruction) {
                                          {TDEmitter::kRunning, {"state 2", "delete"}},
                                          {TDEmitter::kFinishing, {"delete"}}}) {
     SCOPED_TRACE(c.state);
-    RecordingParticles particles;
+    LoggingParticles particles;
     {
       TDParticleEffect effect(particles, "spark");
       effect.setState(c.state);
@@ -398,7 +398,7 @@ TEST(TDParticleEffectTest, OnlyARunningEmitterIsFinishedOnDestruction) {
 
 TEST(TDParticleEffectTest, WithoutAnEmitterOnlyTheClockAdvances) {
   TDParticles none;
-  RecordingParticles unknown;
+  LoggingParticles unknown;
   for (TDParticles* particles : std::vector<TDParticles*>{&none, &unknown}) {
     TDParticleEffect effect(*particles, "unknown");
     EXPECT_EQ(effect.emitter(), nullptr);

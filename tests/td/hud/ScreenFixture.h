@@ -18,6 +18,7 @@
 #include "Core/File/UserDataFileContainer.h"
 #include "Core/Render/Graphics.h"
 #include "Platform/System/Directory.h"
+#include "Src/td/data/TDProfile.h"
 #include "Src/td/level/TDMap.h"
 #include "Src/td/draw/sprites/TDRenderImageSource.h"
 #include "Src/td/draw/sprites/TDResources.h"
@@ -35,6 +36,15 @@
 #include "tests/td/hud/ScreenFolder.h"
 
 namespace test {
+
+// One 8-bit channel of an A8R8G8B8 pixel: shift 16 for red, 8 for green, 0 for blue.
+inline int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
+
+// A screen mode that stays windowed and lets switches pass.
+struct WindowedScreen : TDScreenMode {
+  bool isFullscreen() const override { return false; }
+  void switchScreenMode() override {}
+};
 
 class ScreenTest : public TDLevelTest {
  protected:

@@ -32,9 +32,9 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-class Lines : public base::LogOutput {
+class Utf8Lines : public base::LogOutput {
  public:
-  explicit Lines(std::vector<std::string>& lines) : mLines(lines) {}
+  explicit Utf8Lines(std::vector<std::string>& lines) : mLines(lines) {}
   void Write(const std::wstring& text) override {
     std::string line = base::WideToUtf8(text);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
@@ -168,7 +168,7 @@ class ScreenNamesTest : public test::SampleScreenTest {
     ASSERT_TRUE(platform::ChangeDirectory(dir / "world"));
     file::UserDataFileContainer::CreateInstance()->SetRoot(base::ToWide(dir / "user/", base::EncodingUtf8));
     file::Profiles::Instance()->Load();
-    base::MainLog::Instance()->AddTextOutput(std::make_unique<Lines>(log));
+    base::MainLog::Instance()->AddTextOutput(std::make_unique<Utf8Lines>(log));
     hud = std::make_unique<HUD>(board);
     TDPorts ports;
     ports.hud = hud.get();

@@ -29,12 +29,7 @@ namespace {
 
 using Pixels = std::vector<std::uint32_t>;
 
-struct Windowed : TDScreenMode {
-  bool isFullscreen() const override { return false; }
-  void switchScreenMode() override {}
-};
-
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
+using test::Channel;
 
 class StackedWindowsGlTest : public test::TutorialLevelTest<test::ScreenGlTest> {
  protected:
@@ -114,7 +109,7 @@ class StackedWindowsGlTest : public test::TutorialLevelTest<test::ScreenGlTest> 
   }
 
   widget::FrameManager manager;
-  Windowed screen;
+  test::WindowedScreen screen;
   SoundSystem::ScopedOutputMode offline{audio::OutputMode::Offline};
 };
 

@@ -35,17 +35,17 @@
 
 namespace {
 
-constexpr int kFrameLimit = 60 * 60 * 10;  // ten minutes of play
+constexpr int kMouseFrameLimit = 60 * 60 * 10;  // ten minutes of play
 constexpr int kEpisode = 0;
 constexpr int kLevel = 1;  // unlike the episode index, so that swapped arguments show
-constexpr int kDart = 10000;
-constexpr int kCannon = 20000;
-constexpr int kFireball = 0;  // spell id
-constexpr int kFireballProto = 3000;
+constexpr int kMouseDart = 10000;
+constexpr int kMouseCannon = 20000;
+constexpr int kMouseFireball = 0;  // spell id
+constexpr int kMouseFireballProto = 3000;
 constexpr int kStartLives = 25;
 
 // What one run of the script did and saw, compared between runs.
-struct Outcome {
+struct MouseOutcome {
   int state = TDMap::kPlaying;
   int frames = 0;
   int startGold = 0;
@@ -71,8 +71,8 @@ struct Outcome {
   TDLevelResult saved;  // the profile's record after the result window
   std::vector<std::string> hudCalls;
 
-  bool operator==(const Outcome& other) const {
-    auto tie = [](const Outcome& o) {
+  bool operator==(const MouseOutcome& other) const {
+    auto tie = [](const MouseOutcome& o) {
       return std::tie(o.state, o.frames, o.startGold, o.gold, o.killIcons, o.incomeIcons, o.waveCallBonus, o.comboBonus,
                       o.wipeAwards, o.spent, o.kills, o.escaped, o.units, o.lives, o.gemsDropped, o.gemsClicked,
                       o.gemsTakenAlone, o.gemsCollected, o.gemsSpent, o.profileGems, o.keeperGems, o.towers,
@@ -217,20 +217,20 @@ class TDPlayedLevelTest : public test::TDLevelTest {
 
     // The fireball's button selects it, the press on the map casts it there.
     void castFireball(const TDUnit& target) {
-      const int slot = hud.slotOfSpell(kFireball);
+      const int slot = hud.slotOfSpell(kMouseFireball);
       ASSERT_EQ(slot, 0);
-      EXPECT_TRUE(selectSpell(kFireball));
+      EXPECT_TRUE(selectSpell(kMouseFireball));
       const std::size_t played = recorded.sounds.played.size();
       click(target.position);
       EXPECT_EQ(map->selectedSpell, -1);
       EXPECT_EQ(hud.cooldownsStarted, casts + 1);
       ++casts;
-      EXPECT_EQ(hud.cooldownLeft(slot), map->prototypes().find(kFireballProto)->cooldown);
+      EXPECT_EQ(hud.cooldownLeft(slot), map->prototypes().find(kMouseFireballProto)->cooldown);
       const auto& sounds = recorded.sounds.played;
       EXPECT_NE(std::find(sounds.begin() + static_cast<std::ptrdiff_t>(played), sounds.end(), "spell0"), sounds.end());
       // Cooling down on game time: a frame takes a frame off.
       step();
-      EXPECT_FLOAT_EQ(hud.cooldownLeft(slot), map->prototypes().find(kFireballProto)->cooldown - kFrame * map->speed);
+      EXPECT_FLOAT_EQ(hud.cooldownLeft(slot), map->prototypes().find(kMouseFireballProto)->cooldown - kFrame * map->speed);
     }
 
     // A click on a button of the HUD's own.
@@ -246,11 +246,11 @@ class TDPlayedLevelTest : public test::TDLevelTest {
     void pauseAWhile() {
       pressOwnButton("pause_btn");
       EXPECT_EQ(map->speed, 0.0f);
-      const float cooldown = hud.cooldownLeft(hud.slotOfSpell(kFireball));
+      const float cooldown = hud.cooldownLeft(hud.slotOfSpell(kMouseFireball));
       const float clock = map->waves().clock();
       const float comboClock = map->scoreKeeper().comboClock;
       wait(120);
-      EXPECT_EQ(hud.cooldownLeft(hud.slotOfSpell(kFireball)), cooldown);
+      EXPECT_EQ(hud.cooldownLeft(hud.slotOfSpell(kMouseFireball)), cooldown);
       EXPECT_EQ(map->waves().clock(), clock);
       EXPECT_EQ(map->scoreKeeper().comboClock, comboClock);
       pressOwnButton("play_btn");
@@ -281,7 +281,7 @@ class TDPlayedLevelTest : public test::TDLevelTest {
 
   // The floating icons of a run, split into kills, incomes and wave calls, and the combo
   // bonus the kill times give.
-  static void CountIcons(const Player& player, Outcome& out) {
+  static void CountIcons(const Player& player, MouseOutcome& out) {
     const auto& icons = player.hud.floatingIcons();
     for (std::size_t i = 0; i < icons.size(); ++i) {
       const auto& icon = icons[i];
@@ -358,11 +358,11 @@ class TDPlayedLevelTest : public test::TDLevelTest {
   static std::vector<Action> WinningPlan() {
     using A = Action;
     return {
-        {A::kBuySpot, 2},      {A::kBuild, 2, kCannon},
-        {A::kBuild, 7, kDart}, {A::kBuild, 4, kDart},
-        {A::kBuySpot, 6},      {A::kBuild, 6, kDart},
-        {A::kCallWave},        {A::kBuild, 8, kDart},
-        {A::kBuySpot, 3},      {A::kBuild, 3, kDart},
+        {A::kBuySpot, 2},      {A::kBuild, 2, kMouseCannon},
+        {A::kBuild, 7, kMouseDart}, {A::kBuild, 4, kMouseDart},
+        {A::kBuySpot, 6},      {A::kBuild, 6, kMouseDart},
+        {A::kCallWave},        {A::kBuild, 8, kMouseDart},
+        {A::kBuySpot, 3},      {A::kBuild, 3, kMouseDart},
         {A::kUpgrade, 7},      {A::kUpgrade, 6},
         {A::kTier, 2},         {A::kPause},
         {A::kFastForward},
@@ -374,7 +374,7 @@ class TDPlayedLevelTest : public test::TDLevelTest {
 
   // The level played by the script to its end. Without `fight` no spell is cast and the
   // level's pre-built towers go.
-  Outcome Play(const std::wstring& profileName, const std::vector<Action>& plan, bool fight = true,
+  MouseOutcome Play(const std::wstring& profileName, const std::vector<Action>& plan, bool fight = true,
                AfterWin afterWin = AfterWin::kRestart) {
     // Every run starts from a profile of its own: nothing bought, no records.
     file::Profiles::Instance()->SelectProfile(profileName);
@@ -388,13 +388,13 @@ class TDPlayedLevelTest : public test::TDLevelTest {
     EXPECT_EQ(p.hud.spellButtonCount(), 1);
     p.pressUnlockOk();
 
-    Outcome out;
+    MouseOutcome out;
     out.startGold = map.scoreKeeper().gold;
     EXPECT_EQ(out.startGold, 400);
 
     std::size_t next = 0;
     int gemsClicked = 0;
-    while (map.state == TDMap::kPlaying && p.frames < kFrameLimit) {
+    while (map.state == TDMap::kPlaying && p.frames < kMouseFrameLimit) {
       if (next < plan.size() && map.scoreKeeper().gold >= PriceOf(p, plan[next]) &&
           (plan[next].kind != Action::kCallWave || map.waveHint().showsMarkers())) {
         const Action& action = plan[next++];
@@ -435,7 +435,7 @@ class TDPlayedLevelTest : public test::TDLevelTest {
         continue;
       }
       // The fireball goes into every crowd it is ready for.
-      if (fight && p.hud.cooldownLeft(p.hud.slotOfSpell(kFireball)) == 0.0f) {
+      if (fight && p.hud.cooldownLeft(p.hud.slotOfSpell(kMouseFireball)) == 0.0f) {
         if (const TDUnit* target = p.crowd()) {
           p.castFireball(*target);
           continue;
@@ -549,11 +549,11 @@ class TDPlayedLevelTest : public test::TDLevelTest {
 
 TEST_F(TDPlayedLevelTest, TheLevelPlayedWithTheMouseIsWonAndEveryCoinIsAccountedFor) {
   const std::vector<Action> plan = WinningPlan();
-  const Outcome out = Play(L"first", plan);
+  const MouseOutcome out = Play(L"first", plan);
   SCOPED_TRACE(out.summary());
   RecordProperty("outcome", out.summary());
   EXPECT_EQ(out.state, TDMap::kWon);
-  EXPECT_LT(out.frames, kFrameLimit);
+  EXPECT_LT(out.frames, kMouseFrameLimit);
   EXPECT_EQ(out.kills + out.escaped, out.units);
   EXPECT_GT(out.kills, 4 * out.escaped);
 
@@ -584,19 +584,19 @@ TEST_F(TDPlayedLevelTest, TheLevelPlayedWithTheMouseIsWonAndEveryCoinIsAccounted
   EXPECT_EQ(out.profileGems, out.keeperGems);
 
   // The same script on a fresh profile plays the same level.
-  const Outcome again = Play(L"second", plan);
+  const MouseOutcome again = Play(L"second", plan);
   EXPECT_TRUE(again == out) << again.summary();
 }
 
 // Winning a level and pressing the shop's "next" starts the episode's following level, with
 // its record and its unlock message; the checks are in Play.
 TEST_F(TDPlayedLevelTest, NextAfterAWonLevelStartsTheFollowingLevel) {
-  const Outcome out = Play(L"next", WinningPlan(), true, AfterWin::kNextLevel);
+  const MouseOutcome out = Play(L"next", WinningPlan(), true, AfterWin::kNextLevel);
   EXPECT_EQ(out.state, TDMap::kWon) << out.summary();
 }
 
 TEST_F(TDPlayedLevelTest, WithoutTowersTheLevelIsLostAndRecordedWithoutStars) {
-  const Outcome out = Play(L"idle", {}, false);
+  const MouseOutcome out = Play(L"idle", {}, false);
   SCOPED_TRACE(out.summary());
   RecordProperty("outcome", out.summary());
   EXPECT_EQ(out.state, TDMap::kLost);
@@ -611,8 +611,6 @@ TEST_F(TDPlayedLevelTest, WithoutTowersTheLevelIsLostAndRecordedWithoutStars) {
   EXPECT_EQ(out.saved.healthBonus, 0);
   EXPECT_EQ(out.saved.high, 0);
 }
-
-}  // namespace
 
 // A spot's bonus icon is no spot: a click on it opens no menu of its own, and once a tower
 // stands on the spot the click is the tower's.
@@ -655,3 +653,5 @@ TEST_F(TDPlayedLevelTest, BonusIconsOpenNoMenuOfTheirOwn) {
   ASSERT_NE(map.contextMenu, nullptr);
   EXPECT_EQ(map.contextMenu->tower, tower);
 }
+
+}  // namespace

@@ -18,12 +18,7 @@
 
 namespace {
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
-
-struct Windowed : TDScreenMode {
-  bool isFullscreen() const override { return false; }
-  void switchScreenMode() override {}
-};
+using test::Channel;
 
 class OptionsGlTest : public test::ScreenGlTest {
  protected:
@@ -66,7 +61,7 @@ class OptionsGlTest : public test::ScreenGlTest {
   }
 
   widget::FrameManager manager;
-  Windowed screen;
+  test::WindowedScreen screen;
   SoundSystem::ScopedOutputMode offline{audio::OutputMode::Offline};
 };
 

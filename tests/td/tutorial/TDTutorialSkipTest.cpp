@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kTutorialFrame = 1.0f / 60.0f;
 
 class TutorialSkipTest : public test::TutorialLevelTest<test::SampleScreenTest> {
  protected:
@@ -41,7 +41,7 @@ class TutorialSkipTest : public test::TutorialLevelTest<test::SampleScreenTest> 
   }
   void BoardFrame() {
     if (board.modalDialog && !board.modalDialog->open) board.modalDialog.reset();
-    map->update(kFrame);
+    map->update(kTutorialFrame);
   }
   // Presses and releases the skip button; the question it put up.
   HUDConfirmTutorialCancelDialog* AskToSkip() {

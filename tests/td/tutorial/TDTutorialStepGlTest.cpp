@@ -12,7 +12,7 @@
 
 namespace {
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
+using test::Channel;
 
 class TutorialStepGlTest : public test::TutorialLevelTest<test::ScreenGlTest> {
  protected:

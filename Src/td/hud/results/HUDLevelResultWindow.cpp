@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const wchar_t* kLayout = L"td/ui_levelresult";
+constexpr const wchar_t* kResultLayout = L"td/ui_levelresult";
 constexpr float kGrowTime = 0.25f;
 constexpr float kCountTime = 1.0f;
 
@@ -27,7 +27,7 @@ std::wstring modeName(int mode) {
 }  // namespace
 
 HUDLevelResultWindow::HUDLevelResultWindow(HUDBoard& board, TDMap& map, bool won)
-    : HUDWindow(board, kLayout), mWon(won) {
+    : HUDWindow(board, kResultLayout), mWon(won) {
   scale = 0.0f;
   offsetX = 0.0f;
   offsetY = 0.0f;
@@ -58,13 +58,13 @@ HUDLevelResultWindow::HUDLevelResultWindow(HUDBoard& board, TDMap& map, bool won
   // The pieces the window relies on; a sample layout missing one still shows the rest.
   for (const wchar_t* frame : {L"star0", L"star1", L"star2"}) {
     const bool found = std::any_of(mFrames.begin(), mFrames.end(), [&](const auto& f) { return f->name == frame; });
-    if (!found) QS_LOG(L"%s(0): the result window has no frame %s\n") << kLayout << frame;
+    if (!found) QS_LOG(L"%s(0): the result window has no frame %s\n") << kResultLayout << frame;
   }
   for (const auto& [key, value] : mTexts) {
-    if (!mTextRects.contains(key)) QS_LOG(L"%s(0): the result window has no place for the text %s\n") << kLayout << key;
+    if (!mTextRects.contains(key)) QS_LOG(L"%s(0): the result window has no place for the text %s\n") << kResultLayout << key;
   }
   for (const wchar_t* button : {L"done", L"restart", L"menu"}) {
-    if (!findButton(button)) QS_LOG(L"%s(0): the result window has no button %s\n") << kLayout << button;
+    if (!findButton(button)) QS_LOG(L"%s(0): the result window has no button %s\n") << kResultLayout << button;
   }
 }
 

@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr const wchar_t* kLayout = L"td/data/message";
+constexpr const wchar_t* kMessageLayout = L"td/data/message";
 
 std::wstring iconName(int id) { return L"icons/id" + hudInt(id); }
 
 }  // namespace
 
 HUDUnlockMessage::HUDUnlockMessage(HUDBoard& board, const std::vector<int>& ids) : HUDWindow(board) {
-  loadLayout(kLayout);
+  loadLayout(kMessageLayout);
   if (file::ImageContainer* folder = layout()) {
     std::vector<std::wstring> names;
     folder->FindFiles(L"icons", false, names, false);
@@ -40,7 +40,7 @@ HUDUnlockMessage::HUDUnlockMessage(HUDBoard& board, const std::vector<int>& ids)
     if (std::any_of(mIcons.begin(), mIcons.end(), [&](const TDFrameEntry* icon) { return icon->name == name; })) {
       mIds.push_back(id);
     } else {
-      QS_LOG(L"%s(0): no icon %s; the unlock message leaves id %d out\n") << kLayout << name << id;
+      QS_LOG(L"%s(0): no icon %s; the unlock message leaves id %d out\n") << kMessageLayout << name << id;
     }
   }
   setFont(board.fontHandle(HUDBoard::kMain32_2));

@@ -13,12 +13,12 @@
 
 namespace {
 
-constexpr const wchar_t* kLayout = L"td/episode_select";
+constexpr const wchar_t* kEpisodeSelectLayout = L"td/episode_select";
 constexpr const wchar_t* kLock = L"plate_thumbs/e2_lock";
 constexpr float kLeft = 243.5f;   // the first plate's left edge
 constexpr float kTop = 204.0f;    // the plates' top edge
 constexpr float kTitleY = 280.0f;  // the title's middle, down from the thumbnail's top
-constexpr float kTitleWidth = 170.0f;
+constexpr float kEpisodeTitleWidth = 170.0f;
 // The boxes a click chooses an episode in, whatever the thumbnails' sizes.
 constexpr int kHitLeft = 243;
 constexpr int kHitRight = 540;
@@ -29,7 +29,7 @@ constexpr int kLastLevel = TDProfile::kLevelsPerEpisode - 1;
 }  // namespace
 
 HUDEpisodeSelect::HUDEpisodeSelect(HUDBoard& board, TDProfile& profile) : HUDWindow(board) {
-  loadLayout(kLayout);
+  loadLayout(kEpisodeSelectLayout);
   setFont(board.fontHandle(HUDBoard::kMain80));
   // Any record of the mode in the second episode, or of an episode's last level, opens it.
   const bool secondOpen = profile.getMaxEpisode() >= 1 || profile.getMaxLevel() >= kLastLevel;
@@ -51,7 +51,7 @@ std::unique_ptr<HUDEpisodeSelect::Plate> HUDEpisodeSelect::makePlate(int episode
   if (folder && folder->FindImage(thumbnail)) {
     plate->thumbnail->SetImage(createImage(thumbnail, folder));
   } else {
-    QS_LOG(L"%s(0): the layout lacks the thumbnail %s\n") << kLayout << thumbnail;
+    QS_LOG(L"%s(0): the layout lacks the thumbnail %s\n") << kEpisodeSelectLayout << thumbnail;
   }
   if (const render::Image* image = plate->thumbnail->GetImage()) {
     plate->width = static_cast<float>(image->GetWidth());
@@ -59,7 +59,7 @@ std::unique_ptr<HUDEpisodeSelect::Plate> HUDEpisodeSelect::makePlate(int episode
   }
   plate->title = std::make_unique<layer::TextLayer>(board().fontHandle(HUDBoard::kMain42_3),
                                                     LocalStrings::instance().get(L"episode" + hudInt(episode)),
-                                                    kTitleWidth, 0.0f, render::kTextAlignCentre, false);
+                                                    kEpisodeTitleWidth, 0.0f, render::kTextAlignCentre, false);
   plate->title->SetAlign(render::DrawTextParam::AlignCentre, render::DrawTextParam::AlignCentre);
   plate->title->SetPosition(plate->width / 2.0f, kTitleY);
   plate->inner->AddChild(plate->thumbnail.get());
@@ -70,7 +70,7 @@ std::unique_ptr<HUDEpisodeSelect::Plate> HUDEpisodeSelect::makePlate(int episode
       plate->lockFrame = std::make_unique<TDFrameEntry>(createImage(kLock, folder), kLock, info->rect);
       plate->lockFrame->layerOrder = info->index;
     } else {
-      QS_LOG(L"%s(0): the layout lacks the lock %s\n") << kLayout << kLock;
+      QS_LOG(L"%s(0): the layout lacks the lock %s\n") << kEpisodeSelectLayout << kLock;
       plate->lockFrame = std::make_unique<TDFrameEntry>();
     }
     plate->lock = std::make_unique<layer::ImageLayer>(plate->lockFrame->image);

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr const wchar_t* kLayout = L"td/level_select";
-constexpr float kTitleWidth = 1024.0f;
+constexpr const wchar_t* kLevelSelectLayout = L"td/level_select";
+constexpr float kLevelTitleWidth = 1024.0f;
 constexpr float kNumberWidth = 170.0f;
 constexpr float kStarStep = 33.0f;
 constexpr float kStarPlateDrop = 16.0f;  // the star plate hangs below the plate's bottom edge
@@ -31,21 +31,21 @@ float heightOf(const render::Image* image) { return image ? static_cast<float>(i
 }  // namespace
 
 HUDLevelSelect::HUDLevelSelect(HUDBoard& board, TDMap& map) : HUDWindow(board), mMap(&map) {
-  loadLayout(kLayout);
+  loadLayout(kLevelSelectLayout);
   map.sounds().playMusic(L"td/data/music/main_menu.ogg");
   setFont(board.fontHandle(HUDBoard::kMain80));
   map.lastMenu = L"levels";
 
   mTitle = std::make_unique<layer::TextLayer>(board.fontHandle(HUDBoard::kMain80),
                                               LocalStrings::instance().get(L"episode" + hudInt(map.episodeIndex)),
-                                              kTitleWidth, 0.0f, render::kTextAlignCentre, false);
+                                              kLevelTitleWidth, 0.0f, render::kTextAlignCentre, false);
   mTitle->SetAlign(render::DrawTextParam::AlignCentre, render::DrawTextParam::AlignCentre);
   if (const auto place = textRects().find(L"episode"); place != textRects().end()) {
     const math::Rect& r = place->second->rect;
     mTitle->SetPosition(static_cast<float>(r.x) + static_cast<float>(r.width) / 2.0f,
                         static_cast<float>(r.y) + static_cast<float>(r.height) / 2.0f);
   } else {
-    QS_LOG(L"%s(0): the layout lacks text/episode; the episode's title is not shown\n") << kLayout;
+    QS_LOG(L"%s(0): the layout lacks text/episode; the episode's title is not shown\n") << kLevelSelectLayout;
     mTitle->SetVisible(false);
   }
   setText(L"gems", hudInt(map.profile().getGems()));
@@ -54,7 +54,7 @@ HUDLevelSelect::HUDLevelSelect(HUDBoard& board, TDMap& map) : HUDWindow(board), 
     if (layout() && layout()->FindImage(name)) {
       mPictures[i] = createImage(name, layout());
     } else {
-      QS_LOG(L"%s(0): the layout lacks %s\n") << kLayout << name;
+      QS_LOG(L"%s(0): the layout lacks %s\n") << kLevelSelectLayout << name;
     }
   }
   mTabs = std::make_unique<HUDTabControl>(board, layout(),

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const wchar_t* kLayout = L"td/shop";
+constexpr const wchar_t* kShopLayout = L"td/shop";
 constexpr float kCaptionWidth = 429.0f;
 constexpr float kGemsWidth = 200.0f;
 // Places in the layout's button list.
@@ -53,11 +53,11 @@ HUDShopWindow::HUDShopWindow(HUDBoard& board, HUD& hud, TDMap& map, int returnBu
       mCaption(board.fontHandle(HUDBoard::kMain80), std::wstring(), kCaptionWidth, 0.0f, render::kTextAlignCentre,
                false),
       mGems(board.fontHandle(HUDBoard::kMain80), std::wstring(), kGemsWidth, 0.0f, render::kTextAlignCentre, false) {
-  loadLayout(kLayout);
+  loadLayout(kShopLayout);
   file::ImageContainer* doc = layout();
   if (mButtons.size() <= static_cast<std::size_t>(kLastArrow)) {
     QS_LOG(L"%s(0): the shop layout has %d buttons; the way out and the arrows need four\n")
-        << kLayout << static_cast<int>(mButtons.size());
+        << kShopLayout << static_cast<int>(mButtons.size());
   }
   showButton(mReturnButton, false);
   setFont(board.fontHandle(HUDBoard::kMain80));

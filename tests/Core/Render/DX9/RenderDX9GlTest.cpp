@@ -22,18 +22,12 @@
 #include "Platform/Gpu/GlDevice.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/DdsFixtures.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ScriptedWindow.h"
 
 namespace {
 
-class Lines : public base::LogOutput {
- public:
-  explicit Lines(std::vector<std::wstring>& lines) : mLines(lines) {}
-  void Write(const std::wstring& text) override { mLines.push_back(text); }
-
- private:
-  std::vector<std::wstring>& mLines;
-};
+using Lines = test::LogLines;
 
 constexpr std::uint32_t kWidth = 128;
 constexpr std::uint32_t kHeight = 96;

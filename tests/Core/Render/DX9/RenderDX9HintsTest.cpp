@@ -22,8 +22,8 @@
 namespace {
 
 // The game's frame: sizes whose projections and texture steps are not exact in binary.
-constexpr std::uint32_t kWidth = 1024;
-constexpr std::uint32_t kHeight = 768;
+constexpr std::uint32_t kHintsWidth = 1024;
+constexpr std::uint32_t kHintsHeight = 768;
 // A unit frame's size.
 constexpr std::uint32_t kSpriteWidth = 64;
 constexpr std::uint32_t kSpriteHeight = 72;
@@ -58,7 +58,7 @@ struct Blending {
 class RenderDX9HintsTest : public ::testing::Test, protected test::GlRenderer {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(OpenGl(kWidth, kHeight));
+    ASSERT_TRUE(OpenGl(kHintsWidth, kHintsHeight));
     const std::uint32_t count = kSpriteWidth * kSpriteHeight;
     sprite = test::RawImage(*render, kSpriteWidth, kSpriteHeight, Noise(count, 1, true));
     seeThrough = test::RawImage(*render, kSpriteWidth, kSpriteHeight, Noise(count, 2, false));
@@ -86,7 +86,7 @@ class RenderDX9HintsTest : public ::testing::Test, protected test::GlRenderer {
       render::Graphics g(render.get());
       g.Clear(render::kClearTarget, {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 0);
       g.SetBlendMode(render::BlendOpaque);
-      g.DrawImage(background.get()).ScaleXY({kWidth / 16.0f, kHeight / 16.0f});
+      g.DrawImage(background.get()).ScaleXY({kHintsWidth / 16.0f, kHintsHeight / 16.0f});
       draw(g);
     }
     EXPECT_EQ(render->RecordEndScene(), QS_OK);
@@ -152,7 +152,7 @@ TEST_F(RenderDX9HintsTest, NearestFilteringIsChosenOnlyWhereItDrawsWhatBilinearD
         auto tx = static_cast<std::uint32_t>(std::floor(px + 0.5f - p.x));
         const auto ty = static_cast<std::uint32_t>(std::floor(py + 0.5f - p.y));
         if (p.flipX) tx = kSpriteWidth - 1 - tx;
-        offNearest += (general[py * kWidth + px] & 0xFFFFFFu) != (texels[ty * kSpriteWidth + tx] & 0xFFFFFFu);
+        offNearest += (general[py * kHintsWidth + px] & 0xFFFFFFu) != (texels[ty * kSpriteWidth + tx] & 0xFFFFFFu);
       }
     }
     if (p.nearest) {

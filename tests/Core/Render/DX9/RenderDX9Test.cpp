@@ -22,20 +22,14 @@
 #include "Core/Resource/ResourcePtr.h"
 #include "Platform/Gpu/NullDevice.h"
 #include "tests/support/DdsFixtures.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/ScriptedWindow.h"
 
 namespace {
 
 namespace msg = test::msg;
 
-class Lines : public base::LogOutput {
- public:
-  explicit Lines(std::vector<std::wstring>& lines) : mLines(lines) {}
-  void Write(const std::wstring& text) override { mLines.push_back(text); }
-
- private:
-  std::vector<std::wstring>& mLines;
-};
+using Lines = test::LogLines;
 
 // Exposes the device operations that only replay reaches.
 class TestRender : public render::RenderDX9 {

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr float kDt = 0.1f;
+constexpr float kModifierDt = 0.1f;
 
 // Units on the straight road of Road(), along y = 0 from x 0 to x 400.
 class TDModifierTest : public test::TDPlacedWorld {
@@ -65,7 +65,7 @@ class TDModifierTest : public test::TDPlacedWorld {
   // One frame of a unit's modifiers, with the slow reset the controller does at frame end;
   // returns the slow the modifiers set.
   static float Frame(TDUnit& unit) {
-    unit.updateModifiers(kDt);
+    unit.updateModifiers(kModifierDt);
     const float slow = unit.slow;
     unit.slow = 0.0f;
     return slow;
@@ -111,13 +111,13 @@ TEST_F(TDModifierTest, PeriodAndDurationTimingOnAFixedStep) {
     m.period = c.period;
     int diedAt = 0;
     for (int i = 1; i <= 45; ++i) {
-      m.update(nullptr, kDt);
+      m.update(nullptr, kModifierDt);
       if (!m.alive && !diedAt) diedAt = i;
     }
     EXPECT_EQ(m.applied, c.applied);
     EXPECT_EQ(diedAt, c.diesAt);
     if (diedAt) {
-      EXPECT_NEAR(m.elapsed, diedAt * kDt, 1e-4);  // a dead modifier's clocks stop
+      EXPECT_NEAR(m.elapsed, diedAt * kModifierDt, 1e-4);  // a dead modifier's clocks stop
     }
   }
 }
@@ -157,7 +157,7 @@ TEST_F(TDModifierTest, PeriodsFromDataThatAreNotAboveZeroNeverFire) {
   const std::uint32_t seed = math::GetRandomSeed();
   ShamanModifier idle(*map, summoner);
   EXPECT_EQ(math::GetRandomSeed(), seed + 1);  // drawn all the same
-  for (int i = 0; i < 1000; ++i) idle.update(&shaman, kDt);
+  for (int i = 0; i < 1000; ++i) idle.update(&shaman, kModifierDt);
   EXPECT_TRUE(OnMap<ShamanPortal>().empty());
   healer.cooldown = -1.0f;
   EXPECT_EQ(HealerModifier(*map, healer).period, never);
@@ -168,13 +168,13 @@ TEST_F(TDModifierTest, PeriodsFromDataThatAreNotAboveZeroNeverFire) {
   ammo.cooldown = 4.0f;
   ShamanPortal quiet(*map, shaman, ammo);
   const std::size_t units = map->waves().units().size();
-  for (int i = 0; i < 50; ++i) quiet.update(nullptr, kDt);
+  for (int i = 0; i < 50; ++i) quiet.update(nullptr, kModifierDt);
   EXPECT_EQ(map->waves().units().size(), units);
   EXPECT_FALSE(quiet.alive);
   ammo.speed = 1.5f;
   ammo.cooldown = -1.0f;
   ShamanPortal brief(*map, shaman, ammo);
-  brief.update(nullptr, kDt);
+  brief.update(nullptr, kModifierDt);
   EXPECT_FALSE(brief.alive);
   EXPECT_EQ(map->waves().units().size(), units);
 }
@@ -210,9 +210,9 @@ TEST_F(TDModifierTest, SlowIsSetPerFrameFromTheBaseSpeed) {
   unit.addModifier(std::make_unique<HoldModifier>(*map, 0.5f, 0.25f, nullptr));
   std::vector<float> slows;
   for (int i = 0; i < 5; ++i) {
-    unit.updateModifiers(kDt);
+    unit.updateModifiers(kModifierDt);
     slows.push_back(unit.slow);
-    unit.update(kDt);
+    unit.update(kModifierDt);
     unit.slow = 0.0f;
   }
   EXPECT_EQ(slows, (std::vector<float>{40.0f, 40.0f, 40.0f, 0.0f, 0.0f}));
@@ -227,7 +227,7 @@ TEST_F(TDModifierTest, PoisonDamagesEachPeriodAndShowsAPuff) {
                                                  DotModifier::kHitPeriod, nullptr));
   std::vector<float> health;
   for (int i = 1; i <= 20; ++i) {
-    unit.updateModifiers(kDt);
+    unit.updateModifiers(kModifierDt);
     if (i == 8 || i == 9 || i == 18) health.push_back(unit.health);
   }
   EXPECT_EQ(health, (std::vector<float>{full, full - 0.5f, full - 1.0f}));
@@ -241,7 +241,7 @@ TEST_F(TDModifierTest, PoisonDamagesEachPeriodAndShowsAPuff) {
   dying.state = TDUnit::kDying;
   dying.health = 0.0f;
   DotModifier dot(*map, 0.5f, 2.0f, -1.0f, nullptr);
-  dot.update(&dying, kDt);
+  dot.update(&dying, kModifierDt);
   EXPECT_EQ(dying.health, 0.0f);
   EXPECT_EQ(map->effectSprites.size(), 2u);
 }
@@ -272,7 +272,7 @@ TEST_F(TDModifierTest, HealerHealsOthersBelowItsReach) {
   ASSERT_EQ(Held<HealerModifier>(healer).size(), 1u);
   HealerModifier& heal = *Held<HealerModifier>(healer)[0];
   EXPECT_EQ(heal.period, 3.0f);
-  heal.apply(&healer, kDt);
+  heal.apply(&healer, kModifierDt);
 
   std::size_t glows = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -324,7 +324,7 @@ TEST_F(TDModifierTest, HealerRules) {
     SCOPED_TRACE(c.state);
     a.slow = c.slow;
     a.state = c.state;
-    Held<HealerModifier>(a)[0]->apply(&a, kDt);
+    Held<HealerModifier>(a)[0]->apply(&a, kModifierDt);
     EXPECT_EQ(hurt.health, 1.0f);
     EXPECT_EQ(a.state, c.state);
   }
@@ -332,7 +332,7 @@ TEST_F(TDModifierTest, HealerRules) {
   a.slow = 0.0f;
   a.state = TDUnit::kWalking;
   hurt.state = TDUnit::kDying;
-  Held<HealerModifier>(a)[0]->apply(&a, kDt);
+  Held<HealerModifier>(a)[0]->apply(&a, kModifierDt);
   EXPECT_EQ(hurt.health, 1.0f);
   EXPECT_EQ(a.state, TDUnit::kWalking);
   EXPECT_EQ(map->effectSprites.size(), 2u);  // the two glows of the mutual heal
@@ -350,7 +350,7 @@ TEST_F(TDModifierTest, SummonerOpensAPortalThatBringsUnitsOutWhereItStood) {
   const std::vector<int> path = shaman.path;
   ASSERT_EQ(path, (std::vector<int>{1, 2, 3}));
 
-  Held<ShamanModifier>(shaman)[0]->apply(&shaman, kDt);
+  Held<ShamanModifier>(shaman)[0]->apply(&shaman, kModifierDt);
   EXPECT_EQ(shaman.state, TDUnit::kSpecial);
   EXPECT_EQ(shaman.animClock, 0.0f);
   ASSERT_EQ(OnMap<ShamanPortal>().size(), 1u);
@@ -374,7 +374,7 @@ TEST_F(TDModifierTest, SummonerOpensAPortalThatBringsUnitsOutWhereItStood) {
   for (int i = 1; i <= 45; ++i) {
     const std::size_t n = map->waves().units().size();
     seeds.push_back(math::GetRandomSeed());
-    portal.update(nullptr, kDt);
+    portal.update(nullptr, kModifierDt);
     if (map->waves().units().size() > n) spawnedAt.push_back(i);
     if (!portal.alive && !closedAt) closedAt = i;
   }
@@ -424,7 +424,7 @@ TEST_F(TDModifierTest, SummonerOpensAPortalThatBringsUnitsOutWhereItStood) {
     SCOPED_TRACE(c.state);
     shaman.slow = c.slow;
     shaman.state = c.state;
-    Held<ShamanModifier>(shaman)[0]->apply(&shaman, kDt);
+    Held<ShamanModifier>(shaman)[0]->apply(&shaman, kModifierDt);
     EXPECT_TRUE(map->modifiers.empty());
     EXPECT_EQ(shaman.state, c.state);
   }
@@ -442,23 +442,23 @@ TEST_F(TDModifierTest, PortalAndHammerEffectsAreTheMapsToShowAndAdvance) {
   ASSERT_EQ(LoadMap(), QS_OK);
   PlaceTower(10, 100.0f, 100.0f);
   TDUnit& shaman = Spawn(15, 100.0f);
-  Held<ShamanModifier>(shaman)[0]->apply(&shaman, kDt);
+  Held<ShamanModifier>(shaman)[0]->apply(&shaman, kModifierDt);
   ASSERT_EQ(OnMap<ShamanPortal>().size(), 1u);
   ASSERT_EQ(map->effectsA.size(), 1u);
   EXPECT_EQ(map->effectsA[0].get(), OnMap<ShamanPortal>()[0]->effect());
   map->modifiers.push_back(std::make_unique<TowersBoost>(*map, 10.0f, 0.3f));
 
-  map->update(kDt);  // the boost puts its hammer up after the effects' pass
+  map->update(kModifierDt);  // the boost puts its hammer up after the effects' pass
   ASSERT_EQ(map->state, TDMap::kPlaying);
   const test::EmitterRecord& glow = *particles.named("portal_summon").at(0);
   ASSERT_EQ(particles.named("hammer").size(), 1u);
   const test::EmitterRecord& hammer = *particles.named("hammer")[0];
   EXPECT_EQ(map->effectsA.size(), 2u);
-  EXPECT_FLOAT_EQ(static_cast<float>(glow.updated), kDt);  // once, not by the portal as well
+  EXPECT_FLOAT_EQ(static_cast<float>(glow.updated), kModifierDt);  // once, not by the portal as well
   EXPECT_EQ(hammer.updated, 0.0);
-  map->update(kDt);
-  EXPECT_FLOAT_EQ(static_cast<float>(glow.updated), 2.0f * kDt);
-  EXPECT_FLOAT_EQ(static_cast<float>(hammer.updated), kDt);
+  map->update(kModifierDt);
+  EXPECT_FLOAT_EQ(static_cast<float>(glow.updated), 2.0f * kModifierDt);
+  EXPECT_FLOAT_EQ(static_cast<float>(hammer.updated), kModifierDt);
   EXPECT_EQ(hammer.y, 50.0f);
 
   // The portal and the boost end: their effects finish, and the next pass lets them go.
@@ -466,7 +466,7 @@ TEST_F(TDModifierTest, PortalAndHammerEffectsAreTheMapsToShowAndAdvance) {
   EXPECT_EQ(glow.state, TDEmitter::kFinishing);
   EXPECT_EQ(hammer.state, TDEmitter::kFinishing);
   EXPECT_EQ(map->effectsA.size(), 2u);
-  map->update(kDt);
+  map->update(kModifierDt);
   EXPECT_TRUE(map->effectsA.empty());
   EXPECT_TRUE(glow.deleted);
   EXPECT_TRUE(hammer.deleted);
@@ -537,7 +537,7 @@ TEST_F(TDModifierTest, TeleportHoldsThenSendsTheUnitBackToItsStart) {
   }
   EXPECT_EQ(diedAt, 6);
   EXPECT_EQ(port.phase, HoldAndTeleport::kDone);
-  unit.update(kDt);
+  unit.update(kModifierDt);
   EXPECT_TRUE(unit.modifiers.empty());
   EXPECT_TRUE(unit.canAddModifier(again));
   EXPECT_TRUE(portals[1]->deleted);
@@ -548,7 +548,7 @@ TEST_F(TDModifierTest, TeleportHoldsThenSendsTheUnitBackToItsStart) {
   dying.state = TDUnit::kDying;
   HoldAndTeleport late(*map, nullptr);
   late.phase = HoldAndTeleport::kTeleport;
-  late.apply(&dying, kDt);
+  late.apply(&dying, kModifierDt);
   EXPECT_EQ(dying.state, TDUnit::kDying);
   EXPECT_EQ(dying.segment, 1);
 }
@@ -590,7 +590,7 @@ TEST_F(TDModifierTest, AModifierInTheStorageOfAFinishedOneStartsAfresh) {
     // It runs its course (a teleport's linger included) and its unit lets it go.
     for (int i = 0; i < 40; ++i) Frame(first);
     ASSERT_FALSE(first.modifiers.front()->alive);
-    first.update(kDt);
+    first.update(kModifierDt);
     ASSERT_TRUE(first.modifiers.empty());
     const float firstHealth = first.health;
 
@@ -623,7 +623,7 @@ TEST_F(TDModifierTest, AreasActOnUnitsWithinHalfTheDiameter) {
   // Fire: 1.0 a second to everyone inside, applied once its period has passed.
   FireSplashModifier fire(*map, 100.0f, 0.0f, FireSplashModifier::kHitDiameter, FireSplashModifier::kHitAmount,
                           FireSplashModifier::kHitDuration, nullptr);
-  for (int i = 0; i < 10; ++i) fire.update(nullptr, kDt);
+  for (int i = 0; i < 10; ++i) fire.update(nullptr, kModifierDt);
   for (std::size_t k = 0; k < units.size(); ++k) {
     SCOPED_TRACE(xs[k]);
     EXPECT_EQ(units[k]->health, units[k]->maxHealth() - (inside[k] ? 1.0f : 0.0f));
@@ -631,7 +631,7 @@ TEST_F(TDModifierTest, AreasActOnUnitsWithinHalfTheDiameter) {
 
   // Roots: everyone inside stands still on every update.
   MapImpassableArea roots(*map, 100.0f, 0.0f, 64.0f, 3.0f);
-  roots.update(nullptr, kDt);
+  roots.update(nullptr, kModifierDt);
   for (std::size_t k = 0; k < units.size(); ++k) {
     SCOPED_TRACE(xs[k]);
     EXPECT_EQ(units[k]->slow, inside[k] ? 40.0f : 0.0f);
@@ -642,7 +642,7 @@ TEST_F(TDModifierTest, AreasActOnUnitsWithinHalfTheDiameter) {
   // unit that holds another modifier of no source.
   units[1]->addModifier(std::make_unique<StunModifier>(*map, 0.0f, 5.0f, nullptr));
   DotModifierArea cloud(*map, 100.0f, 0.0f, 64.0f, 3.0f, 6.0f);
-  for (int i = 0; i < 3; ++i) cloud.update(nullptr, kDt);
+  for (int i = 0; i < 3; ++i) cloud.update(nullptr, kModifierDt);
   const std::vector<std::size_t> poisons = {1, 0, 0, 0};
   for (std::size_t k = 0; k < units.size(); ++k) {
     SCOPED_TRACE(xs[k]);
@@ -663,7 +663,7 @@ TEST_F(TDModifierTest, AreasActOnUnitsWithinHalfTheDiameter) {
   EXPECT_EQ(mark.period, -1.0f);
   int goneAt = 0;
   for (int i = 1; i <= 20 && !goneAt; ++i) {
-    mark.update(nullptr, kDt);
+    mark.update(nullptr, kModifierDt);
     if (!mark.alive) goneAt = i;
   }
   EXPECT_EQ(goneAt, 15);

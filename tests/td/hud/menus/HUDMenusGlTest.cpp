@@ -16,7 +16,7 @@
 
 namespace {
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
+using test::Channel;
 int Brightness(std::uint32_t argb) { return (Channel(argb, 16) + Channel(argb, 8) + Channel(argb, 0)) / 3; }
 
 class MenusGlTest : public test::ScreenGlTest {

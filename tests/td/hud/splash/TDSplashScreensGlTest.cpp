@@ -13,7 +13,7 @@
 
 namespace {
 
-int Channel(std::uint32_t argb, int shift) { return static_cast<int>((argb >> shift) & 0xFFu); }
+using test::Channel;
 
 class SplashGlTest : public test::ScreenGlTest {
  protected:
