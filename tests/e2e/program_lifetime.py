@@ -74,6 +74,17 @@ class Folder:
         fail("no \"%s\" within %d s (exit %s):\n%s" % (line, seconds, game.poll(), output(game)))
 
 
+# How long a start to the main menu may take: a sanitized program beside every other suite on
+# a loaded machine has taken over a minute; a hang still fails.
+START_SECONDS = 180
+
+
+def sanitized(pid):
+    """Whether the running program carries AddressSanitizer, whose allocator is its own."""
+    with open("/proc/%d/maps" % pid) as f:
+        return any("libasan" in line for line in f)
+
+
 def output(process, timeout=10):
     try:
         return process.communicate(timeout=timeout)[0].decode(errors="replace")
@@ -145,7 +156,7 @@ def huge_pages_asked(folder, game):
     name = open("/proc/%d/comm" % game.pid).read().strip()
     if name != os.path.basename(folder.exe)[:15]:
         fail("the game runs as \"%s\"" % name)
-    if "ASAN_OPTIONS" in folder.env:
+    if sanitized(game.pid):
         return
     with open("/proc/%d/smaps_rollup" % game.pid) as f:
         huge = next((int(line.split()[1]) for line in f if line.startswith("AnonHugePages:")), 0)
@@ -159,7 +170,7 @@ def headless(folder):
     asan = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16"]))
     folder.env.pop("GLIBC_TUNABLES", None)  # as a player's desktop has it
     game = folder.start(SDL_VIDEODRIVER="offscreen", ASAN_OPTIONS=asan)
-    folder.wait_for(game, "the main menu is on the screen", 60)
+    folder.wait_for(game, "the main menu is on the screen", START_SECONDS)
     huge_pages_asked(folder, game)
     before = resident_mib(game.pid)
     time.sleep(6)
@@ -203,7 +214,7 @@ def lost_display(root, program, data):
         server, display = start_xvfb()
         try:
             game = folder.start(DISPLAY=display, SDL_VIDEODRIVER="x11")
-            folder.wait_for(game, "the main menu is on the screen", 60)
+            folder.wait_for(game, "the main menu is on the screen", START_SECONDS)
             server.send_signal(server_signal)
             if terminate:
                 game.send_signal(signal.SIGTERM)
