@@ -83,6 +83,55 @@ class Reader {
 
 // --- BMP ---
 
+// Walks run-length pixel data (8 or 4 bits a pixel) as DevIL decodes it: pixels fill on from the
+// start of the bottom row; DevIL counts line ends itself, one line on for each end of line and
+// for each row a delta moves up, and an end of line goes to the counted line end; an end of
+// bitmap stops. Wherever no op writes, DevIL's storage keeps what it held (zero: palette entry 0,
+// not transparent), so the data must write every pixel before it moves past it. Every op reads
+// at least two bytes, so the walk ends within the data.
+std::wstring BmpRunsProblem(Reader in, std::uint64_t width, std::uint64_t height, bool fourBits) {
+  const std::uint64_t size = width * height;
+  std::uint64_t offset = 0, endOfLine = width;
+  std::uint64_t written = 0;  // pixels 0 to written - 1 are written
+  auto movedTo = [&](std::uint64_t next) -> std::wstring {
+    offset = next;
+    const std::uint64_t reached = std::min(offset, size);
+    if (reached <= written) return {};
+    return L"BMP run-length data leaves pixels " + Num(written) + L" to " + Num(reached - 1) + L" unwritten";
+  };
+  while (offset < size) {
+    const std::uint8_t count = in.U8(), code = in.U8();
+    if (in.Overrun()) break;
+    if (count != 0) {  // a run of one index, or of two in turn
+      offset += std::min<std::uint64_t>(count, size - offset);
+      written = std::max(written, offset);
+      continue;
+    }
+    std::wstring problem;
+    if (code == 0) {
+      problem = movedTo(endOfLine);
+      endOfLine += width;
+    } else if (code == 1) {
+      problem = movedTo(size);
+    } else if (code == 2) {
+      const std::uint8_t right = in.U8(), up = in.U8();
+      if (in.Overrun()) break;
+      problem = movedTo(offset + right + up * width);
+      endOfLine += up * width;
+    } else {  // `code` pixels given one by one, padded to a whole number of 16-bit words
+      const std::uint64_t pixels = std::min<std::uint64_t>(code, size - offset);
+      in.Skip(fourBits ? (pixels + 1) / 2 : pixels);
+      if (fourBits ? code % 4 == 1 || code % 4 == 2 : pixels % 2 == 1) in.Skip(1);
+      if (in.Overrun()) break;
+      offset += pixels;
+      written = std::max(written, offset);
+    }
+    if (!problem.empty()) return problem;
+  }
+  if (offset < size) return L"BMP run-length data ends after " + Num(offset) + L" of " + Num(size) + L" pixels";
+  return {};
+}
+
 ImageGateVerdict CheckBmp(std::span<const std::uint8_t> bytes) {
   Reader in(bytes, 0);
   if (in.U8() != 'B' || in.U8() != 'M') return Refuse(L"not a BMP file");
@@ -137,6 +186,10 @@ ImageGateVerdict CheckBmp(std::span<const std::uint8_t> bytes) {
     // A run of two bytes gives at most 255 pixels; skips give more, but no picture needs a
     // run-length file more than a hundred times smaller than its pixels.
     return Refuse(L"BMP run-length data too short for " + Num(pixels) + L" pixels");
+  } else if (auto problem = BmpRunsProblem(Reader(bytes, pixelsAt), static_cast<std::uint64_t>(width),
+                                           static_cast<std::uint64_t>(height), compression == 2);
+             !problem.empty()) {
+    return Refuse(problem);
   }
   return Accept(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
 }
@@ -428,6 +481,9 @@ ImageGateVerdict CheckTga(std::span<const std::uint8_t> bytes) {
                        : kind == 2 ? depth == 15 || depth == 16 || depth == 24 || depth == 32
                                    : depth == 8;
   if (!depthOk) return Refuse(L"TGA image type " + Num(type) + L" of " + Num(depth) + L" bits a pixel");
+  // DevIL fails on 15-bit entries, and of 16-bit ones fills only the first, leaving the rest of
+  // the palette its pixels look up as whatever the heap held.
+  if (kind == 1 && mapBits < 24) return Refuse(L"TGA colour map of " + Num(mapBits) + L" bits an entry is not read");
   const std::uint64_t mapBytes = mapType == 1 ? std::uint64_t{mapLength} * ((mapBits + 7u) / 8u) : 0;
   if (!in.Skip(idLength + mapBytes)) return Refuse(L"TGA identification and colour map run past the end of the file");
   const std::uint64_t pixelBytes = (depth + 7u) / 8u;

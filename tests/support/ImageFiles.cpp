@@ -98,6 +98,69 @@ std::string TgaFile(const std::vector<std::uint32_t>& pixels, std::uint32_t widt
   return tga;
 }
 
+std::string IndexedBmpFile(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& palette,
+                           const std::string& pixelData, int compression) {
+  const auto tableEnd = static_cast<std::uint32_t>(14 + 40 + palette.size() * 4);
+  std::string bmp = "BM";
+  PutLittle(bmp, tableEnd + static_cast<std::uint32_t>(pixelData.size()), 4);
+  PutLittle(bmp, 0, 4);
+  PutLittle(bmp, tableEnd, 4);
+  PutLittle(bmp, 40, 4);  // BITMAPINFOHEADER
+  PutLittle(bmp, width, 4);
+  PutLittle(bmp, height, 4);
+  PutLittle(bmp, 1, 2);
+  PutLittle(bmp, compression == 2 ? 4 : 8, 2);
+  PutLittle(bmp, static_cast<std::uint32_t>(compression), 4);
+  PutLittle(bmp, static_cast<std::uint32_t>(pixelData.size()), 4);
+  PutLittle(bmp, 2835, 4);
+  PutLittle(bmp, 2835, 4);
+  PutLittle(bmp, static_cast<std::uint32_t>(palette.size()), 4);
+  PutLittle(bmp, 0, 4);
+  for (std::uint32_t colour : palette) PutLittle(bmp, colour & 0xFFFFFF, 4);
+  return bmp + pixelData;
+}
+
+std::string MappedTgaFile(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& palette,
+                          const std::string& pixelData, bool runLength, int first, int mapBits) {
+  std::string tga = {0, 1, static_cast<char>(runLength ? 9 : 1)};
+  PutLittle(tga, static_cast<std::uint32_t>(first), 2);
+  PutLittle(tga, static_cast<std::uint32_t>(palette.size()), 2);
+  tga.push_back(static_cast<char>(mapBits));
+  PutLittle(tga, 0, 4);  // origin
+  PutLittle(tga, width, 2);
+  PutLittle(tga, height, 2);
+  tga.push_back(8);
+  tga.push_back(0x20);  // top-down
+  for (std::uint32_t colour : palette) {
+    if (mapBits >= 24) {
+      PutLittle(tga, colour, mapBits / 8);
+    } else {  // A1R5G5B5
+      const std::uint32_t packed = (colour >> 9 & 0x7C00) | (colour >> 6 & 0x3E0) | (colour >> 3 & 0x1F) |
+                                   (mapBits == 16 && colour >> 31 ? 0x8000 : 0);
+      PutLittle(tga, packed, 2);
+    }
+  }
+  return tga + pixelData;
+}
+
+std::string PalettePngFile(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& palette,
+                           const std::string& indices) {
+  std::string raw;
+  for (std::uint32_t y = 0; y < height; ++y) raw += '\0' + indices.substr(std::size_t{y} * width, width);
+  std::string header;
+  PutBigEndian(header, width);
+  PutBigEndian(header, height);
+  header += std::string("\x08\x03\x00\x00\x00", 5);  // 8-bit colour indices, no interlace
+  std::string colours, alphas;
+  for (std::uint32_t colour : palette) {
+    for (int shift : {16, 8, 0}) colours.push_back(static_cast<char>(colour >> shift));
+    alphas.push_back(static_cast<char>(colour >> 24));
+  }
+  const bool translucent = std::any_of(palette.begin(), palette.end(), [](std::uint32_t c) { return c >> 24 != 0xFF; });
+  return "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", header) + PngChunk("PLTE", colours) +
+         (translucent ? PngChunk("tRNS", alphas) : std::string()) + PngChunk("IDAT", Deflate(raw)) + PngChunk("IEND", {});
+}
+
 std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
                      bool progressive, int quality) {
   jpeg_compress_struct info;

@@ -26,6 +26,23 @@ std::string BmpFile(const std::vector<std::uint32_t>& pixels, std::uint32_t widt
 std::string TgaFile(const std::vector<std::uint32_t>& pixels, std::uint32_t width, std::uint32_t height,
                     bool bottomUp = true);
 
+// An 8-bit BMP of colour indices (4-bit with run-length compression 2) whose colour table holds
+// the palette's colours (alpha dropped) and says how many in biClrUsed. `pixelData` is stored as
+// it is: rows bottom-up and padded to 4 bytes, or the run-length ops of compression 1 or 2.
+std::string IndexedBmpFile(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& palette,
+                           const std::string& pixelData, int compression = 0);
+
+// A colour-mapped TGA (type 1, or 9 with run-length packets), rows top-down: a map of the
+// palette's colours at `mapBits` (15, 16, 24 or 32) an entry, said to start at entry `first`, and
+// `pixelData` stored as it is (one index a pixel, or the packets).
+std::string MappedTgaFile(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& palette,
+                          const std::string& pixelData, bool runLength = false, int first = 0, int mapBits = 24);
+
+// An 8-bit PNG of colour indices (one byte a pixel, rows top-down) with the palette's colours,
+// and their alphas in a tRNS chunk when any is not opaque.
+std::string PalettePngFile(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& palette,
+                           const std::string& indices);
+
 // A JPEG of the pixels' colours (alpha is dropped), at the quality given, baseline or progressive.
 std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
                      bool progressive = false, int quality = 95);

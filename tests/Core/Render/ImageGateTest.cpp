@@ -390,6 +390,15 @@ TEST_F(ImageGateTest, TgaStructure) {
       {"pixels past the end", [&] { return valid.substr(0, valid.size() - 1); }, "pixels run past the end"},
       {"run-length data too short", [&] { return header({{2, 10}, {12, 0x00}, {13, 0x10}}).substr(0, 18 + 5); },
        "too short for 8192 pixels"},
+      {"colour-mapped", [&] { return test::MappedTgaFile(3, 2, {0xFF000000, 0xFFFFFFFF}, Bytes({0, 1, 0, 1, 0, 1})); },
+       nullptr},
+      // DevIL fills only the first entry of such a map, and the pixels show the heap.
+      {"colour map of 16-bit entries",
+       [&] { return test::MappedTgaFile(3, 2, {0xFF000000, 0xFFFFFFFF}, Bytes({0, 1, 0, 1, 0, 1}), false, 0, 16); },
+       "TGA colour map of 16 bits an entry is not read"},
+      {"colour map of 15-bit entries",
+       [&] { return test::MappedTgaFile(3, 2, {0xFF000000, 0xFFFFFFFF}, Bytes({0, 1, 0, 1, 0, 1}), true, 0, 15); },
+       "TGA colour map of 15 bits an entry is not read"},
   };
   RUN_TABLE(cases, L".tga");
 }
@@ -439,6 +448,44 @@ TEST_F(ImageGateTest, BmpStructure) {
        "palette of 3 colours"},
   };
   RUN_TABLE(cases, L".bmp");
+
+  // Run-length pixels: DevIL leaves the pixels the ops skip as whatever its storage held, and
+  // zeroed storage would show palette entry 0 there, so every pixel must be written.
+  const std::vector<std::uint32_t> two = {0xFF000000, 0xFFFFFFFF};
+  auto rle8 = [&](const std::string& ops, std::uint32_t width = 4, std::uint32_t height = 2) {
+    return [=] { return test::IndexedBmpFile(width, height, two, ops, 1); };
+  };
+  // DevIL reads sixteen colours for 4 bits whatever the header says.
+  const std::vector<std::uint32_t> sixteen(16, 0xFF808080);
+  auto rle4 = [&](const std::string& ops) { return [=] { return test::IndexedBmpFile(4, 2, sixteen, ops, 2); }; };
+  const std::string endOfLine = Bytes({0, 0}), endOfBitmap = Bytes({0, 1});
+  const std::vector<Case> runs = {
+      // A run of four, end of line; three pixels given one by one (and a byte to keep words whole)
+      // and a run of one.
+      {"run-length 8", rle8(Bytes({4, 1}) + endOfLine + Bytes({0, 3, 1, 0, 1, 0, 1, 0}) + endOfLine + endOfBitmap),
+       nullptr},
+      {"run-length 8, one run over both rows", rle8(Bytes({8, 1}) + endOfBitmap), nullptr},
+      {"run-length 8, a delta that does not move", rle8(Bytes({4, 1, 0, 2, 0, 0, 4, 0}) + endOfBitmap), nullptr},
+      {"run-length 4", rle4(Bytes({4, 0x10}) + endOfLine + Bytes({0, 4, 0x01, 0x10}) + endOfLine + endOfBitmap), nullptr},
+      // 64 x 64 pixels, then only the end of the bitmap (and bytes enough that the size passes).
+      {"run-length 8 of nothing but its end", rle8(endOfBitmap + std::string(62, '\0'), 64, 64),
+       "BMP run-length data leaves pixels 0 to 4095 unwritten"},
+      {"run-length 8, a delta over pixels", rle8(Bytes({2, 1, 0, 2, 2, 0, 4, 0}) + endOfBitmap),
+       "BMP run-length data leaves pixels 2 to 3 unwritten"},
+      {"run-length 8, a delta down a row", rle8(Bytes({4, 1, 0, 2, 0, 1}) + endOfBitmap),
+       "BMP run-length data leaves pixels 4 to 7 unwritten"},
+      {"run-length 8, end of line early", rle8(Bytes({2, 1}) + endOfLine + Bytes({4, 0}) + endOfBitmap),
+       "BMP run-length data leaves pixels 2 to 3 unwritten"},
+      {"run-length 8, end of the bitmap early", rle8(Bytes({4, 1}) + endOfLine + Bytes({3, 0}) + endOfBitmap),
+       "BMP run-length data leaves pixels 7 to 7 unwritten"},
+      {"run-length 8, data ends early", rle8(Bytes({4, 1}) + endOfLine + Bytes({3, 0})),
+       "BMP run-length data ends after 7 of 8 pixels"},
+      {"run-length 8, pixels given one by one past the data", rle8(Bytes({4, 1, 0, 4, 1, 0})),
+       "BMP run-length data ends after 4 of 8 pixels"},
+      {"run-length 4, a delta over pixels", rle4(Bytes({2, 0x11, 0, 2, 2, 0, 4, 0}) + endOfBitmap),
+       "BMP run-length data leaves pixels 2 to 3 unwritten"},
+  };
+  RUN_TABLE(runs, L".bmp");
 }
 
 TEST_F(ImageGateTest, OnlyTheFiveExtensionsHaveAFormat) {
