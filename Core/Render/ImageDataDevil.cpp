@@ -2,6 +2,8 @@
 
 #include <IL/il.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +36,23 @@ bool LogDevilErrors(const wchar_t* step) {
     any = true;
   }
   return any;
+}
+
+// DevIL converts colour indices to colours by looking each up in the palette without a bound:
+// an index the palette does not have would read past its end. Empty when the bound image has no
+// indices or none past its palette.
+std::wstring PaletteProblem() {
+  if (ilGetInteger(IL_IMAGE_FORMAT) != IL_COLOUR_INDEX) return {};
+  if (ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) != 1 || ilGetInteger(IL_IMAGE_TYPE) != IL_UNSIGNED_BYTE)
+    return L"colour indices of " + std::to_wstring(ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL)) + L" bytes";
+  const ILint colours = ilGetInteger(IL_PALETTE_NUM_COLS);
+  if (colours <= 0 || !ilGetPalette()) return L"colour indices without a palette";
+  const ILubyte* indices = ilGetData();
+  const auto count = static_cast<std::size_t>(ilGetInteger(IL_IMAGE_SIZE_OF_DATA));
+  if (!indices || count == 0) return L"colour indices without pixels";
+  const ILubyte highest = *std::max_element(indices, indices + count);
+  if (highest < colours) return {};
+  return L"colour index " + std::to_wstring(highest) + L" past the last palette entry " + std::to_wstring(colours - 1);
 }
 
 }  // namespace
@@ -71,6 +90,11 @@ QSResultEnum ImageDataDevil::Load(base::Stream& stream, const std::wstring& exte
   const bool failed = LogDevilErrors(L"decoding");
   if (!loaded || failed) {
     QS_LOG(L"DevIL: the %s file is not decoded\n") << extension;
+    FreeImage();
+    return QS_FAIL;
+  }
+  if (const std::wstring problem = PaletteProblem(); !problem.empty()) {
+    QS_LOG(L"image file refused: %s\n") << problem;
     FreeImage();
     return QS_FAIL;
   }

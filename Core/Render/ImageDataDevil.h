@@ -5,7 +5,8 @@
 namespace render {
 
 // BMP, PNG and TGA through DevIL, behind the picture gate; GIF files pass the gate and are
-// then refused (DevIL's decoder is unsafe on them). The decoded image lives in DevIL from Load
+// then refused (DevIL's decoder is unsafe on them), and so are pictures of colour indices with
+// an index past their palette. The decoded image lives in DevIL from Load
 // until it is copied into a texture, or until this object goes when it never is.
 class ImageDataDevil final : public ImageData {
  public:

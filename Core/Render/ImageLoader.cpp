@@ -3,6 +3,7 @@
 #include <IL/il.h>
 
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 #include "Core/Base/ImageInfo.h"
@@ -20,6 +21,17 @@
 
 namespace render {
 
+namespace {
+
+// DevIL's storage, zeroed: pixels a decoder leaves unwritten come out as transparent black
+// instead of what the heap held. (The gate refuses the colour-index files that leave pixels
+// unwritten, where zero would be palette entry 0.) Sizes round up to 16 bytes, as DevIL's own
+// allocator does.
+void* ILAPIENTRY ZeroedAlloc(const ILsizei size) { return std::calloc(1, (size + 15) & ~ILsizei{15}); }
+void ILAPIENTRY FreeZeroed(const void* block) { std::free(const_cast<void*>(block)); }
+
+}  // namespace
+
 ImageLoader::~ImageLoader() {
   DropPrefetched();
   if (mDevilStarted) ilShutDown();
@@ -27,6 +39,8 @@ ImageLoader::~ImageLoader() {
 
 void ImageLoader::UseDevil() {
   if (mDevilStarted) return;
+  // Before the start, so that every block DevIL holds comes from the same allocator.
+  ilSetMemory(ZeroedAlloc, FreeZeroed);
   ilInit();
   mDevilStarted = true;
 }

@@ -32,7 +32,7 @@ class ImageLoader : public base::Singletone<ImageLoader> {
   std::unique_ptr<ImageData> Load(base::Stream& stream, const std::wstring& extension,
                                   const base::ImageInfo* info = nullptr);
 
-  // Initialises DevIL once.
+  // Initialises DevIL once, on zeroed storage.
   void UseDevil();
   bool IsDevilStarted() const { return mDevilStarted; }
 

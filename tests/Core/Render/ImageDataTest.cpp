@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <IL/il.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -30,6 +31,7 @@
 namespace {
 
 using render::ImageData;
+using namespace std::string_literals;
 using test::MemoryTexture;
 
 class ImageDataTest : public ::testing::Test {
@@ -485,6 +487,73 @@ TEST_F(ImageDataTest, BottomUpImagesAreUprightAndTheirMaskAnswersForTheSamePixel
     }
     EXPECT_EQ(MaskPicture(*tga), "#../#../###");
   }
+}
+
+// DevIL looks each colour index up in the palette without a bound; an index past the palette
+// is a damaged file, in every format and compression that has indices.
+TEST_F(ImageDataTest, ColourIndicesAreTheirPaletteColoursAndNonePastThePaletteLoads) {
+  const std::vector<std::uint32_t> two = {0xFF102030, 0x80405060};
+  const std::string ramp = "\0\1\1\0\0\1"s;  // 3 x 2
+  // Four pixels of one index, as each file stores them.
+  auto all = [](int index) { return std::string(16, static_cast<char>(index)); };
+  struct Case {
+    const char* label;
+    const wchar_t* extension;
+    std::string file;
+    const char* refusal;  // null: the pixels are the ramp's colours
+  };
+  const std::vector<Case> cases = {
+      // BMP and TGA have no alpha in their tables here (TGA's map is 24-bit); PNG's tRNS gives it.
+      {"BMP", L".bmp", test::IndexedBmpFile(3, 2, two, ramp.substr(3) + '\0' + ramp.substr(0, 3) + '\0'), nullptr},
+      {"run-length BMP", L".bmp", test::IndexedBmpFile(3, 2, two, "\0\3\0\0\1\0\0\0\0\3\0\1\1\0"s, 1), nullptr},
+      {"TGA", L".tga", test::MappedTgaFile(3, 2, two, ramp), nullptr},
+      {"run-length TGA", L".tga", test::MappedTgaFile(3, 2, two, "\x05" + ramp, true), nullptr},
+      {"PNG", L".png", test::PalettePngFile(3, 2, two, ramp), nullptr},
+      {"BMP of 2 colours, pixels 0xFF", L".bmp", test::IndexedBmpFile(4, 4, two, all(0xFF)),
+       "colour index 255 past the last palette entry 1"},
+      {"run-length BMP of 2 colours, a run of 200", L".bmp", test::IndexedBmpFile(4, 4, two, "\x10\xC8", 1),
+       "colour index 200 past the last palette entry 1"},
+      {"TGA, map from entry 250 of 6, index 255", L".tga",
+       test::MappedTgaFile(4, 4, std::vector<std::uint32_t>(6, 0xFF102030), all(0xFF), false, 250),
+       "colour index 255 past the last palette entry 5"},
+      {"run-length TGA, map of 1, index 200", L".tga",
+       test::MappedTgaFile(4, 4, {0xFF102030}, "\x8F\xC8", true), "colour index 200 past the last palette entry 0"},
+      {"PNG, palette of 1, index 255", L".png", test::PalettePngFile(4, 4, {0xFF102030}, all(0xFF)),
+       "colour index 255 past the last palette entry 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    system.debugOutput.clear();
+    const std::unique_ptr<MemoryTexture> texture = Load(c.file, c.extension);
+    if (c.refusal) {
+      EXPECT_EQ(texture, nullptr);
+      EXPECT_TRUE(Logged(std::string("image file refused: ") + c.refusal)) << system.debugOutput;
+      continue;
+    }
+    ASSERT_NE(texture, nullptr) << system.debugOutput;
+    const bool alpha = std::wstring_view(c.extension) == L".png";
+    for (std::uint32_t i = 0; i < 6; ++i) {
+      const std::uint32_t colour = two[static_cast<std::size_t>(ramp[i])];
+      EXPECT_EQ(texture->Pixel(i % 3, i / 3), alpha ? colour : colour | 0xFF000000) << i;
+    }
+  }
+}
+
+// DevIL's storage starts zeroed: what a decoder leaves unwritten is transparent black, never
+// what the heap held.
+TEST_F(ImageDataTest, DevilImagesStartZeroed) {
+  render::ImageLoader::Instance()->UseDevil();
+  // While M_PERTURB is set, glibc fills each block it hands out with a byte that is not 0.
+  mallopt(M_PERTURB, 0x5A);
+  ILuint image = 0;
+  ilGenImages(1, &image);
+  ilBindImage(image);
+  const bool made = ilTexImage(64, 64, 1, 4, IL_RGBA, IL_UNSIGNED_BYTE, nullptr) == IL_TRUE;
+  mallopt(M_PERTURB, 0);
+  ASSERT_TRUE(made);
+  const ILubyte* pixels = ilGetData();
+  EXPECT_EQ(std::count(pixels, pixels + 64 * 64 * 4, 0), 64 * 64 * 4);
+  ilDeleteImages(1, &image);
 }
 
 TEST_F(ImageDataTest, DevilRefusesWhatItCannotDecodeAndFreesItsImages) {
