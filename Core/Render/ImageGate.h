@@ -24,8 +24,8 @@ struct ImageGateVerdict {
 // four characters, as the loader chooses) without decoding its pixels, and refuses what a
 // decoder should never see: a size over kMaxImageSize a side or none, pieces that run past the
 // end of the file, values the format does not have, more pixels than the file's data can
-// describe, and run-length data that leaves pixels unwritten. Decoders of these formats are not written for hostile files; only what passes here
-// reaches them.
+// describe, and run-length data that leaves pixels unwritten. Decoders of these formats are
+// not written for hostile files; only what passes here reaches them.
 // A pure function of its arguments: it may run on any thread.
 ImageGateVerdict CheckImageFile(std::span<const std::uint8_t> bytes, std::wstring_view extension);
 
