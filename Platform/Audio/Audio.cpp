@@ -1,7 +1,6 @@
 #include "Platform/Audio/Audio.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Platform/Audio/SdlOutput.h"
 
@@ -22,9 +21,6 @@ std::uint32_t GenerationOf(Handle handle) { return (handle >> 16) & kGenerationM
 std::uint32_t SlotOf(Handle handle) { return handle & 0xFFFF; }
 
 constexpr std::uint32_t kBlockFrames = 1024;       // mixed at a time
-// The limiter's envelope falls by this factor a frame: a 100 ms time constant, slow enough
-// that the gain does not follow the waveform (which would distort it as a clip does).
-const float kLimiterRelease = static_cast<float>(std::exp(-1.0 / (0.1 * kOutputRate)));
 constexpr std::uint32_t kWindowFrames = 2048;      // a stream decodes at a time
 constexpr std::size_t kFiredCapacity = 256;        // syncs waiting for the pump
 constexpr std::uint64_t kMaxStreamBytes = 1u << 29;  // a file a stream takes whole
@@ -173,7 +169,7 @@ std::size_t Audio::LiveSamples() {
 
 std::uint64_t Audio::LimitedFrames() {
   const std::lock_guard<std::mutex> hold(mLock);
-  return mLimitedFrames;
+  return mLimiter.LimitedFrames();
 }
 
 std::uint32_t Audio::NewVoice() {
@@ -488,25 +484,7 @@ void Audio::MixBlock(float* out, std::uint32_t frames) {
     }
     if (voice.playing) MixVoice(slot, voice, frames, gains);
   }
-  Limit(out, frames);
-}
-
-// Voices add up: a busy moment can go past full scale. A peak limiter takes the frame down to
-// it at once and lets go over the release instead of clipping the waveform; a mix within full
-// scale passes untouched. The clamp is left for what no gain tames (NaN is dropped).
-void Audio::Limit(float* out, std::uint32_t frames) {
-  for (std::uint32_t f = 0; f < frames; ++f) {
-    const float* frame = mMix.data() + std::size_t{f} * kOutputChannels;
-    float peak = 0.0f;
-    for (std::uint32_t c = 0; c < kOutputChannels; ++c) peak = std::max(peak, std::fabs(frame[c]));
-    mLimiterEnvelope = std::max(peak, mLimiterEnvelope * kLimiterRelease);
-    const float gain = mLimiterEnvelope > 1.0f ? 1.0f / mLimiterEnvelope : 1.0f;
-    if (gain < 1.0f) ++mLimitedFrames;
-    for (std::uint32_t c = 0; c < kOutputChannels; ++c) {
-      const float v = frame[c] * gain;
-      out[std::size_t{f} * kOutputChannels + c] = v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
-    }
-  }
+  mLimiter.Process(mMix.data(), out, frames);
 }
 
 void Audio::AdvanceSlide(std::uint32_t slot, Voice& voice, std::uint32_t frames, float* gains) {

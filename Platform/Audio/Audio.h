@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Platform/Audio/Decoder.h"
+#include "Platform/Audio/Limiter.h"
 #include "Platform/Audio/Types.h"
 
 namespace audio {
@@ -149,8 +150,6 @@ class Audio {
   void Restart(Voice& voice);
   void Fire(std::uint32_t slot, Voice& voice, SyncKind kind);
   void MixBlock(float* out, std::uint32_t frames);
-  // The mixed block into `out`, limited to full scale.
-  void Limit(float* out, std::uint32_t frames);
   void AdvanceSlide(std::uint32_t slot, Voice& voice, std::uint32_t frames, float* gains);
   void MixVoice(std::uint32_t slot, Voice& voice, std::uint32_t frames, const float* gains);
   bool Refill(Voice& voice);
@@ -175,8 +174,7 @@ class Audio {
   // Mixer scratch, sized once.
   std::vector<float> mMix;
   std::vector<float> mGains;
-  float mLimiterEnvelope = 0.0f;
-  std::uint64_t mLimitedFrames = 0;
+  Limiter mLimiter;
 
   // Owner's thread only.
   bool mPumping = false;
