@@ -14,19 +14,24 @@ const float kRelease = static_cast<float>(std::exp(-1.0 / (0.1 * kOutputRate)));
 
 }  // namespace
 
-// The clamp is left for what no gain tames (NaN is dropped).
+// A sample that is not finite (a decoder's NaN or infinity) is dropped before it is measured:
+// one would hold the envelope at infinity and the output silent for good. The envelope never
+// falls below full scale, where the gain is 1 anyway: in silence it would decay into
+// subnormal numbers, slow to multiply. The clamp is left for rounding.
 void Limiter::Process(const float* in, float* out, std::uint32_t frames) {
   for (std::uint32_t f = 0; f < frames; ++f) {
-    const float* frame = in + std::size_t{f} * kOutputChannels;
-    float peak = 0.0f;
-    for (std::uint32_t c = 0; c < kOutputChannels; ++c) peak = std::max(peak, std::fabs(frame[c]));
-    mEnvelope = std::max(peak, mEnvelope * kRelease);
-    const float gain = mEnvelope > 1.0f ? 1.0f / mEnvelope : 1.0f;
-    if (gain < 1.0f) ++mLimitedFrames;
+    float samples[kOutputChannels];
+    float peak = 1.0f;
     for (std::uint32_t c = 0; c < kOutputChannels; ++c) {
-      const float v = frame[c] * gain;
-      out[std::size_t{f} * kOutputChannels + c] = v == v ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+      const float s = in[std::size_t{f} * kOutputChannels + c];
+      samples[c] = std::isfinite(s) ? s : 0.0f;
+      peak = std::max(peak, std::fabs(samples[c]));
     }
+    mEnvelope = std::max(peak, mEnvelope * kRelease);
+    if (mEnvelope > 1.0f) ++mLimitedFrames;
+    const float gain = 1.0f / mEnvelope;
+    for (std::uint32_t c = 0; c < kOutputChannels; ++c)
+      out[std::size_t{f} * kOutputChannels + c] = std::clamp(samples[c] * gain, -1.0f, 1.0f);
   }
 }
 
