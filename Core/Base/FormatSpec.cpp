@@ -134,8 +134,11 @@ void FormatFloatG(double v, int p, const FormatSpec<CharT>& spec, CharBuffer<Cha
   FormatFloatSign(v, spec, out);
   double x = std::fabs(v);
   int n = DecimalExponent(x);
-  double rounded = x + 5.0 * ScaleByPow10(1.0, n - p);
-  auto digits = static_cast<std::uint64_t>(ScaleByPow10(rounded, p - n - 1));
+  // Near the largest double the rounding half-unit carries past it to infinity: there the
+  // digits are scaled down first and rounded after.
+  const double rounded = x + 5.0 * ScaleByPow10(1.0, n - p);
+  const double scaled = std::isinf(rounded) ? ScaleByPow10(x, p - n - 1) + 0.5 : ScaleByPow10(rounded, p - n - 1);
+  auto digits = static_cast<std::uint64_t>(scaled);
   // Rounding may carry into a new leading digit (9.9999999 -> 10.00000): the value then
   // has one more decimal place before the point.
   if (digits >= static_cast<std::uint64_t>(Pow10(p))) {

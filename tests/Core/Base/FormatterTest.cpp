@@ -85,6 +85,14 @@ TEST(FormatterTest, FormatTable) {
       {L"%.1f", Args(1e20f), L"100000002004087734272.0"},  // past 2^64, exact digits
       {L"%e", Args(1e-300), L"1.000000e-300"},
       {L"%g", Args(0.1), L"0.1"},
+      // at the largest doubles the rounding carries past the range: the digits stay right
+      {L"%g", Args(std::numeric_limits<double>::max()), L"1.79769e+308"},
+      {L"%G", Args(-std::numeric_limits<double>::max()), L"-1.79769E+308"},
+      {L"%.7g", Args(std::numeric_limits<double>::max()), L"1.797693e+308"},
+      {L"%g", Args(std::nextafter(std::numeric_limits<double>::max(), 0.0)), L"1.79769e+308"},
+      {L"%.1g", Args(std::numeric_limits<double>::max()), L"2e+308"},
+      {L"%.1g", Args(1.5e308), L"2e+308"},
+      {L"%.2g", Args(1.796e308), L"1.8e+308"},
       {L"[%6f]", Args(nan), L"[   NaN]"},
       {L"[%-+6f]", Args(inf), L"[+INF  ]"},
       {L"%g", Args(-inf), L"-INF"},
@@ -134,6 +142,8 @@ TEST(ValueFormatTest, WidthPrecisionAndNarrowFloats) {
   EXPECT_EQ((base::ValueFormat(0, 3) << 3.14159f).Str(), L"3.14");
   EXPECT_EQ((base::ValueFormat<char>(0, 0) << 0.75f).Str(), "0.75");
   EXPECT_EQ((base::ValueFormat<char>(0, 2) << 1e-7f).Str(), "1e-007");
+  EXPECT_EQ((base::ValueFormat(0, 0) << std::numeric_limits<double>::max()).Str(), L"1.79769e+308");
+  EXPECT_EQ((base::ValueFormat(0, 0) << -std::numeric_limits<double>::max()).Str(), L"-1.79769e+308");
 }
 
 }  // namespace
