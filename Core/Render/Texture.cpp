@@ -8,6 +8,21 @@
 
 namespace render {
 
+namespace {
+
+// Every pixel of a level of A8R8G8B8 rows has alpha 255.
+bool EveryPixelOpaque(const std::uint8_t* bits, std::uint32_t pitch, std::uint32_t width, std::uint32_t height) {
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = bits + std::size_t{pitch} * y;
+    for (std::uint32_t x = 0; x < width; ++x) {
+      if (row[std::size_t{x} * 4 + 3] != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Texture::Texture(Render* render) : DeviceObject(render) {
   if (render) render->AddTexture(this);
 }
@@ -42,18 +57,8 @@ QSResultEnum Texture::CopyImage(ImageData& image, std::uint8_t* bits, std::uint3
     return result;
   }
   mLevels = std::max(image.GetMipLevels(), 1u);
-  if (image.GetKind() == ImageData::KindArgb && image.GetBytesPerPixel() == 4) {
-    mFullyOpaque = true;
-    for (std::uint32_t y = 0; y < mHeight && mFullyOpaque; ++y) {
-      const std::uint8_t* row = bits + std::size_t{pitch} * y;
-      for (std::uint32_t x = 0; x < mWidth; ++x) {
-        if (row[std::size_t{x} * 4 + 3] != 0xFF) {
-          mFullyOpaque = false;
-          break;
-        }
-      }
-    }
-  }
+  mFullyOpaque = image.GetKind() == ImageData::KindArgb && image.GetBytesPerPixel() == 4 &&
+                 EveryPixelOpaque(bits, pitch, mWidth, mHeight);
   return result;
 }
 
@@ -64,7 +69,13 @@ QSResultEnum Texture::CopyImageLevel(ImageData& image, std::uint32_t level, std:
     QS_LOG(L"a texture's locked level %d cannot take its image\n") << level;
     return QS_FAIL;
   }
-  return image.CopyLevel(level, pitch, bits);
+  const QSResultEnum result = image.CopyLevel(level, pitch, bits);
+  // A shrunk draw samples the smaller levels: their alpha counts as much as level 0's (a
+  // file's levels need not be its level 0 scaled down). Mipmapped textures keep the hint
+  // when every level is opaque, which costs a third of level 0's look once.
+  if (result == QS_OK && mFullyOpaque)
+    mFullyOpaque = EveryPixelOpaque(bits, pitch, image.GetLevelWidth(level), image.GetLevelHeight(level));
+  return result;
 }
 
 }  // namespace render

@@ -41,8 +41,8 @@ class Texture : public DeviceObject {
   std::uint32_t GetHeight() const { return mHeight; }
   // Bit x + y × width, least significant bit first; empty when there is none.
   const std::vector<std::uint8_t>& GetMask() const { return mMask; }
-  // Made from an image whose every pixel has alpha 255 (only images of A8R8G8B8 pixels
-  // are looked at); never for render targets and dynamic textures.
+  // Made from an image whose every pixel, on every level, has alpha 255 (only images of
+  // A8R8G8B8 pixels are looked at); never for render targets and dynamic textures.
   bool IsFullyOpaque() const { return mFullyOpaque; }
   // Mipmap levels; render targets and dynamic textures have one.
   std::uint32_t GetLevelCount() const { return mLevels; }

@@ -403,8 +403,23 @@ TEST_F(GraphicsTest, DrawHintsSayWhereTexelsSitOnPixelsAndWhereEveryPixelIsOpaqu
   const std::unique_ptr<render::Image> nearlyOpaque = PixelImage(12, 10, pixels);
   const std::unique_ptr<render::Image> sized = MakeImage("sized", 12, 10);  // no pixels known
   const std::unique_ptr<render::Image> lead = MakeImage("lead", 4, 4);
+  // Mipmapped, 4 x 4 of three levels: a shrunk draw samples the smaller ones.
+  const auto mipmapped = [&](const std::string& name, std::uint32_t level2) {
+    std::string file = test::DdsFile(4, 4, "", test::ArgbBytes(std::vector<std::uint32_t>(16, 0xFF336699u)) +
+                                                   test::ArgbBytes(std::vector<std::uint32_t>(4, 0xFF336699u)) +
+                                                   test::ArgbBytes({level2}));
+    test::PutU32(file, test::kDdsMipCountAt, 3);
+    Put(name, file);
+    std::unique_ptr<render::Image> image;
+    EXPECT_EQ(render.CreateImage(std::wstring(name.begin(), name.end()), nullptr, image), QS_OK);
+    return image;
+  };
+  const std::unique_ptr<render::Image> opaqueLevels = mipmapped("opaque_levels.dds", 0xFF336699u);
+  const std::unique_ptr<render::Image> clearLevel = mipmapped("clear_level.dds", 0x80336699u);
   ASSERT_TRUE(opaque->GetDeviceTexture()->IsFullyOpaque());
   ASSERT_FALSE(nearlyOpaque->GetDeviceTexture()->IsFullyOpaque());
+  ASSERT_TRUE(opaqueLevels && opaqueLevels->GetDeviceTexture()->IsFullyOpaque());
+  ASSERT_TRUE(clearLevel && !clearLevel->GetDeviceTexture()->IsFullyOpaque());
   std::unique_ptr<render::RenderTarget> target, unprojected;
   ASSERT_EQ(render.CreateRenderTarget(30, 20, target, true), QS_OK);
   ASSERT_EQ(render.CreateRenderTarget(30, 20, unprojected, false), QS_OK);
@@ -471,6 +486,8 @@ TEST_F(GraphicsTest, DrawHintsSayWhereTexelsSitOnPixelsAndWhereEveryPixelIsOpaqu
        {kTexels | kOpaque}},
       {"one texel of alpha 254", [&](Graphics& g) { g.DrawImage(nearlyOpaque.get()); }, {kTexels}},
       {"a texture of unknown pixels", [&](Graphics& g) { g.DrawImage(sized.get()); }, {kTexels}},
+      {"mipmapped, every level opaque", [&](Graphics& g) { g.DrawImage(opaqueLevels.get()).Scale(0.25f); }, {kOpaque}},
+      {"mipmapped, a smaller level with alpha", [&](Graphics& g) { g.DrawImage(clearLevel.get()).Scale(0.25f); }, {0}},
       {"a custom shader",
        [&](Graphics& g) {
          g.SetShader(&custom);
