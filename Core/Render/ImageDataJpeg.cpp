@@ -15,8 +15,11 @@ namespace render {
 namespace {
 
 // What a hostile file may make libjpeg spend: memory for a whole multi-scan picture, and
-// scans times pixels (each scan of a progressive file passes over the whole picture).
-constexpr long kMaxJpegMemory = 128l << 20;
+// scans times pixels (each scan of a progressive file passes over the whole picture). A
+// multi-scan picture keeps all its coefficients, 2 bytes a pixel for each of up to 3
+// components at full resolution; above that libjpeg would need a backing store it does not
+// have. The rest of its working memory grows with a row, not the picture: the slack holds it.
+constexpr long kMaxJpegMemory = long{kMaxImageSize} * kMaxImageSize * 3 * 2 + (32l << 20);
 constexpr int kMaxJpegScans = 1000;
 constexpr std::uint64_t kMaxScanPixels = std::uint64_t{1} << 30;
 

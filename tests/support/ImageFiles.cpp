@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>  // before jpeglib.h, which uses FILE
 #include <cstdlib>
+#include <functional>
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -161,8 +162,11 @@ std::string PalettePngFile(std::uint32_t width, std::uint32_t height, const std:
          (translucent ? PngChunk("tRNS", alphas) : std::string()) + PngChunk("IDAT", Deflate(raw)) + PngChunk("IEND", {});
 }
 
-std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
-                     bool progressive, int quality) {
+namespace {
+
+// A JPEG of `height` rows of RGB bytes, each given by `rowOf`.
+std::string EncodeJpeg(std::uint32_t width, std::uint32_t height, bool progressive, int quality, bool fullChroma,
+                       const std::function<const unsigned char*(std::uint32_t y)>& rowOf) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -176,15 +180,11 @@ std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width,
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (fullChroma) info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
   if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(std::size_t{width} * 3);
   while (info.next_scanline < height) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::uint32_t pixel = pixels[std::size_t{info.next_scanline} * width + x];
-      for (int c = 0; c < 3; ++c) row[x * 3 + static_cast<std::size_t>(c)] = static_cast<unsigned char>(pixel >> (16 - 8 * c));
-    }
-    JSAMPROW rows[] = {row.data()};
+    JSAMPROW rows[] = {const_cast<unsigned char*>(rowOf(info.next_scanline))};
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);
@@ -192,6 +192,28 @@ std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width,
   std::string jpeg(reinterpret_cast<const char*>(buffer), size);
   std::free(buffer);
   return jpeg;
+}
+
+void PutRgb(std::uint32_t pixel, unsigned char* rgb) {
+  for (int c = 0; c < 3; ++c) rgb[c] = static_cast<unsigned char>(pixel >> (16 - 8 * c));
+}
+
+}  // namespace
+
+std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
+                     bool progressive, int quality) {
+  std::vector<unsigned char> row(std::size_t{width} * 3);
+  return EncodeJpeg(width, height, progressive, quality, false, [&](std::uint32_t y) {
+    for (std::uint32_t x = 0; x < width; ++x) PutRgb(pixels[std::size_t{y} * width + x], &row[std::size_t{x} * 3]);
+    return row.data();
+  });
+}
+
+std::string SolidJpegFile(std::uint32_t colour, std::uint32_t width, std::uint32_t height, bool progressive,
+                          bool fullChroma) {
+  std::vector<unsigned char> row(std::size_t{width} * 3);
+  for (std::uint32_t x = 0; x < width; ++x) PutRgb(colour, &row[std::size_t{x} * 3]);
+  return EncodeJpeg(width, height, progressive, 95, fullChroma, [&](std::uint32_t) { return row.data(); });
 }
 
 std::string GifFile(const std::vector<std::uint8_t>& indices, std::uint32_t width, std::uint32_t height,

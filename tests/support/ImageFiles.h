@@ -43,9 +43,14 @@ std::string MappedTgaFile(std::uint32_t width, std::uint32_t height, const std::
 std::string PalettePngFile(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& palette,
                            const std::string& indices);
 
-// A JPEG of the pixels' colours (alpha is dropped), at the quality given, baseline or progressive.
+// A JPEG of the pixels' colours (alpha is dropped), at the quality given, baseline or
+// progressive, its colour at half the resolution both ways (4:2:0, libjpeg's default).
 std::string JpegFile(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
                      bool progressive = false, int quality = 95);
+// A JPEG of one colour at quality 95, without a picture's worth of pixels to hold; its colour
+// at 4:2:0 or at full resolution (4:4:4).
+std::string SolidJpegFile(std::uint32_t colour, std::uint32_t width, std::uint32_t height, bool progressive,
+                          bool fullChroma);
 
 // A GIF89a of one frame over the whole screen: the indices into a global colour table of the
 // palette's RGB colours (2 to 256 of them, padded to a power of two), LZW-coded as literals.

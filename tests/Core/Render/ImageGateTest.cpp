@@ -573,4 +573,17 @@ TEST_F(ImageGateTest, JpegDamageBeyondTheHeadersIsRefusedByTheDecoder) {
   }
 }
 
+// A multi-scan JPEG keeps every coefficient while it decodes: whatever the gate takes must fit
+// libjpeg's memory, progressive 4:4:4 being the most a pixel holds. The smallest such picture
+// past 128 MB of coefficients is enough to show it (the largest takes too long to make here).
+TEST_F(ImageGateTest, ProgressiveJpegsOfFullColourResolutionFitTheDecodersMemory) {
+  const std::string jpeg = test::SolidJpegFile(0xFF2080C0, 4800, 4800, /*progressive=*/true, /*fullChroma=*/true);
+  ASSERT_TRUE(Check(jpeg, L".jpg").accepted);
+  base::MemoryStream stream(jpeg.data(), static_cast<std::uint32_t>(jpeg.size()));
+  const std::unique_ptr<render::ImageData> data = render::ImageLoader::Instance()->Load(stream, L".jpg");
+  ASSERT_NE(data, nullptr) << system.debugOutput;
+  EXPECT_EQ(data->GetWidth(), 4800u);
+  EXPECT_EQ(data->GetHeight(), 4800u);
+}
+
 }  // namespace
