@@ -6,14 +6,41 @@
 
 namespace {
 std::atomic<std::uint64_t> gAllocations{0};
+std::atomic<std::size_t> gFailFrom{0};  // 0: nothing fails
+std::atomic<std::uint64_t> gFailuresLeft{0};
+std::atomic<std::uint64_t> gFailed{0};
+
+bool TakeFailure(std::size_t size) {
+  const std::size_t from = gFailFrom.load(std::memory_order_relaxed);
+  if (from == 0 || size < from) return false;
+  std::uint64_t left = gFailuresLeft.load(std::memory_order_relaxed);
+  while (left > 0) {
+    if (gFailuresLeft.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+      gFailed.fetch_add(1, std::memory_order_relaxed);
+      return true;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 std::uint64_t bench::AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+
+bench::AllocationFailure::AllocationFailure(std::size_t bytes, std::uint64_t count) {
+  gFailed.store(0);
+  gFailuresLeft.store(count);
+  gFailFrom.store(bytes);
+}
+
+bench::AllocationFailure::~AllocationFailure() { gFailFrom.store(0); }
+
+std::uint64_t bench::AllocationFailure::Failed() const { return gFailed.load(); }
 
 // Every plain form, so that no block crosses between this allocator and the library's (the
 // aligned forms stay the library's, in pairs). Not inlined: the compiler would then pair the
 // free() in them with the new-expressions of the caller and warn.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (TakeFailure(size)) return nullptr;
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(size == 0 ? 1 : size);
 }

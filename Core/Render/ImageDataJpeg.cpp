@@ -78,7 +78,13 @@ bool DecodeJpeg(const std::uint8_t* data, unsigned long size, std::vector<std::u
   width = info.output_width;
   height = info.output_height;
   const std::size_t stride = std::size_t{width} * 4;
-  pixels.resize(stride * height);
+  // The one allocation of ours while the decoder lives: it goes before the failure leaves.
+  try {
+    pixels.resize(stride * height);
+  } catch (...) {
+    jpeg_destroy_decompress(&info);
+    throw;
+  }
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = pixels.data() + std::size_t{info.output_scanline} * stride;
     jpeg_read_scanlines(&info, &row, 1);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "Core/Base/ImageInfo.h"
@@ -68,6 +69,18 @@ std::unique_ptr<ImageData> ImageLoader::LoadPng(base::Stream& stream, const std:
 
 std::unique_ptr<ImageData> ImageLoader::Load(base::Stream& stream, const std::wstring& extension,
                                              const base::ImageInfo* info) {
+  // A picture too big for the memory left is a failed load like any other, not the end of
+  // the program.
+  try {
+    return Decode(stream, extension, info);
+  } catch (const std::bad_alloc&) {
+    QS_LOG(L"the %s file is not decoded: out of memory\n") << extension;
+    return nullptr;
+  }
+}
+
+std::unique_ptr<ImageData> ImageLoader::Decode(base::Stream& stream, const std::wstring& extension,
+                                               const base::ImageInfo* info) {
   std::unique_ptr<ImageData> data;
   if (info && info->raw) {
     data = std::make_unique<ImageDataRaw>(*info);
@@ -99,11 +112,15 @@ void ImageLoader::Prefetch(std::span<const std::wstring> names) {
     mPrefetched.push_back(std::move(item));
   }
   if (mPrefetched.empty()) return;
-  // The files are read here: the thread only decodes bytes it alone holds.
+  // The files are read here: the thread only decodes bytes it alone holds. A picture that
+  // runs out of memory here is left to its load, which tries again and says why it fails.
   mPrefetching = std::async(std::launch::async, [this] {
     for (Prefetched& item : mPrefetched) {
-      auto png = std::make_unique<ImageDataPng>();
-      if (png->Decode(item.bytes) == ImageDataPng::Outcome::Decoded) item.image = std::move(png);
+      try {
+        auto png = std::make_unique<ImageDataPng>();
+        if (png->Decode(item.bytes) == ImageDataPng::Outcome::Decoded) item.image = std::move(png);
+      } catch (const std::bad_alloc&) {
+      }
       item.bytes = {};
     }
   });

@@ -28,7 +28,8 @@ class ImageLoader : public base::Singletone<ImageLoader> {
   // characters, lower case only: .png through our reader (the kinds it leaves go to DevIL
   // behind the picture gate), .bmp, .tga through DevIL behind the gate, .gif refused by the
   // gate, .jpg through libjpeg, .dds through our reader. Null when none applies or the decoder
-  // fails. The stream must outlive the returned data's copy into a texture.
+  // fails, or runs out of memory (logged). The stream must outlive the returned data's copy
+  // into a texture.
   std::unique_ptr<ImageData> Load(base::Stream& stream, const std::wstring& extension,
                                   const base::ImageInfo* info = nullptr);
 
@@ -49,6 +50,7 @@ class ImageLoader : public base::Singletone<ImageLoader> {
   void DropPrefetched();
 
  private:
+  std::unique_ptr<ImageData> Decode(base::Stream& stream, const std::wstring& extension, const base::ImageInfo* info);
   std::unique_ptr<ImageData> LoadPng(base::Stream& stream, const std::wstring& extension);
 
   struct Prefetched {

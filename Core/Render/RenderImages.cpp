@@ -1,5 +1,6 @@
 // The renderer's image factory: images of named textures and render targets.
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "Core/Base/ImageInfo.h"
@@ -81,10 +82,15 @@ void Render::LoadImages(std::span<Image* const> images) {
     }
     base::ParallelFor(count, helpers, [&](std::size_t i) {
       Job& job = jobs[i];
-      if (job.png && job.png->Decode(job.bytes) != ImageDataPng::Outcome::Decoded) job.png.reset();
+      if (!job.png) return;
+      try {
+        if (job.png->Decode(job.bytes) != ImageDataPng::Outcome::Decoded) job.png.reset();
+      } catch (const std::bad_alloc&) {
+        job.png.reset();  // too big beside the others: alone, on this thread, it may fit
+      }
     });
-    // What did not decode here takes the usual way, which logs why it fails; so does a
-    // texture that fails.
+    // What did not decode here (out of memory too) takes the usual way, which logs why it
+    // fails; so does a texture that fails.
     for (std::size_t i = 0; i < count; ++i) {
       resource::ResourceTexture& texture = *waiting[first + i];
       if (jobs[i].png) texture.SetDecoded(std::move(jobs[i].png));
