@@ -12,6 +12,7 @@
 
 #include "Platform/Gpu/Dxt.h"
 #include "Platform/Gpu/ShaderCompiler.h"
+#include "Platform/Window/Window.h"
 
 namespace gpu {
 
@@ -380,8 +381,9 @@ WindowState GlDeviceImpl::QueryWindow() const {
   mHadFocus = mHadFocus || focused;
   state.active = focused || !mHadFocus;
   state.minimized = (flags & SDL_WINDOW_MINIMIZED) != 0;
-  int w = 0, h = 0;
-  SDL_GL_GetDrawableSize(Window(), &w, &h);
+  // The window system's word: SDL's own size may be a fullscreen switch the desktop refused.
+  std::int32_t w = 0, h = 0;
+  (void)platform::SdlDrawableSize(Window(), w, h);
   state.width = static_cast<std::uint32_t>(std::max(w, 0));
   state.height = static_cast<std::uint32_t>(std::max(h, 0));
   return state;

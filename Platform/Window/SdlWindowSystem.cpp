@@ -12,6 +12,7 @@
 #include "Platform/System/System.h"
 #include "Platform/Window/KeyMap.h"
 #include "Platform/Window/MessagePump.h"
+#include "Platform/Window/SdlX11.h"
 #include "Platform/Window/Window.h"
 
 namespace platform {
@@ -95,7 +96,11 @@ class SdlWindowSystem final : public WindowSystem {
       return false;
     }
     window.SetSdlHandle(handle);
-    mRecords.push_back(Record{SDL_GetWindowID(handle), &window});
+    Record record{SDL_GetWindowID(handle), &window};
+    // On X11 the size is followed from the X server's own notices from here on.
+    record.xWindow = x11::WindowOf(handle);
+    if (record.xWindow) record.shownKnown = x11::QuerySize(handle, record.shownWidth, record.shownHeight);
+    mRecords.push_back(record);
     return true;
   }
 
@@ -141,8 +146,17 @@ class SdlWindowSystem final : public WindowSystem {
   }
 
   bool DrawableSize(Window& window, std::int32_t& width, std::int32_t& height) override {
-    SDL_Window* handle = window.SdlHandle();
+    return ShownSize(window.SdlHandle(), width, height);
+  }
+
+  // What an SDL window shows: the size the X server last told of, else SDL's drawable size.
+  bool ShownSize(SDL_Window* handle, std::int32_t& width, std::int32_t& height) {
     if (!handle) return false;
+    if (const Record* record = Find(SDL_GetWindowID(handle)); record && record->shownKnown) {
+      width = record->shownWidth;
+      height = record->shownHeight;
+      return true;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(handle, &w, &h);
     width = w;
@@ -208,6 +222,12 @@ class SdlWindowSystem final : public WindowSystem {
     Window* window = nullptr;
     bool minimised = false;
     bool maximised = false;
+    std::uint64_t xWindow = 0;  // on X11
+    // The size the X server gave the window, which is what it shows (SDL's own may be a
+    // switch that the desktop refused).
+    bool shownKnown = false;
+    std::int32_t shownWidth = 0;
+    std::int32_t shownHeight = 0;
   };
 
   bool InitVideo(std::string& error) {
@@ -230,7 +250,10 @@ class SdlWindowSystem final : public WindowSystem {
     // reachable until exit. For the same reason video is never shut down.
     SDL_GL_LoadLibrary(nullptr);
     SDL_StartTextInput();
-    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) WatchXConnection();
+    if (std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0) {
+      WatchXConnection();
+      x11::ReceiveEvents();
+    }
     mVideo = true;
     return true;
   }
@@ -269,6 +292,29 @@ class SdlWindowSystem final : public WindowSystem {
       if (record.id == id) return &record;
     }
     return nullptr;
+  }
+
+  // The X server told of a window's size: followed, and told on as a size message when SDL
+  // does not tell it (a size it believed already).
+  void TranslateConfigure(const SDL_Event& e) {
+    std::uint64_t xWindow = 0;
+    std::int32_t width = 0, height = 0;
+    if (!x11::ConfigureNotice(e, xWindow, width, height) || width <= 0 || height <= 0) return;
+    for (Record& record : mRecords) {
+      if (record.xWindow != xWindow) continue;
+      const bool changed = !record.shownKnown || width != record.shownWidth || height != record.shownHeight;
+      record.shownKnown = true;
+      record.shownWidth = width;
+      record.shownHeight = height;
+      if (changed) PostSize(record, width, height);
+      return;
+    }
+  }
+
+  static void PostSize(const Record& record, Sint32 width, Sint32 height) {
+    Message message = MakeAt(record.window, MessageType::Size, width, height);
+    message.minimised = record.minimised;
+    PostMessage(message);
   }
 
   static Message Make(Window* window, MessageType type) {
@@ -359,10 +405,10 @@ class SdlWindowSystem final : public WindowSystem {
     Record* record = Find(e.windowID);
     if (!record) return;
     Window* window = record->window;
+    // Where the X server tells the size, its word is the one passed on.
     auto postSize = [&](Sint32 width, Sint32 height) {
-      Message message = MakeAt(window, MessageType::Size, width, height);
-      message.minimised = record->minimised;
-      PostMessage(message);
+      if (record->shownKnown) width = record->shownWidth, height = record->shownHeight;
+      PostSize(*record, width, height);
     };
     auto currentSize = [&] {
       int width = 0;
@@ -410,6 +456,7 @@ class SdlWindowSystem final : public WindowSystem {
         for (const Record& record : mRecords) PostClose(record.window);
         break;
       case SDL_WINDOWEVENT: TranslateWindowEvent(e.window); break;
+      case SDL_SYSWMEVENT: TranslateConfigure(e); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP: TranslateKey(e.key); break;
       case SDL_TEXTINPUT: TranslateText(e.text); break;
@@ -460,6 +507,10 @@ class SdlWindowSystem final : public WindowSystem {
 WindowSystem& WindowSystem::Sdl() {
   static SdlWindowSystem system;
   return system;
+}
+
+bool SdlDrawableSize(SDL_Window* handle, std::int32_t& width, std::int32_t& height) {
+  return static_cast<SdlWindowSystem&>(WindowSystem::Sdl()).ShownSize(handle, width, height);
 }
 
 }  // namespace platform

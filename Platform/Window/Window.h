@@ -173,4 +173,9 @@ std::intptr_t DefaultWindowProc(Window& window, const Message& message);
 // The displays of `system`, or one virtual 1024 x 768 display when it reports none.
 std::vector<MonitorRecord> EnumerateMonitors(WindowSystem& system);
 
+// The size in pixels of what an SDL window shows, for those that hold the SDL window only (the
+// GPU device): as the SDL window system knows it (on X11 the X server's word, not SDL's), else
+// SDL's drawable size. False when it cannot be told.
+bool SdlDrawableSize(SDL_Window* handle, std::int32_t& width, std::int32_t& height);
+
 }  // namespace platform

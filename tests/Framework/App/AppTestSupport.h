@@ -96,6 +96,24 @@ class StepBoard : public widget::BaseBoard {
   QSResultEnum mInitResult;
 };
 
+// Four quadrants of the design space in four colours.
+class QuadrantBoard : public StepBoard {
+ public:
+  using StepBoard::StepBoard;
+  static constexpr std::uint32_t kColours[4] = {0xFFE01010u, 0xFF10C020u, 0xFF2040E0u, 0xFFF0D030u};
+
+  QSResultEnum OnPreDraw(render::Graphics* graphics, layer::Layer*) override {
+    const render::Color saved = graphics->color;
+    for (int q = 0; q < 4; ++q) {
+      const std::uint32_t c = kColours[q];
+      graphics->SetColorRGBA(((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1.0f);
+      graphics->FillRect({(q % 2) * 512.0f, (q / 2) * 384.0f, 512.0f, 384.0f});
+    }
+    graphics->color = saved;
+    return QS_OK;
+  }
+};
+
 class TestApp : public framework::GameApplication {
  public:
   explicit TestApp(Steps& steps) : mSteps(steps) {

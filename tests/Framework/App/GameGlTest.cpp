@@ -11,6 +11,7 @@
 #include "Platform/Gpu/Device.h"
 #include "Platform/Gpu/GlDevice.h"
 #include "tests/Framework/App/AppTestSupport.h"
+#include "tests/Framework/App/QuadrantSamples.h"
 #include "tests/Platform/Gpu/GpuTestSupport.h"
 #include "tests/support/InjectedDisplay.h"
 
@@ -19,24 +20,6 @@ namespace {
 
 constexpr std::int32_t kWidth = 1280;
 constexpr std::int32_t kHeight = 1024;
-
-// Four quadrants of the design space in four colours.
-class QuadrantBoard : public StepBoard {
- public:
-  using StepBoard::StepBoard;
-  static constexpr std::uint32_t kColours[4] = {0xFFE01010u, 0xFF10C020u, 0xFF2040E0u, 0xFFF0D030u};
-
-  QSResultEnum OnPreDraw(render::Graphics* graphics, layer::Layer*) override {
-    const render::Color saved = graphics->color;
-    for (int q = 0; q < 4; ++q) {
-      const std::uint32_t c = kColours[q];
-      graphics->SetColorRGBA(((c >> 16) & 255) / 255.0f, ((c >> 8) & 255) / 255.0f, (c & 255) / 255.0f, 1.0f);
-      graphics->FillRect({(q % 2) * 512.0f, (q / 2) * 384.0f, 512.0f, 384.0f});
-    }
-    graphics->color = saved;
-    return QS_OK;
-  }
-};
 
 class GameGlTest : public AppFixture {
  protected:
@@ -142,21 +125,7 @@ TEST_F(GameGlTest, AWindowResizedByItsUserShowsTheWholeFrameWhereTheMouseFindsIt
   ASSERT_EQ(pixels.size(), static_cast<std::size_t>(kW) * kH);
   gputest::SavePng(std::string(TD_APP_FRAME_DIR) + "/resized_800x600.png", pixels, kW, kH);
 
-  // Each quadrant's middle and the picture's corners: drawn there, and the mouse there
-  // finds the same design point.
-  struct Sample {
-    int x, y, quadrant;
-  };
-  for (const Sample& s : {Sample{200, 150, 0}, Sample{600, 150, 1}, Sample{200, 450, 2}, Sample{600, 450, 3},
-                          Sample{0, 0, 0}, Sample{799, 0, 1}, Sample{0, 599, 2}, Sample{799, 599, 3}}) {
-    const std::uint32_t got = pixels[static_cast<std::size_t>(s.y) * kW + s.x] | 0xFF000000u;
-    EXPECT_LE(gputest::ChannelDistance(got, QuadrantBoard::kColours[s.quadrant]), 2)
-        << s.x << "," << s.y << " " << gputest::Hex(got);
-    math::Vector2 design;
-    app->ScreenToGame(design, {s.x + 0.5f, s.y + 0.5f});
-    EXPECT_EQ(static_cast<int>(design.x) / 512 + 2 * (static_cast<int>(design.y) / 384), s.quadrant)
-        << s.x << "," << s.y << " maps to " << design.x << "," << design.y;
-  }
+  ExpectQuadrants(*app, pixels, kW, kH);
 }
 
 }  // namespace
