@@ -229,6 +229,7 @@ QSResultEnum GameApplication::UpdateFrame(float dt) {
   // The audio pump first: music syncs run even while the device cannot draw.
   if (SoundSystem* sound = SoundSystem::Existing()) sound->Update();
   if (!mRender || !mRender->CheckDeviceReady()) return QS_OK;
+  PlaceWindowAgainIfFramed();
   if (QSResultEnum r = FitToDrawable(); r != QS_OK) return r;
   if (mInput) {
     if (QSResultEnum r = mInput->Update(); r != QS_OK) return r;

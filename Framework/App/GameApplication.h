@@ -122,6 +122,9 @@ class GameApplication : public app::Application,
   // user, fullscreen on a display of another size, a mode switch the desktop refused), fits
   // the display, for drawing and the mouse alike, to what it shows. Each frame runs it.
   QSResultEnum FitToDrawable();
+  // A windowed window placed before the window manager's frame was known is placed again,
+  // centred with its frame, once the frame is told.
+  void PlaceWindowAgainIfFramed();
 
   // input::CoordConverter
   math::Vector2& ScreenToGame(math::Vector2& out, const math::Vector2& in) override;
@@ -212,6 +215,8 @@ class GameApplication : public app::Application,
   widget::BaseBoard* mScreen = nullptr;  // held by the frame manager
 
  private:
+  // The display fitting for a request on the window's monitor, into `out` and `fit` only.
+  QSResultEnum FitToMonitor(bool windowed, DisplayParams& out, DisplayFit& fit);
   void ApplyFit(const DisplayFit& fit, const DisplayParams& params);
 
   Environment mEnvironment;

@@ -8,6 +8,13 @@
 namespace framework {
 
 QSResultEnum GameApplication::ComputeDisplayParams(bool windowed, DisplayParams& out) {
+  DisplayFit fit;
+  if (QSResultEnum r = FitToMonitor(windowed, out, fit); r != QS_OK) return r;
+  ApplyFit(fit, out);
+  return QS_OK;
+}
+
+QSResultEnum GameApplication::FitToMonitor(bool windowed, DisplayParams& out, DisplayFit& fit) {
   if (!mRender) return QS_FAIL;
   // Once the window exists, its own display: fullscreen goes there, and a window returns there.
   app::MonitorInfo monitor;
@@ -17,13 +24,8 @@ QSResultEnum GameApplication::ComputeDisplayParams(bool windowed, DisplayParams&
   } else {
     monitor = ChooseMonitor(mMonitors);
   }
-  DisplayFit fit;
   const DisplayLayout layout{mDesignWidth, mDesignHeight, mContentWidth, mBarsAllowed};
-  if (QSResultEnum r = FitDisplay(layout, monitor, windowed, mWindow.get(), *mRender, out, fit); r != QS_OK) {
-    return r;
-  }
-  ApplyFit(fit, out);
-  return QS_OK;
+  return FitDisplay(layout, monitor, windowed, mWindow.get(), *mRender, out, fit);
 }
 
 void GameApplication::ApplyFit(const DisplayFit& fit, const DisplayParams& params) {
@@ -63,6 +65,20 @@ QSResultEnum GameApplication::FitToDrawable() {
   if (QSResultEnum r = mRender->PrepareSwitchScreenMode(); r != QS_OK) return r;
   if (QSResultEnum r = mRender->SwitchScreenMode(params.render); r != QS_OK) return r;
   return CreateOffscreenTarget(params);
+}
+
+void GameApplication::PlaceWindowAgainIfFramed() {
+  if (!mWindow || !mRender || !mWindow->FrameChangedSincePlaced()) return;
+  // Placed before the window manager said how large its frame is: centred again with it.
+  // Only the placement: the fitting follows what the window then shows.
+  DisplayParams params;
+  DisplayFit fit;
+  if (FitToMonitor(true, params, fit) != QS_OK) return;
+  if (params.cannotWindow) {
+    QS_LOG(L"the window with its frame is taller than the work area; it stays where it is\n");
+    return;
+  }
+  (void)mWindow->PlaceWindowed({params.windowX, params.windowY}, {params.windowWidth, params.windowHeight});
 }
 
 QSResultEnum GameApplication::CreateOffscreenTarget(const DisplayParams& params) {

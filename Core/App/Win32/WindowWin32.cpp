@@ -74,6 +74,8 @@ QSResultEnum WindowWin32::Create(const WindowPosition& position, const WindowSiz
   platform::WindowParams params;
   params.title = base::ToNarrow(title, base::EncodingUtf8);
   params.placement = ClientPlacement(!windowed, position, size);
+  mPlacedFrame = mFrame;
+  mFrameWatched = windowed;
   params.procedure = &WindowWin32::StaticWindowProc;
   platform::WindowSystem& system = options.system ? *options.system : platform::WindowSystem::Sdl();
   std::string error;
@@ -202,6 +204,9 @@ QSResultEnum WindowWin32::SwitchWindowMode(const WindowSize& size, bool windowed
   mSize = size;
   if (!mHandle) return QS_OK;
   mHandle->Place(ClientPlacement(!windowed, windowed ? mPosition : WindowPosition{}, size));
+  // Back from fullscreen, the frame counted may be none yet (the game started fullscreen).
+  mPlacedFrame = mFrame;
+  mFrameWatched = windowed;
   mHandle->Show();
   mHandle->Raise();
   (void)Frame();
@@ -211,7 +216,19 @@ QSResultEnum WindowWin32::SwitchWindowMode(const WindowSize& size, bool windowed
 QSResultEnum WindowWin32::SetWindowedSize(const WindowSize& size) {
   mSize = size;
   if (mHandle) mHandle->Place(ClientPlacement(!mWindowed, mPosition, size));
+  mFrameWatched = false;
   return QS_OK;
+}
+
+QSResultEnum WindowWin32::PlaceWindowed(const WindowPosition& position, const WindowSize& size) {
+  mPosition = position;
+  return SetWindowedSize(size);
+}
+
+bool WindowWin32::FrameChangedSincePlaced() {
+  if (!mFrameWatched || !mWindowed || Frame() == mPlacedFrame) return false;
+  mFrameWatched = false;
+  return true;
 }
 
 const platform::FrameExtents& WindowWin32::Frame() const {

@@ -74,6 +74,13 @@ class WindowWin32 : public base::Task {
   // The outer size for a client size: the client size plus the window manager's frame, as
   // the window last reported it while windowed (none before the window exists).
   WindowSize ClientToWindowSize(const WindowSize& clientSize) const;
+  // Whether the window manager's frame, as the window system tells it now, is another than the
+  // one counted when the window was made windowed, or made windowed again from fullscreen
+  // (it was placed before the frame was known). Yes at most once for each such placement;
+  // SetWindowedSize ends the question.
+  bool FrameChangedSincePlaced();
+  // Places the windowed window at an outer position and size (both remembered).
+  QSResultEnum PlaceWindowed(const WindowPosition& position, const WindowSize& size);
   // The size in pixels of what the window shows; (0, 0) when it cannot be told.
   WindowSize GetDrawableSize() const;
   // The index into the monitor list of the display that holds the window; -1 when unknown.
@@ -130,6 +137,8 @@ class WindowWin32 : public base::Task {
   WindowSize mSize{800, 600};
   WindowSize mClientSize;  // of the last size message, (0, 0) before one
   mutable platform::FrameExtents mFrame;
+  platform::FrameExtents mPlacedFrame;  // counted when the window was made windowed
+  bool mFrameWatched = false;           // FrameChangedSincePlaced may still say yes
   bool mCloseRequested = false;
   bool mDestroyIssued = false;
   bool mAltEnterRequest = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "Core/Base/ImageInfo.h"
 #include "Core/File/FileManager.h"
@@ -565,6 +566,32 @@ TEST_F(FrameTest, AWindowedSizeCountsTheWindowManagersFrame) {
     system.framed = true;
     system.frame = {4, 30, 4, 4};
   }
+}
+
+TEST_F(FrameTest, AWindowPlacedBeforeItsFrameWasKnownIsPlacedAgainOnceItIs) {
+  // The window manager tells its frame once the window is shown: the first windowed start
+  // centred the client as if there were none.
+  StartWith(1920, 1080, /*windowed=*/true);
+  const platform::ScriptedWindowSystem::WindowRecord* record = system.Record(app->GetWindow()->GetHandle());
+  ASSERT_NE(record, nullptr);
+  const auto rect = [](const platform::WindowPlacement& p) { return std::tuple(p.fullscreen, p.x, p.y, p.width, p.height); };
+  EXPECT_EQ(rect(record->created), std::tuple(false, 448, 156, 1024, 768));
+  ASSERT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_TRUE(record->placements.empty()) << "no frame, nothing to place again";
+
+  system.framed = true;
+  system.frame = {4, 30, 4, 4};
+  ASSERT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  // The outer 1032 x 802 centred on the screen, the client of the design size inside it.
+  ASSERT_EQ(record->placements.size(), 1u);
+  EXPECT_EQ(rect(record->placements.back()), std::tuple(false, 448, 169, 1024, 768));
+  EXPECT_EQ(app->GetWindow()->GetSize(), (app::WindowSize{1032, 802}));
+  EXPECT_EQ(app->GetWindow()->GetPosition(), (app::WindowPosition{444, 139}));
+
+  // Once: a frame that changes later moves the window no more.
+  system.frame = {2, 20, 2, 2};
+  ASSERT_EQ(app->UpdateFrame(0.016f), QS_OK);
+  EXPECT_EQ(record->placements.size(), 1u);
 }
 
 TEST_F(FrameTest, TheWindowHasTheIconBesideTheProgram) {
