@@ -213,7 +213,14 @@ void GameApplication::EndLoopPass() {
   const platform::Window* window = mWindow ? mWindow->GetHandle() : nullptr;
   if (!window || !window->IsOpen()) return;
   const bool idle = !mWindow->IsActivated();
-  mPacer.EndPass(app::FrameInterval(idle, mRender && mRender->PresentsInSync(), window->RefreshRate()));
+  const bool vsync = mRender && mRender->PresentsInSync();
+  const bool waited = mPacer.PresentsWait();
+  mPacer.EndFrame(idle, vsync, window->RefreshRate());
+  if (vsync && waited != mPacer.PresentsWait()) {
+    QS_LOG(mPacer.PresentsWait() ? L"presents wait for the display: the loop is paced by them\n"
+                                 : L"presents do not wait for the display though vsync was granted: the loop "
+                                   L"paces itself to the display's refresh\n");
+  }
 }
 
 QSResultEnum GameApplication::DrawOverlay(render::Graphics* graphics) {

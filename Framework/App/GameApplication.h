@@ -83,7 +83,7 @@ class GameApplication : public app::Application,
   // finished pack does not enter the loop.
   void Execute() override;
 
-  // Paces the main loop: to the display's refresh where presenting does not wait for it,
+  // Paces the main loop: to the display's refresh unless presents are seen to wait for it,
   // and to 10 frames a second while the window is unfocused or minimised.
   void EndLoopPass() override;
 

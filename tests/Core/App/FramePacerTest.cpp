@@ -1,5 +1,6 @@
 // The main loop's pacing on a clock of its own: sleeps fill each pass up to its interval,
-// late passes keep or restart the cadence, and no sleep is ever longer than an interval.
+// late passes keep or restart the cadence, no sleep is ever longer than an interval, and a
+// granted vsync counts only while the passes show that presents wait.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -67,18 +68,68 @@ TEST(FramePacerTest, NoSleepIsLongerThanOneInterval) {
   EXPECT_DOUBLE_EQ(time.sleeps[3], 1.0 / 60);
 }
 
-TEST(FramePacerTest, TheIntervalFollowsFocusVsyncAndRefresh) {
+TEST(FramePacerTest, AGrantedVsyncIsTrustedWhilePresentsAreSeenToWait) {
+  // Passes at 60 Hz with vsync granted: they last a refresh by themselves where presents wait
+  // for the display, 2 ms where they do not. A judgement changes after 8 passes against it.
+  const double f = 1.0 / 60.0;
+  struct Phase {
+    int passes;
+    double work;
+    bool idle = false;
+    bool vsync = true;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Phase> phases;
+    std::vector<double> sleeps;  // expected
+    bool presentsWait;          // judged at the end
+  };
+  const std::vector<double> none;
+  auto paced = [&](int n) { return std::vector<double>(static_cast<std::size_t>(n), f - 0.002); };
+  auto idle = [&](int n) { return std::vector<double>(static_cast<std::size_t>(n), 0.1 - 0.002); };
+  auto join = [](std::vector<double> a, const std::vector<double>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const std::vector<Case> cases = {
+      {"presents wait", {{20, f}}, none, true},
+      {"presents wait after a frame or two", {{2, 0.002}, {20, f}}, none, true},
+      {"granted but not kept", {{20, 0.002}}, paced(13), false},
+      {"vblank off, then on again", {{10, f}, {10, 0.002}, {10, f}}, paced(3), true},
+      // Unfocused passes are paced as ever and judge nothing.
+      {"unfocused", {{20, 0.002, true}}, idle(20), true},
+      // Refused and granted again: trusted again.
+      {"granted again", {{10, 0.002}, {1, 0.002, false, false}, {3, 0.002}}, join(paced(3), paced(1)), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Timeline time;
+    app::FramePacer pacer = time.Pacer();
+    pacer.EndFrame(false, true, 60);  // the first pass has nothing to keep apart from
+    for (const Phase& phase : c.phases) {
+      for (int i = 0; i < phase.passes; ++i) {
+        time.now += phase.work;
+        pacer.EndFrame(phase.idle, phase.vsync, 60);
+      }
+    }
+    ASSERT_EQ(time.sleeps.size(), c.sleeps.size());
+    for (std::size_t i = 0; i < c.sleeps.size(); ++i) EXPECT_NEAR(time.sleeps[i], c.sleeps[i], 1e-9) << i;
+    EXPECT_EQ(pacer.PresentsWait(), c.presentsWait);
+  }
+}
+
+TEST(FramePacerTest, TheIntervalFollowsFocusPresentsAndRefresh) {
   struct Case {
     bool idle;
-    bool vsync;
+    bool presentsWait;
     int refresh;
     double interval;
   };
   for (const Case& c : {Case{false, false, 60, 1.0 / 60}, Case{false, false, 144, 1.0 / 144},
                         Case{false, false, 0, 1.0 / 60}, Case{false, true, 60, 0.0}, Case{true, false, 144, 0.1},
                         Case{true, true, 60, 0.1}}) {
-    EXPECT_DOUBLE_EQ(app::FrameInterval(c.idle, c.vsync, c.refresh), c.interval)
-        << c.idle << " " << c.vsync << " " << c.refresh;
+    EXPECT_DOUBLE_EQ(app::FrameInterval(c.idle, c.presentsWait, c.refresh), c.interval)
+        << c.idle << " " << c.presentsWait << " " << c.refresh;
   }
 }
 

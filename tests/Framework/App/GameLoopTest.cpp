@@ -51,18 +51,24 @@ TEST_F(GameLoopTest, AltEnterOnTheMainLoopSwitchesToFullscreenAndACloseEndsIt) {
 }
 
 TEST_F(GameLoopTest, TheLoopIsPacedToTheRefreshAndToTenFramesASecondUnfocused) {
+  const double f = 1.0 / 60;
   struct Case {
     const char* name;
-    bool inSync;  // the device waits for the vertical blank itself
+    bool inSync;  // the driver granted a swap interval of 1
     int refresh;
-    double focused;  // the interval of passes while focused, then while not
+    double work;     // of each frame: 2 ms, or a refresh where presents wait
+    double focused;  // the interval of passes while focused (after the first few), then while not
     double unfocused;
   };
-  for (const Case& c : {Case{"paced to the display", false, 75, 1.0 / 75, 0.1},
-                        Case{"refresh unknown", false, 0, 1.0 / 60, 0.1}, Case{"vertical sync", true, 60, 0.0, 0.1}}) {
+  for (const Case& c : {Case{"paced to the display", false, 75, 0.002, 1.0 / 75, 0.1},
+                        Case{"refresh unknown", false, 0, 0.002, f, 0.1},
+                        Case{"vertical sync", true, 60, f, 0.0, 0.1},
+                        // Granted and not kept (vertical blank turned off, a virtual display):
+                        // once that is seen, paced as without it.
+                        Case{"vertical sync granted, presents do not wait", true, 60, 0.002, f, 0.1}}) {
     SCOPED_TRACE(c.name);
     SetUp();
-    // Each frame's work takes 2 ms; the rest of the time is slept.
+    // The rest of the time is slept.
     double now = 0.0;
     std::vector<double> sleeps;
     framework::GameApplication::Environment environment;
@@ -78,8 +84,8 @@ TEST_F(GameLoopTest, TheLoopIsPacedToTheRefreshAndToTenFramesASecondUnfocused) {
     int frames = 0;
     std::size_t sleptFocused = 0;
     app->update = [&] {
-      now += 0.002;
-      if (++frames == 6) {
+      now += c.work;
+      if (++frames == 16) {
         sleptFocused = sleeps.size();
         platform::Message focusLost;
         focusLost.type = platform::MessageType::Activate;
@@ -87,7 +93,7 @@ TEST_F(GameLoopTest, TheLoopIsPacedToTheRefreshAndToTenFramesASecondUnfocused) {
         focusLost.window = app->GetWindow()->GetHandle();
         EXPECT_TRUE(platform::PostMessage(focusLost));
       }
-      if (frames == 12) Post(platform::MessageType::Close);
+      if (frames == 24) Post(platform::MessageType::Close);
       return frames < 100 ? QS_OK : QS_FAIL;
     };
     app->start = [&] {
@@ -103,11 +109,13 @@ TEST_F(GameLoopTest, TheLoopIsPacedToTheRefreshAndToTenFramesASecondUnfocused) {
     ASSERT_GE(sleeps.size(), sleptFocused + 4);
     if (c.focused > 0.0) {
       ASSERT_GE(sleptFocused, 3u);
-      for (std::size_t i = 1; i < sleptFocused; ++i) EXPECT_NEAR(sleeps[i], c.focused - 0.002, 1e-9) << i;
+      for (std::size_t i = 1; i < sleptFocused; ++i) EXPECT_NEAR(sleeps[i], c.focused - c.work, 1e-9) << i;
     } else {
       EXPECT_EQ(sleptFocused, 0u);
     }
-    for (std::size_t i = sleptFocused + 2; i < sleeps.size(); ++i) EXPECT_NEAR(sleeps[i], c.unfocused - 0.002, 1e-9) << i;
+    for (std::size_t i = sleptFocused + 2; i < sleeps.size(); ++i) {
+      EXPECT_NEAR(sleeps[i], c.unfocused - c.work, 1e-9) << i;
+    }
     TearDown();
   }
   SetUp();
