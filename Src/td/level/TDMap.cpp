@@ -155,7 +155,7 @@ void TDMap::clearMap() {
 
 QSResultEnum TDMap::loadMap(const std::wstring& path) {
   contextMenu.reset();
-  effectSprites.clear();
+  clearEffectSprites();
   hud().clearSpellButtons();
   for (int spell = 0; spell < 5; ++spell) hud().addSpellButton(spell);
   selectedSpell = -1;

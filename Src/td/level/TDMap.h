@@ -162,8 +162,9 @@ class TDMap {
   void showProfiles();
   void showMessage(const std::string& captionKey, const std::string& messageKey, int returnState);
   // The level's effects end with it, whichever way it is left (a menu screen, a restart, the
-  // next level): its ambient emitters, hit, sell and beam effects, shots, floating icons and
-  // lying gems stop and go, so nothing of it moves or draws over the screens that follow.
+  // next level): its ambient emitters, hit, sell and beam effects, effect sprites, shots,
+  // floating icons and lying gems stop and go, and a spell chosen and not cast is dropped with
+  // its aiming emitter, so nothing of it moves or draws over the screens that follow.
   void stopLevelEffects();
   // After another profile became current: the gems, the game mode and the tutorial's locks
   // are that profile's.
@@ -374,6 +375,11 @@ class TDMap {
   void loadAmbientSources();
   void buildPrebuiltTowers();
   void deleteLevelObjects();
+  // The effect sprites go; a disabled tower lets go of its overlay among them first.
+  void clearEffectSprites();
+  // Won or lost: what the shop's way out does next, the gems still lying counted, a chosen
+  // spell dropped, the music stopped.
+  void endLevel(int returnAction);
   // The restart without what follows a failure.
   QSResultEnum startLevel();
   // Back to the level selection after a level that could not start (logged).

@@ -297,7 +297,7 @@ void TDMap::deleteLevelObjects() {
   contextMenu.reset();
   mWaveHint->hide();
   // What points at towers and units goes before them.
-  effectSprites.clear();
+  clearEffectSprites();
   mBullets->clear();
   modifiers.clear();
   for (const auto& tower : towers) tower->beam = nullptr;
@@ -363,13 +363,22 @@ void TDMap::stopLevelEffects() {
   // Towers let go of their beams before the beams go.
   for (const auto& tower : towers) tower->beam = nullptr;
   levelParticles.clear();
-  effectSprites.clear();
+  clearEffectSprites();
   effectsA.clear();
   effectsB.clear();
   emitters.clear();
   mBullets->clear();
   pickups.clear();
   mFloatingIcons->clear();
+  selectedSpell = -1;
+}
+
+void TDMap::clearEffectSprites() {
+  for (const auto& tower : towers) {
+    tower->disabledSprite = nullptr;
+    tower->disabledShown = false;
+  }
+  effectSprites.clear();
 }
 
 void TDMap::pause() {
@@ -441,20 +450,23 @@ void TDMap::collectLyingGems() {
   pickups.clear();
 }
 
-void TDMap::win() {
-  shopReturnAction = 2;
+void TDMap::endLevel(int returnAction) {
+  shopReturnAction = returnAction;
   collectLyingGems();
-  state = kWon;
+  selectedSpell = -1;
   sounds().playMusic(L"");
+}
+
+void TDMap::win() {
+  endLevel(2);
+  state = kWon;
   sounds().play("winSound");
   hud().pushResultWindow(true);
 }
 
 void TDMap::lose() {
-  shopReturnAction = 1;
-  collectLyingGems();
+  endLevel(1);
   state = kLost;
-  sounds().playMusic(L"");
   sounds().play("loseSound");
   hud().pushResultWindow(false);
 }

@@ -19,6 +19,8 @@
 #include "Src/td/level/TDSpotLayer.h"
 #include "Src/td/combat/TDTower.h"
 #include "Src/td/data/TDUnitProto.h"
+#include "Src/td/draw/sprites/TDAnimatedSprite.h"
+#include "Src/td/combat/pickups/TDTowerSpecial.h"
 #include "Src/td/level/waves/TDWaveHint.h"
 #include "Src/td/level/waves/TDWaveProto.h"
 #include "Src/td/level/waves/TDWaves.h"
@@ -503,8 +505,10 @@ TEST_F(TDPlayerInputTest, HudButtonsWhilePlaying) {
 }
 
 // Whichever way a level is left, its effects go with it: the ambient emitters of its art's
-// "fx" places (running on their own, on every screen), hit and sell effects, beams and floating
-// icons. A restart or the next level starts its own ambient emitters again.
+// "fx" places (running on their own, on every screen), hit and sell effects, beams, floating
+// icons, effect sprites (a disabled tower's overlay among them: the tower lets go of it),
+// shots, lying gems and a spell chosen and not cast, whose aiming emitter stands still. A
+// restart or the next level starts its own ambient emitters again.
 TEST_F(TDPlayerInputTest, TheLevelsEffectsEndWithItWhicheverWayItIsLeft) {
   Put("td/data/meadow/layers.xml", R"(<Layers>
       <Layer name="fx/a" x="10" y="20" width="4" height="4" opacity="255" ind="0"/>
@@ -552,6 +556,21 @@ TEST_F(TDPlayerInputTest, TheLevelsEffectsEndWithItWhicheverWayItIsLeft) {
     map->floatingIcons().add(300.0f, 300.0f, TDFloatingIcons::kMoney);
     const std::size_t made = io.particles.records.size();
     ASSERT_EQ(made - first, 5u);
+    TDTower* tower = map->buildTower(*map->prototypes().find(20000), Frame(0));
+    ASSERT_NE(tower, nullptr);
+    auto overlay = std::make_unique<TDAnimatedSprite>(L"td/disabletower");
+    overlay->loop = true;
+    tower->disabledSprite = overlay.get();
+    tower->disabledShown = true;
+    map->effectSprites.push_back(std::move(overlay));
+    ASSERT_TRUE(map->castSpell(0, 300.0f, 300.0f));
+    ASSERT_FALSE(map->bullets().bullets().empty());
+    auto gem = std::make_unique<TDTowerSpecial>();
+    gem->state = TDTowerSpecial::kLying;
+    map->pickups.push_back(std::move(gem));
+    map->selectedSpell = 0;
+    ASSERT_NE(map->activeEmitter(), nullptr);
+    const test::EmitterRecord& aiming = *io.particles.last("active");
 
     map->state = c.state;
     map->shopReturnAction = c.returnAction;
@@ -559,13 +578,43 @@ TEST_F(TDPlayerInputTest, TheLevelsEffectsEndWithItWhicheverWayItIsLeft) {
     Release(10, 10);
     ASSERT_EQ(map->state, c.wantState);
     test::CloseUnlockMessage(*map);
+    const double aimed = aiming.updated;
     map->update(0.1f);
     for (std::size_t i = first; i < made; ++i) {
       EXPECT_TRUE(io.particles.records[i]->deleted) << io.particles.records[i]->name;
     }
     EXPECT_TRUE(map->floatingIcons().icons().empty());
+    EXPECT_TRUE(map->effectSprites.empty());
+    EXPECT_TRUE(map->bullets().bullets().empty());
+    EXPECT_TRUE(map->pickups.empty());
+    for (const auto& standing : map->towers) {
+      EXPECT_EQ(standing->disabledSprite, nullptr);
+      EXPECT_FALSE(standing->disabledShown);
+    }
+    EXPECT_EQ(map->selectedSpell, -1);
+    EXPECT_EQ(aiming.updated, aimed);
     // Only a level played again has butterflies: its own.
     EXPECT_EQ(liveAmbient(), map->state == TDMap::kPlaying ? 2 : 0);
+  }
+}
+
+// A level's end drops a spell chosen and not cast: won or lost, the result stands over a level
+// whose aiming emitter no longer moves.
+TEST_F(TDPlayerInputTest, AChosenSpellEndsWithTheLevel) {
+  for (const bool won : {true, false}) {
+    SCOPED_TRACE(won ? "won" : "lost");
+    Start();
+    map->selectedSpell = 0;
+    const test::EmitterRecord& aiming = *io.particles.last("active");
+    if (won) {
+      map->win();
+    } else {
+      map->lose();
+    }
+    EXPECT_EQ(map->selectedSpell, -1);
+    const double aimed = aiming.updated;
+    map->update(0.1f);
+    EXPECT_EQ(aiming.updated, aimed);
   }
 }
 
