@@ -71,6 +71,10 @@ class TDTutorialEvents {
   // only where an active step that belongs here set them; the overlay of a step that does
   // not belong here goes.
   virtual void releaseLocks(bool levelPlayed) { (void)levelPlayed; }
+  // The shop was left. A step that blocks the shop and is still running could not be finished
+  // there (the shop lifts its block only when nothing can be paid for): it is new again, to run
+  // at a later opening, and its overlay leaves with the shop.
+  virtual void shopLeft() {}
   // Whether the profile's drop-chance override applies to the level just started: only where
   // a step still to finish, whose own commands change the override, can run.
   virtual bool dropOverrideHolds() { return true; }

@@ -390,6 +390,8 @@ class TDMap {
   void pressContextMenu(int x, int y);
   void releaseInGame(int x, int y);
   void releaseOnScreen(const std::string& name, int x, int y);
+  // The shop's window goes, and with it what the tutorial could not finish there.
+  void leaveShop();
   bool releaseSpellButton(int x, int y);
   void releaseOnMap(int x, int y);
   void dismissContextMenu(bool releasedOnItsOwner);

@@ -276,15 +276,15 @@ void TDMap::releaseOnScreen(const std::string& name, int x, int y) {
       if (name == "back_ac") {
         tutorial().onEvent("shop_state_changed");
         if (lastMenu == L"mmenu") {
-          hud().popWindow();
+          leaveShop();
           showMainMenu();
         } else if (lastMenu == L"levels") {
-          hud().popWindow();
+          leaveShop();
           showLevelSelect();
         }
       } else if (name == "return_ac") {
         tutorial().onEvent("shop_state_changed");
-        hud().popWindow();
+        leaveShop();
         shopReturn();
       }
       return;
@@ -501,6 +501,12 @@ void TDMap::showShop(int returnButton) {
   // Before the shop's own step can start.
   tutorial().releaseLocks(false);
   hud().showShop(returnButton);
+}
+
+void TDMap::leaveShop() {
+  hud().popWindow();
+  // Before the next screen sorts out the tutorial's locks.
+  tutorial().shopLeft();
 }
 
 void TDMap::showProfiles() {

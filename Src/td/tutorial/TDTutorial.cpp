@@ -242,17 +242,26 @@ bool TDTutorial::holdsHere(const TDTutorialStep& step, bool levelPlayed) {
   return step.shop != -1 || (levelPlayed && step.conditionHolds(mMap));
 }
 
+namespace {
+
+bool NonZero(int value) { return value != 0; }
+
+// Whether the list, when there is one, holds a command of that name with a value it accepts.
+template <class Accepts>
+bool Has(const std::unique_ptr<TDTutorialCommandList>& list, const wchar_t* name, Accepts accepts) {
+  return list && list->has(name, accepts);
+}
+
+}  // namespace
+
 void TDTutorial::releaseLocks(bool levelPlayed) {
   const bool enabled = followProfile();
   bool ui = false, shop = false, spot = false;
   for (const auto& step : mSteps) {
-    if (!enabled || !step->commands || !holdsHere(*step, levelPlayed)) continue;
-    for (const auto& command : step->commands->commands) {
-      const std::wstring& name = command->param;
-      if (name == L"blockUI") ui = ui || command->value != 0;
-      if (name == L"blockShop") shop = shop || command->value != 0;
-      if (name == L"spot") spot = spot || command->value >= 0;
-    }
+    if (!enabled || !holdsHere(*step, levelPlayed)) continue;
+    ui = ui || Has(step->commands, L"blockUI", NonZero);
+    shop = shop || Has(step->commands, L"blockShop", NonZero);
+    spot = spot || Has(step->commands, L"spot", [](int value) { return value >= 0; });
   }
   if (mMap) {
     if (!ui) mMap->hud().setBlockUI(0);
@@ -263,16 +272,26 @@ void TDTutorial::releaseLocks(bool levelPlayed) {
   if (mShownStep && !(enabled && holdsHere(*mShownStep, levelPlayed))) clear();
 }
 
+void TDTutorial::shopLeft() {
+  if (!followProfile()) return;
+  for (const auto& step : mSteps) {
+    if (!Has(step->commands, L"blockShop", NonZero) ||
+        mProfile->getTutorialStepState(step->id) != TDTutorialStep::kActive) {
+      continue;
+    }
+    mProfile->setTutorialStepState(step->id, TDTutorialStep::kNew);
+    if (mShownStep == step.get()) clear();
+  }
+}
+
 bool TDTutorial::dropOverrideHolds() {
   if (!followProfile()) return false;
-  const auto changesOverride = [](const TDTutorialCommandList* list) {
-    if (!list) return false;
-    return std::any_of(list->commands.begin(), list->commands.end(),
-                       [](const auto& command) { return command->param == L"dropChanceOverride"; });
-  };
+  const auto any = [](int) { return true; };
   for (const auto& step : mSteps) {
     if (mProfile->getTutorialStepState(step->id) == TDTutorialStep::kDone || !step->conditionHolds(mMap)) continue;
-    if (changesOverride(step->commands.get()) || changesOverride(step->closingCommands.get())) return true;
+    if (Has(step->commands, L"dropChanceOverride", any) || Has(step->closingCommands, L"dropChanceOverride", any)) {
+      return true;
+    }
   }
   return false;
 }

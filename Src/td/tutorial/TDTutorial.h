@@ -78,6 +78,7 @@ class TDTutorial : public base::Singletone<TDTutorial>, public TDTutorialEvents 
   // where the player is: one tied to a level only while that level is played, any other
   // anywhere. Nothing is held while the tutorial is disabled.
   void releaseLocks(bool levelPlayed) override;
+  void shopLeft() override;
   bool dropOverrideHolds() override;
   void attachLevel(TDMap& map) override;
   void detachLevel(TDMap& map) override;

@@ -1,8 +1,10 @@
 #pragma once
 // The tutorial's commands: what a step does to the running level when it starts or ends.
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tinyxml2 {
@@ -31,6 +33,12 @@ class TDTutorialCommandList {
   // Runs the commands in order on the level: "pause", "dropChanceOverride", "blockShop",
   // "blockUI", "addGems", "addMoney", "spot", "resetSpell"; other names do nothing.
   void run(TDMap& map) const;
+  // Whether a command of that name carries a value that `accepts` takes.
+  template <class Accepts>
+  bool has(std::wstring_view name, Accepts accepts) const {
+    return std::any_of(commands.begin(), commands.end(),
+                       [&](const auto& command) { return command->param == name && accepts(command->value); });
+  }
 
   std::vector<std::unique_ptr<TDTutorialCommand>> commands;
 };
