@@ -128,7 +128,9 @@ QSResultEnum GameApplication::Init() {
       return QS_FAIL;
     }
   }
-  (void)InitLogFile(file::UserDataFileContainer::Instance()->GetRootPath());
+  // Packing runs beside a playing game as well: it leaves that game's log alone and reports
+  // on stderr only.
+  if (!mPacking) (void)InitLogFile(file::UserDataFileContainer::Instance()->GetRootPath());
   if (!instance.note.empty()) QS_LOG(L"%s\n") << instance.note;
   (void)app::Application::Init();
 

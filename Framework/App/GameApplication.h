@@ -76,7 +76,8 @@ class GameApplication : public app::Application,
   // end, the frame manager, the renderer and the window, in that order.
   ~GameApplication() override;
 
-  // The 21 start-up steps; the first failure is returned and nothing is undone.
+  // The 21 start-up steps; the first failure is returned and nothing is undone. A pack run
+  // opens no log file: its lines go to stderr only.
   QSResultEnum Init() override;
   // Init, then the main loop; sets the exit code: 0 after a normal end, after packing and
   // after raising another instance; 1 when start-up or packing fails. A failed start-up or a

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The program end to end, in a copy of its folder: "--pack x" writes data.dat with every
-loose file of td/ byte for byte; then the game starts on the pack (SDL's offscreen video and
-dummy audio), draws its first frame, and ends cleanly on SIGTERM with exit code 0 and a
-closed log.
+loose file of td/ byte for byte, says so on stderr and leaves the per-user log.html alone;
+then the game starts on the pack (SDL's offscreen video and dummy audio), draws its first
+frame, and ends cleanly on SIGTERM with exit code 0 and a closed log.
 
 usage: packs_and_runs.py PROGRAM BUILD_DIR
 """
@@ -66,10 +66,21 @@ def main():
                    XDG_DATA_HOME=os.path.join(root, "xdg"), HOME=os.path.join(root, "home"))
         exe = os.path.join(game, os.path.basename(program))
 
+        # A game that runs while the packs are written keeps its log to itself.
+        log = os.path.join(root, "xdg", LOG)
+        os.makedirs(os.path.dirname(log))
+        running_log = "<html><body><div>the running game's lines</div>\n"
+        with open(log, "w", encoding="utf-8") as f:
+            f.write(running_log)
         packed = subprocess.run([exe, "--pack", "x"], cwd=elsewhere, env=env, timeout=120,
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        said = packed.stdout.decode(errors="replace")
         if packed.returncode != 0:
-            fail("--pack x exited with %d:\n%s" % (packed.returncode, packed.stdout.decode(errors="replace")))
+            fail("--pack x exited with %d:\n%s" % (packed.returncode, said))
+        if "the packs are written" not in said:
+            fail("--pack x did not say on stderr what it did:\n" + said)
+        if open(log, encoding="utf-8", errors="replace").read() != running_log:
+            fail("--pack x rewrote the per-user log.html")
         entries = read_pack(os.path.join(game, "data.dat"))
         loose = {}
         td = os.path.join(game, "td")
@@ -84,7 +95,6 @@ def main():
                 fail("entry %s differs from its loose file" % name)
         print("packed %d files" % len(entries))
 
-        log = os.path.join(root, "xdg", LOG)
         os.remove(log)
         # A player who asked for a window: the offscreen driver shows no fullscreen window, and
         # a profile without a screen mode starts fullscreen.

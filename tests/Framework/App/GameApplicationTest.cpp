@@ -125,24 +125,46 @@ TEST_F(GameApplicationTest, PackArgumentTable) {
   SetUp();
 }
 
-TEST_F(GameApplicationTest, PackingEndsByItselfAndSkipsTheSingleInstanceGuard) {
-  framework::GameApplication::Environment environment;
-  environment.windowSystem = &system;
-  environment.singleInstance = true;
-  app->SetEnvironment(environment);
-  app->configure = [] { file::FileManager::Instance()->Mount(L"td/", L"data.dat"); };
-  std::filesystem::create_directories(temp / "td");
-  test::WriteFile(temp / "td/a.txt", "alpha");
-  // Another instance holds the folder: packing still works.
-  std::filesystem::create_directories(temp / "data/Game/AppTest");
-  platform::InstanceGuard::Result other = platform::InstanceGuard::Acquire(temp / "data/Game/AppTest/");
-  ASSERT_EQ(other.outcome, platform::InstanceGuard::Outcome::Acquired);
-  app->SetArguments({L"--pack", L"x"});
-  ASSERT_EQ(app->InitSystem(), QS_OK);
-  app->Execute();  // returns without a loop
-  EXPECT_EQ(app->ExitCode(), 0);
-  EXPECT_TRUE(std::filesystem::exists(temp / "data.dat"));
-  EXPECT_FALSE(other.guard->TakeRaiseRequest()) << "the running instance was not disturbed";
+TEST_F(GameApplicationTest, PackingBesideARunningGameLeavesItAndItsLogAlone) {
+  struct Case {
+    const wchar_t* packFile;
+    int exitCode;
+    const char* said;  // on stderr, after what was packed
+  };
+  for (const Case& c : {Case{L"data.dat", 0, "the packs are written"},
+                        Case{L"missing/data.dat", 1, "start-up failed: --pack"}}) {
+    SCOPED_TRACE(base::ToNarrow(c.packFile, base::EncodingUtf8));
+    SetUp();
+    fakeSystem.debugOutput.clear();
+    std::filesystem::remove(temp / "data.dat");
+    framework::GameApplication::Environment environment;
+    environment.windowSystem = &system;
+    environment.singleInstance = true;
+    app->SetEnvironment(environment);
+    app->configure = [&c] { file::FileManager::Instance()->Mount(L"td/", c.packFile); };
+    std::filesystem::create_directories(temp / "td");
+    test::WriteFile(temp / "td/a.txt", "alpha");
+    // Another instance holds the folder and writes its log there: packing still works.
+    const std::string folder = temp / "data/Game/AppTest";
+    std::filesystem::create_directories(folder);
+    const std::string runningLog = "<html><body><div>the running game's lines</div>";
+    test::WriteFile(folder + "/log.html", runningLog);
+    platform::InstanceGuard::Result other = platform::InstanceGuard::Acquire(folder + "/");
+    ASSERT_EQ(other.outcome, platform::InstanceGuard::Outcome::Acquired);
+    app->SetArguments({L"--pack", L"x"});
+    ASSERT_EQ(app->InitSystem(), QS_OK);
+    app->Execute();  // returns without a loop
+    EXPECT_EQ(app->ExitCode(), c.exitCode);
+    EXPECT_EQ(std::filesystem::exists(temp / "data.dat"), c.exitCode == 0);
+    EXPECT_FALSE(other.guard->TakeRaiseRequest()) << "the running instance was not disturbed";
+    EXPECT_EQ(test::ReadFile(folder + "/log.html"), runningLog);
+    const std::string& said = fakeSystem.debugOutput;
+    const std::size_t packing = said.find("writing the pack");
+    EXPECT_NE(packing, std::string::npos) << said;
+    EXPECT_NE(said.find(c.said, packing), std::string::npos) << said;
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(GameApplicationTest, ExitCodesTellASecondInstanceFromAFailure) {
