@@ -13,6 +13,17 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kSetting = "glibc.malloc.hugetlb";
+// Set for the started-again process only: GLIBC_TUNABLES as the user had it, after "+", or
+// "-" when it was unset. Its presence also says that the start has been made.
+constexpr const char* kBefore = "TD_GLIBC_TUNABLES_BEFORE";
+
+// The tunables were read as this process started: the environment goes back to the user's,
+// so that programs it opens (the desktop's opener) run as they would have.
+void RestoreUserTunables(const char* before) {
+  if (before[0] == '+') setenv("GLIBC_TUNABLES", before + 1, 1);
+  else unsetenv("GLIBC_TUNABLES");
+  unsetenv(kBefore);
+}
 
 // "2.36" and the like as major * 1000 + minor; 0 for what is not a version.
 int VersionNumber(std::string_view text) {
@@ -48,6 +59,10 @@ std::optional<std::string> TunablesForHugePages(const char* tunables, std::strin
 }
 
 void RelaunchForHugePages(char** argv) {
+  if (const char* before = std::getenv(kBefore)) {
+    RestoreUserTunables(before);
+    return;
+  }
   if (!argv || !argv[0]) return;
   std::ifstream file("/sys/kernel/mm/transparent_hugepage/enabled");
   const std::string mode{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -55,7 +70,11 @@ void RelaunchForHugePages(char** argv) {
   const std::optional<std::string> tunables = TunablesForHugePages(before, mode, gnu_get_libc_version());
   if (!tunables) return;
   const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
-  if (setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) return;
+  const std::string marker = before ? std::string("+") + before : std::string("-");
+  if (setenv(kBefore, marker.c_str(), 1) != 0 || setenv("GLIBC_TUNABLES", tunables->c_str(), 1) != 0) {
+    unsetenv(kBefore);
+    return;
+  }
   // By the file's own name, which the process is known by (ps, top, pkill); the link itself
   // serves where the name no longer leads to the file.
   std::string path(4096, '\0');
@@ -69,6 +88,7 @@ void RelaunchForHugePages(char** argv) {
   std::perror("starting again with huge pages");
   if (kept) setenv("GLIBC_TUNABLES", kept->c_str(), 1);
   else unsetenv("GLIBC_TUNABLES");
+  unsetenv(kBefore);
 }
 
 }  // namespace platform

@@ -20,7 +20,9 @@ std::optional<std::string> TunablesForHugePages(const char* tunables, std::strin
 
 // Replaces the process with the same program and arguments under the tunables above, when
 // they ask for it. Returns when they do not, or when the program could not be started again;
-// call it first in main, before any thread or file is made.
+// call it first in main, before any thread or file is made. In the process started again it
+// puts GLIBC_TUNABLES back as the user had it (the C library has read it by then), so that
+// the setting does not pass on to the programs the game opens.
 void RelaunchForHugePages(char** argv);
 
 }  // namespace platform

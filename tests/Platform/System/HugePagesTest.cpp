@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,35 @@ TEST(HugePagesTest, AsksOnlyWhereTheSettingIsMissingAndCanWork) {
     SCOPED_TRACE(std::string(c.tunables ? c.tunables : "(unset)") + " | " + c.thpMode + " | " + c.libc);
     EXPECT_EQ(TunablesForHugePages(c.tunables, c.thpMode, c.libc), c.expected);
   }
+}
+
+// The process started again puts the user's GLIBC_TUNABLES back and does not start once more.
+TEST(HugePagesTest, TheProcessStartedAgainRestoresTheUsersTunables) {
+  struct Case {
+    const char* marker;
+    const char* restored;  // null: unset
+  };
+  const Case cases[] = {{"-", nullptr}, {"+", ""}, {"+glibc.malloc.check=3", "glibc.malloc.check=3"}};
+  const char* saved = std::getenv("GLIBC_TUNABLES");
+  const std::optional<std::string> user = saved ? std::optional<std::string>(saved) : std::nullopt;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker);
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+    setenv("TD_GLIBC_TUNABLES_BEFORE", c.marker, 1);
+    char name[] = "huge-pages-test";
+    char* argv[] = {name, nullptr};
+    platform::RelaunchForHugePages(argv);
+    const char* now = std::getenv("GLIBC_TUNABLES");
+    if (c.restored) {
+      ASSERT_NE(now, nullptr);
+      EXPECT_STREQ(now, c.restored);
+    } else {
+      EXPECT_EQ(now, nullptr);
+    }
+    EXPECT_EQ(std::getenv("TD_GLIBC_TUNABLES_BEFORE"), nullptr);
+  }
+  if (user) setenv("GLIBC_TUNABLES", user->c_str(), 1);
+  else unsetenv("GLIBC_TUNABLES");
 }
 
 }  // namespace
