@@ -49,6 +49,7 @@ void FramePacer::EndFrame(bool idle, bool vsync, int refreshHz) {
     }
   }
   EndPass(FrameInterval(idle, vsync && mPresentsWait, refreshHz));
+  mPassStart = mClock();
 }
 
 void FramePacer::EndPass(double interval) {
@@ -56,20 +57,17 @@ void FramePacer::EndPass(double interval) {
   if (interval <= 0.0 || !mStarted) {
     mStarted = true;
     mLast = now;
-    mPassStart = now;
     return;
   }
   double due = mLast + interval;
   if (now >= due) {
     mLast = now - due < interval ? due : now;
-    mPassStart = now;
     return;
   }
   // A clock that stood still (or an interval that just got shorter) never makes a longer wait.
   if (due - now > interval) due = now + interval;
   mSleep(due - now);
   mLast = due;
-  mPassStart = mClock();
 }
 
 }  // namespace app

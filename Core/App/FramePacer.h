@@ -40,7 +40,7 @@ class FramePacer {
   Clock mClock;
   Sleeper mSleep;
   double mLast = 0.0;       // when the previous pass ended, by the schedule
-  double mPassStart = 0.0;  // when the pass now running began, after any sleep
+  double mPassStart = 0.0;  // when the pass now running began, after any sleep (EndFrame's)
   bool mStarted = false;
   bool mPresentsWait = true;
   int mContrary = 0;  // passes in a row that go against the judgement

@@ -28,7 +28,10 @@ namespace {
 // instead of what the heap held. (The gate refuses the colour-index files that leave pixels
 // unwritten, where zero would be palette entry 0.) Sizes round up to 16 bytes, as DevIL's own
 // allocator does.
-void* ILAPIENTRY ZeroedAlloc(const ILsizei size) { return std::calloc(1, (size + 15) & ~ILsizei{15}); }
+void* ILAPIENTRY ZeroedAlloc(const ILsizei size) {
+  if (size > ~ILsizei{15}) return nullptr;  // the rounding would wrap to a tiny block
+  return std::calloc(1, (size + 15) & ~ILsizei{15});
+}
 void ILAPIENTRY FreeZeroed(const void* block) { std::free(const_cast<void*>(block)); }
 
 }  // namespace

@@ -407,7 +407,10 @@ class SdlWindowSystem final : public WindowSystem {
     Window* window = record->window;
     // Where the X server tells the size, its word is the one passed on.
     auto postSize = [&](Sint32 width, Sint32 height) {
-      if (record->shownKnown) width = record->shownWidth, height = record->shownHeight;
+      if (record->shownKnown) {
+        width = record->shownWidth;
+        height = record->shownHeight;
+      }
       PostSize(*record, width, height);
     };
     auto currentSize = [&] {
